@@ -21,21 +21,24 @@ void AdvanceDialogActions::Apply(int panel, int32_t result) {
     if (result < kAdvanceUnclaimed) {
         return;  // not a result the dialog gives
     }
-    // The turn as it stood when the dialog closed, before the booth is settled.
+    // A talk still under way is billed first, so the advance log, the unclaimed balance and
+    // the receipt all show the booth as it is after that call.
+    booth.EndTalkForSettlement();
     const BoothSnapshot snapshot = booth.GetInfo();
+    settled_[panel] = snapshot;
+    const auto operatorNumber = static_cast<int16_t>(d_.config.Get(appcfg::kOperatorOnDuty));
+    const LocalDateTime now = d_.clock.Now();
     if (d_.config.Get(appcfg::kAdvanceLog)) {
         const auto flag = static_cast<int16_t>(AdvanceLogFlag(result, snapshot));
-        WriteWithRetry(d_.retry, kStatusErrorAvans, [&] {
-            return d_.dm.WriteAdvance(snapshot.receiptNumber, snapshot.advanceTaken, flag);
-        });
+        d_.ledger.Stage(AdvanceLogRow{snapshot.receiptNumber, snapshot.advanceTaken, flag,
+                                      operatorNumber, now});
     }
     booth.HandleEvent(result == kAdvanceSettleAndPrint ? kEventCloseWithReceipt : kEventClose, 0);
     d_.line.Queue({3, line, 0});
     if (result == kAdvanceUnclaimed) {
-        WriteWithSilentRepeats(d_.retry, kStatusErrorReturn, [&] {
-            return d_.dm.WriteUnclaimedBalance(snapshot.receiptNumber, snapshot.advanceLeft,
-                                               snapshot.advanceTaken, snapshot.boothNumber);
-        });
+        d_.ledger.Stage(UnclaimedRow{snapshot.receiptNumber, snapshot.advanceLeft,
+                                     snapshot.advanceTaken, snapshot.boothNumber, operatorNumber,
+                                     now});
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // What the office does with the advance dialog's result, the same whether the dialog was
 // opened by a panel click or by booth number: the booth event, the controller commands, the
-// advance log row and the unclaimed-balance row. One engine operation per result.
+// advance log row and the unclaimed-balance row. One engine operation per result; the rows go
+// to the money journal with the movement (the caller commits it).
+
+#include <array>
 
 #include "app/BoothWiring.h"
 #include "app/config/AppConfig.h"
-#include "store/TDMInfo.h"
-#include "store/WriteRetry.h"
+#include "app/ledger/MoneyLedger.h"
+#include "common/Clock.h"
 
 namespace miradel {
 
@@ -15,9 +18,9 @@ class AdvanceDialogActions {
     struct Dependencies {
         BoothArray& booths;
         ControllerLine& line;
-        TDMInfo& dm;
-        WriteRetryServices retry;
+        MoneyLedger& ledger;
         AppConfig& config;
+        const Clock& clock;
     };
 
     explicit AdvanceDialogActions(Dependencies deps) : d_(deps) {}
@@ -26,8 +29,13 @@ class AdvanceDialogActions {
     // -3 settle with the rest unclaimed. Runs on the engine thread.
     void Apply(int panel, int32_t result);
 
+    // The booth as the last settlement of the panel found it (after billing a talk under
+    // way): what was taken, the calls, the rest.
+    BoothSnapshot Settled(int panel) const { return settled_.at(panel); }
+
   private:
     Dependencies d_;
+    std::array<BoothSnapshot, kBoothCount> settled_{};
 };
 
 }  // namespace miradel

@@ -33,7 +33,7 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
                 k.Add(kKassaTotal, -r.advance);
             });
         }
-        built.booths[i]->HandleEvent(kEventSwitchOn, r.advance);
+        built.booths[i]->Resume(r.advance);
         built.restored[i] = true;
         built.restoredTotal += r.advance;
     }

@@ -32,6 +32,19 @@ std::vector<std::string> Ok(std::string text = {}) {
 
 }  // namespace
 
+std::vector<std::string> Acknowledged(Durability durability, std::string text) {
+    switch (durability) {
+        case Durability::kCommitted:
+            return Ok(std::move(text));
+        case Durability::kPendingFile:
+            return Ok(std::move(text) + " (kept in money.pending until the database takes it)");
+        case Durability::kNotSaved:
+            break;
+    }
+    return Error("not saved: " + text +
+                 " is held in memory only; neither the database nor money.pending took it");
+}
+
 int ParsePanel(std::string_view text) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -170,11 +183,11 @@ std::vector<std::string> HeadlessCommands::Advance(const std::vector<std::string
     if (result <= 0) {
         return Error("no advance");
     }
-    office_.ApplyAdvanceResult(panel, result);
+    const Durability durability = office_.ApplyAdvanceResult(panel, result);
     const BoothSnapshot after = office_.Snapshot(panel);
-    return Ok("panel " + args[0] + " state " + std::to_string(after.state) + " advance " +
-              MoneyReceiptText(after.advanceLeft) + " receipt " +
-              std::to_string(after.receiptNumber));
+    return Acknowledged(durability, "panel " + args[0] + " state " + std::to_string(after.state) +
+                                        " advance " + MoneyReceiptText(after.advanceLeft) +
+                                        " receipt " + std::to_string(after.receiptNumber));
 }
 
 std::vector<std::string> HeadlessCommands::Settle(const std::vector<std::string>& args) {
@@ -203,11 +216,14 @@ std::vector<std::string> HeadlessCommands::Settle(const std::vector<std::string>
         return Error("settle " + how + " is not possible now");
     }
     const std::string toPay = view.toPayLine;
-    office_.ApplyAdvanceResult(panel, dialog.Result());
+    const Durability durability = office_.ApplyAdvanceResult(panel, dialog.Result());
     const BoothSnapshot after = office_.Snapshot(panel);
-    return Ok("panel " + args[0] + " state " + std::to_string(after.state) + " calls " +
-              std::to_string(booth.calls) + " taken " + MoneyReceiptText(booth.advanceTaken) +
-              " rest " + MoneyReceiptText(booth.advanceLeft) + " (" + toPay + ")");
+    const BoothSnapshot settled = office_.LastSettled(panel);
+    return Acknowledged(durability, "panel " + args[0] + " state " + std::to_string(after.state) +
+                                        " calls " + std::to_string(settled.calls) + " taken " +
+                                        MoneyReceiptText(settled.advanceTaken) + " rest " +
+                                        MoneyReceiptText(settled.advanceLeft) + " (" + toPay +
+                                        ") receipt " + std::to_string(settled.receiptNumber));
 }
 
 std::vector<std::string> HeadlessCommands::TopUp(const std::vector<std::string>& args) {
@@ -233,10 +249,12 @@ std::vector<std::string> HeadlessCommands::TopUp(const std::vector<std::string>&
     if (!outcome.amount) {
         return Error("no top-up");
     }
-    office_.AddAdvance(panel, *outcome.amount);
+    const Durability durability = office_.AddAdvance(panel, *outcome.amount);
     const BoothSnapshot after = office_.Snapshot(panel);
-    return Ok("panel " + args[0] + " advance " + MoneyReceiptText(after.advanceLeft) + " taken " +
-              MoneyReceiptText(after.advanceTaken));
+    return Acknowledged(durability, "panel " + args[0] + " advance " +
+                                        MoneyReceiptText(after.advanceLeft) + " taken " +
+                                        MoneyReceiptText(after.advanceTaken) + " receipt " +
+                                        std::to_string(after.receiptNumber));
 }
 
 std::vector<std::string> HeadlessCommands::ShowBooths() {

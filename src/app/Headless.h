@@ -54,6 +54,9 @@ class HeadlessCommands {
     bool quit_ = false;
 };
 
+// The answer to a money command: "ok" only once the movement is durable.
+std::vector<std::string> Acknowledged(Durability durability, std::string text);
+
 // "1".."16" as a panel index 0..15; -1 otherwise.
 int ParsePanel(std::string_view text);
 

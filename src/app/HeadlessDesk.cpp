@@ -93,9 +93,10 @@ std::vector<std::string> HeadlessCommands::Collect(const std::vector<std::string
         }
         return Error(text);
     }
+    const Durability durability = office_.LastDurability();
     office_.CollectionBooked();
-    return Ok("collected " + MoneyReceiptText(window.LastTaken()) + " left " +
-              MoneyReceiptText(window.LastLeft()));
+    return Acknowledged(durability, "collected " + MoneyReceiptText(window.LastTaken()) + " left " +
+                                        MoneyReceiptText(window.LastLeft()));
 }
 
 std::vector<std::string> HeadlessCommands::Shift() {

@@ -1,10 +1,35 @@
 #include "app/Office.h"
 
 #include "app/OfficeCore.h"
+#include "booths/Billing.h"
+#include "common/Money.h"
 
 namespace miradel {
 
 using namespace appcfg;
+
+namespace {
+
+// The app.cfg counters that money movements move: they are kept with the money state.
+constexpr I32 kJournalCounters[] = {kNextBoothReceipt, kLastCollectedReceipt, kNextIncomingFax,
+                                    kNextOrderReceipt};
+
+// Runs work on the scheduler's thread and waits for it; here when already there or when the
+// scheduler takes no more work.
+void RunOn(Scheduler& scheduler, const std::function<void()>& work) {
+    if (scheduler.OnSchedulerThread()) {
+        work();
+        return;
+    }
+    auto task = std::make_shared<std::packaged_task<void()>>(work);
+    std::future<void> done = task->get_future();
+    if (scheduler.ScheduleAt(scheduler.NowMs(), [task] { (*task)(); }) == 0) {
+        (*task)();
+    }
+    done.wait();
+}
+
+}  // namespace
 
 int MainWindowWidth(const KabinData& kabin) {
     auto enabled = [&kabin](int a, int b) {
@@ -87,7 +112,13 @@ std::optional<LoadError> Office::Start() {
     } catch (const std::exception& e) {
         return LoadError{"Error open database", e.what()};
     }
-    c.calls = std::make_unique<StoreCallRecords>(*c.dm, c.Retry());
+    c.journal = std::make_unique<MoneyJournal>(*c.dm);
+    c.ledger = std::make_unique<MoneyLedger>(
+        MoneyLedger::Dependencies{*c.journal, workDir_, [this] { return MoneyStateNow(); },
+                                  host_.prompt, c.operatorLog, c.dm->LastError(), host_.scheduler});
+    c.env.moves = c.ledger.get();
+    c.committingRouter.ledger = c.ledger.get();
+    c.calls = std::make_unique<JournalCallRecords>(*c.ledger);
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
 
     const PrinterConfigLoad printerLoad = LoadPrinterConfig(workDir_);
@@ -107,23 +138,32 @@ std::optional<LoadError> Office::Start() {
     c.receipts = std::make_unique<BoothReceiptPrinter>(
         BoothReceiptPrinter::Dependencies{c.texts, c.config, host_.clock, c.printer.get(),
                                           c.fiscalQueue.get(), printerLoad.config.encoding});
+    c.durableReceipts = std::make_unique<DurableReceipts>(*c.ledger, *c.receipts);
 
     c.fiscalCommands = std::make_unique<FiscalCommands>(c.config, *c.fiscalQueue, c.fiscalFlags);
     c.collectionPrinter = std::make_unique<OfficeCollectionPrinter>(
         *c.printer, *c.fiscalQueue, printerLoad.config.encoding, host_.whileWaiting);
     c.kassaWindow =
         std::make_unique<KassaWindowModel>(c.kassa, c.config, c.incass, c.texts.Text(15));
+    c.kassaWindow->SetBooker([this, &c](Money left) {
+        return OnEngine([this, &c, left] {
+            const Kassa::Booking booking = c.kassaWindow->BookOnTill(left);
+            c.ledger->Note({MoneyMoveKind::kCollection, -1, 0, c.config.Get(kLastCollectedReceipt),
+                            booking.taken, host_.clock.Now()});
+            return booking;
+        });
+    });
 
     c.port = host_.makePort(c.config.Get(kComPortApp));
     c.exchange = std::make_unique<ControllerExchange>(ControllerExchange::Dependencies{
-        host_.scheduler, *c.port, c.router, c.indicator, c.operatorLog, host_.prompt, c.debug,
-        nullptr, nullptr, nullptr});
+        host_.scheduler, *c.port, c.committingRouter, c.indicator, c.operatorLog, host_.prompt,
+        c.debug, nullptr, nullptr, nullptr});
     c.line = std::make_unique<ExchangeLine>(*c.exchange);
     c.services = std::make_unique<BoothServices>(
-        BoothServices{*c.line, *c.tariffs, *c.calls, *c.receipts, c.terminal,
+        BoothServices{*c.line, *c.tariffs, *c.calls, *c.durableReceipts, c.terminal,
                       host_.dialog != nullptr ? *host_.dialog : c.dialog});
     c.actions = std::make_unique<AdvanceDialogActions>(
-        AdvanceDialogActions::Dependencies{c.booths, *c.line, *c.dm, c.Retry(), c.config});
+        AdvanceDialogActions::Dependencies{c.booths, *c.line, *c.ledger, c.config, host_.clock});
     c.factory.Register(kKindAvtomat, [&c](int panel, int16_t number, BoothEnvironment& env) {
         return std::make_unique<KabinaAvtomat>(panel, number, env, *c.services);
     });
@@ -132,24 +172,35 @@ std::optional<LoadError> Office::Start() {
     if (!kabinLoad.warning.empty() && host_.note) {
         host_.note(kabinLoad.warning);
     }
-    OnEngine([&] {
-        BuiltBooths built = BuildBooths(kabinLoad.opened, c.factory, c.env);
+    const std::optional<LoadError> moneyError = OnEngine([&]() -> std::optional<LoadError> {
+        bool kabinOpened = kabinLoad.opened;
+        if (auto error = RecoverMoney(kabinOpened)) {
+            return error;
+        }
+        BuiltBooths built = BuildBooths(kabinOpened, c.factory, c.env);
         c.booths = std::move(built.booths);
         c.restored = built.restored;
         c.restoredTotal = built.restoredTotal;
+        return std::nullopt;
     });
+    if (moneyError) {
+        return moneyError;
+    }
 
     // The one-second booth tick runs from now on; it works the booths only once running.
     ticking_ = true;
     c.secondTick = std::make_unique<PeriodicTask>(
         host_.scheduler, 1000, kSecondTickFailed, [this] { SecondTick(); },
         [this] { return ticking_.load(); }, c.indicator);
-    // The save timer shares the engine thread: a write takes a few milliseconds at most, and
-    // the images need no other thread to be copied safely.
+    // The save timer runs on a thread of its own when the program gives one, so a question
+    // the engine waits for never holds the files back.
+    Scheduler& saveScheduler =
+        host_.saveScheduler != nullptr ? *host_.saveScheduler : host_.scheduler;
     c.saveTick = std::make_unique<PeriodicTask>(
-        host_.scheduler, 500, kSaveTimerFailed, [&c] { c.saver.Fire(); },
+        saveScheduler, 500, kSaveTimerFailed, [&c] { c.saver.Fire(); },
         [this] { return ticking_.load(); }, c.indicator);
-    const bool armed = OnEngine([&] { return c.secondTick->Start() && c.saveTick->Start(); });
+    bool armed = OnEngine([&] { return c.secondTick->Start(); });
+    RunOn(saveScheduler, [&] { armed = c.saveTick->Start() && armed; });
     if (!armed) {
         return LoadError{kMainTimerFailed, "the scheduler refused the first tick"};
     }
@@ -164,6 +215,140 @@ void Office::SecondTick() {
             c.router.RaiseBoothEvent(panel, kEventSecondTick, 0);
         }
         c.debug.ToggleSecondTick();
+        c.ledger->Commit();
+    }
+}
+
+void Office::AfterEngineWork() {
+    if (core_ && core_->ledger) {
+        lastDurability_ = core_->ledger->Commit();
+    }
+}
+
+MoneyState Office::MoneyStateNow() {
+    OfficeCore& c = *core_;
+    MoneyState state;
+    const KassaData::Bytes kassa = c.kassa.Copy().ToBytes();
+    const KabinData::Bytes kabin = c.kabin.Copy().ToBytes();
+    state.kassa.assign(kassa.begin(), kassa.end());
+    state.kabin.assign(kabin.begin(), kabin.end());
+    for (I32 counter : kJournalCounters) {
+        state.counters.emplace_back(counter.offset, c.config.Get(counter));
+    }
+    for (const auto& booth : c.booths) {
+        if (booth) {
+            if (std::optional<RunningCall> call = booth->RunningCallNow()) {
+                state.running.push_back(std::move(*call));
+            }
+        }
+    }
+    return state;
+}
+
+std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
+    OfficeCore& c = *core_;
+    MoneyLedger::Recovery recovery;
+    try {
+        recovery = c.ledger->Recover();
+    } catch (const std::exception& e) {
+        return LoadError{"Error open database", e.what()};
+    }
+    if (!recovery.error.empty()) {
+        return LoadError{"Error open money.pending", recovery.error};
+    }
+    if (recovery.pendingUnits > 0 && host_.note) {
+        host_.note(std::to_string(recovery.pendingUnits) +
+                   " money movements waited in money.pending; they go to the database now");
+    }
+    if (!recovery.state) {
+        return std::nullopt;  // the first start with a journal: the state files are the truth
+    }
+    const MoneyState& state = *recovery.state;
+    if (state.kassa.size() != KassaData::kSize || state.kabin.size() != KabinData::kSize) {
+        return LoadError{"Error open database", "the money journal's state is damaged"};
+    }
+    // The journal wins: the files may lag it (written every half second, one after the
+    // other), never lead it.
+    KassaData::Bytes kassaBytes{};
+    std::copy(state.kassa.begin(), state.kassa.end(), kassaBytes.begin());
+    KabinData::Bytes kabinBytes{};
+    std::copy(state.kabin.begin(), state.kabin.end(), kabinBytes.begin());
+    if (c.kassa.Copy().ToBytes() != kassaBytes) {
+        c.kassa.Modify([&](KassaData& d) { d = KassaData::FromBytes(kassaBytes); });
+        if (host_.note) {
+            host_.note(
+                "kassa.dat differed from the money journal; the journal's counters are "
+                "taken");
+        }
+    }
+    if (!kabinOpened || c.kabin.Copy().ToBytes() != kabinBytes) {
+        c.kabin.Modify([&](KabinData& d) { d = KabinData::FromBytes(kabinBytes); });
+        if (host_.note) {
+            host_.note(
+                "kabin.cfg differed from the money journal; the journal's booths are "
+                "taken");
+        }
+    }
+    kabinOpened = true;
+    for (const auto& [offset, value] : state.counters) {
+        for (I32 counter : kJournalCounters) {
+            if (counter.offset == offset && c.config.Get(counter) != value) {
+                c.config.Set(counter, value);
+            }
+        }
+    }
+    for (const RunningCall& call : state.running) {
+        BillInterruptedTalk(call);
+    }
+    return std::nullopt;
+}
+
+void Office::BillInterruptedTalk(const RunningCall& call) {
+    OfficeCore& c = *core_;
+    if (call.panel < 0 || call.panel >= kBoothCount) {
+        return;
+    }
+    const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
+    if (slot.kind != kKindAvtomat || slot.advance != call.advanceLeft) {
+        if (host_.note) {
+            host_.note("the talk of booth " + std::to_string(call.boothNumber) +
+                       " cut by the stop does not match its record and is not billed");
+        }
+        return;
+    }
+    BillingOptions options;
+    options.graceSeconds = std::max<int32_t>(c.config.Get(kGraceTime), 0);
+    options.localMinimumMinutes = c.config.Get(kLocalMinimumMinutes);
+    options.oneSecondCorrection = c.config.Get(kOneSecondCorrection);
+    const Bill bill =
+        BillTalk({call.tariff, call.elapsed, call.remaining, call.flat, call.numberLength},
+                 call.advanceLeft, options);
+    if (!bill.billed) {
+        return;
+    }
+    c.kabin.Modify([&](KabinData& d) {
+        d.Record(call.panel).advance = bill.advanceLeft;
+        d.Record(call.panel).state = bill.advanceLeft == 0 ? 10 : 2;
+    });
+    Kassa(c.kassa).BillBoothCall(bill.charge);
+    CallRow row;
+    row.call.boothNumber = call.boothNumber;
+    row.call.dialled = call.digits;
+    row.call.durationSeconds = bill.seconds;
+    row.call.charge = bill.charge;
+    row.call.start = call.start;
+    row.ticket = call.ticket;
+    row.operatorNumber = call.operatorNumber;
+    row.advance = call.advanceTaken;
+    row.rest = bill.advanceLeft;
+    row.tariff = call.tariff;
+    c.ledger->Stage(row);
+    c.ledger->Note({MoneyMoveKind::kCharge, call.panel, call.boothNumber, call.ticket, bill.charge,
+                    host_.clock.Now()});
+    if (host_.note) {
+        host_.note("booth " + std::to_string(call.boothNumber) + ": the talk to " + call.digits +
+                   " cut by the stop is billed " + MoneyReceiptText(bill.charge) + " for " +
+                   std::to_string(bill.seconds) + " s");
     }
 }
 
@@ -228,7 +413,13 @@ void Office::FirstTick() {
         }
     }
     phase_ = kPhaseRunning;
-    Kassa(c.kassa).Reconcile(c.restoredTotal);
+    OnEngine([this, &c] {
+        const Money before = c.kassa.Copy().Get(kKassaBoothAdvances);
+        if (Kassa(c.kassa).Reconcile(c.restoredTotal)) {
+            c.ledger->Note(
+                {MoneyMoveKind::kReconcile, -1, 0, 0, c.restoredTotal - before, host_.clock.Now()});
+        }
+    });
     c.indicator.ShowProgramState(kStateNormalText, StateColour::Black, false);
 }
 
@@ -354,7 +545,31 @@ ExitOutcome Office::RequestExit() {
         host_.note(c.saver.LastError());
     }
     c.operatorLog.LogEvent(kEventProgramEnd);
+    endLogged_ = true;
     return ExitOutcome::kClosing;
+}
+
+void Office::Terminate() {
+    if (!core_) {
+        return;
+    }
+    OfficeCore& c = *core_;
+    if (c.exchange) {
+        c.exchange->SetApplicationRunning(false);
+        c.exchange->StopTimers();
+    }
+    if (c.fiscal) {
+        c.fiscal->Stop();
+    }
+    OnEngine([] {});  // commits anything an operation left staged
+    if (!c.saver.SaveAll() && host_.note) {
+        host_.note(c.saver.LastError());
+    }
+    if (!endLogged_ && phase_ != kPhaseConstructed) {
+        c.operatorLog.LogEvent(kEventProgramEnd);
+        endLogged_ = true;
+    }
+    Shutdown();
 }
 
 void Office::Shutdown() {
@@ -366,17 +581,21 @@ void Office::Shutdown() {
     if (c.fiscal) {
         c.fiscal->Stop();  // its failure report reaches the exchange, which goes next
     }
+    if (c.saveTick) {
+        Scheduler& saveScheduler =
+            host_.saveScheduler != nullptr ? *host_.saveScheduler : host_.scheduler;
+        RunOn(saveScheduler, [&c] { c.saveTick->Kill(); });
+    }
     OnEngine([&c] {
         if (c.secondTick) {
             c.secondTick->Kill();
-        }
-        if (c.saveTick) {
-            c.saveTick->Kill();
         }
         if (c.exchange) {
             c.exchange->SetApplicationRunning(false);
             c.exchange->StopTimers();
         }
+        // Whatever the way out, the state files leave as the images are now.
+        c.saver.Fire();
         for (auto& booth : c.booths) {
             booth.reset();
         }
@@ -449,16 +668,26 @@ BoothView Office::ViewOf(int panel) {
     });
 }
 
-void Office::ApplyAdvanceResult(int panel, int32_t result) {
+Durability Office::ApplyAdvanceResult(int panel, int32_t result) {
     OnEngine([this, panel, result] { core_->actions->Apply(panel, result); });
+    return LastDurability();
 }
 
-void Office::AddAdvance(int panel, int32_t amount) {
+Durability Office::AddAdvance(int panel, int32_t amount) {
     OnEngine([this, panel, amount] {
         if (auto& booth = core_->booths.at(panel)) {
             booth->AddAdvance(amount);
         }
     });
+    return LastDurability();
+}
+
+BoothSnapshot Office::LastSettled(int panel) {
+    return OnEngine([this, panel] { return core_->actions->Settled(panel); });
+}
+
+std::size_t Office::PendingMovements() {
+    return core_ ? OnEngine([this] { return core_->ledger->PendingUnits(); }) : 0;
 }
 
 void Office::WithBooths(const std::function<void(BoothArray&)>& work) {

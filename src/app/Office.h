@@ -29,6 +29,7 @@
 #include "app/config/KabinCfg.h"
 #include "app/config/KassaDat.h"
 #include "app/config/LoadError.h"
+#include "app/ledger/MoneyLedger.h"
 #include "booths/BoothServices.h"
 #include "booths/BoothSnapshot.h"
 #include "cashdesk/KassaWindowModel.h"
@@ -91,6 +92,8 @@ struct OfficeHost {
     // The open advance dialog as the booths see it (digits, refresh, close), called on the
     // engine thread. Null: a dialog that hears nothing.
     AdvanceDialogLink* dialog = nullptr;
+    // The save timer's own thread; null: it shares the engine's scheduler (tests).
+    Scheduler* saveScheduler = nullptr;
 };
 
 enum class ExitOutcome {
@@ -145,9 +148,13 @@ class Office {
 
     // Closing the window. With no operator on duty nothing is asked and nothing saved.
     ExitOutcome RequestExit();
-    // After kClosing (and the caller's one-second wait): stops the ticks and deletes the
-    // booths, on the engine thread.
+    // After kClosing: stops the ticks and deletes the booths, on the engine thread. Every
+    // way out comes here, and the state files are written on the way.
     void Shutdown();
+    // A signal (SIGTERM, SIGINT) ends the office without questions: the link stops, what the
+    // booths hold stays in the journal and kabin.cfg for the next start, the state files are
+    // written and the end of work logged.
+    void Terminate();
 
     int Phase() const { return phase_.load(); }
     int OperatorOnDuty() const { return operatorOnDuty_; }
@@ -168,8 +175,18 @@ class Office {
     BoothSnapshot Snapshot(int panel);
     std::array<BoothSnapshot, kBoothCount> Snapshots();
     BoothView ViewOf(int panel);
-    void ApplyAdvanceResult(int panel, int32_t result);
-    void AddAdvance(int panel, int32_t amount);
+    // Both acknowledge only a durable movement: kCommitted or kPendingFile.
+    Durability ApplyAdvanceResult(int panel, int32_t result);
+    Durability AddAdvance(int panel, int32_t amount);
+    // The booth as its last settlement found it (after billing a talk under way).
+    BoothSnapshot LastSettled(int panel);
+    // How the money of the last engine operation was kept.
+    Durability LastDurability() const { return lastDurability_.load(); }
+    // Movements the database has not taken yet (kept in the pending file).
+    std::size_t PendingMovements();
+    // The till's counter 7 against the sum of 0..6 and the journal's state against the state
+    // files, for the engineer's checks.
+    MoneyState MoneyStateNow();
     // --- The main window's commands (window thread) ---
     // What the menu guards look at, and the menus as the first tick set them up.
     GuardFacts Facts();
@@ -230,13 +247,24 @@ class Office {
   private:
     // Runs work on the engine thread and waits; runs it here when already on it, or when the
     // scheduler no longer takes work.
+    // The money the work moved is committed to the journal before the caller hears of it.
     template <class Fn>
     auto OnEngine(Fn&& fn) -> std::invoke_result_t<Fn&> {
         using R = std::invoke_result_t<Fn&>;
+        auto work = [this, &fn]() -> R {
+            if constexpr (std::is_void_v<R>) {
+                fn();
+                AfterEngineWork();
+            } else {
+                R result = fn();
+                AfterEngineWork();
+                return result;
+            }
+        };
         if (host_.scheduler.OnSchedulerThread()) {
-            return fn();
+            return work();
         }
-        auto task = std::make_shared<std::packaged_task<R()>>(std::forward<Fn>(fn));
+        auto task = std::make_shared<std::packaged_task<R()>>(std::move(work));
         std::future<R> result = task->get_future();
         if (host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [task] { (*task)(); }) == 0) {
             (*task)();
@@ -250,6 +278,12 @@ class Office {
     }
 
     void FirstTick();
+    // Engine thread, after each operation: commits what the operation moved.
+    void AfterEngineWork();
+    // Start-up: the journal's state over the state files, and the talks a crash interrupted
+    // billed for the seconds recorded. Engine thread.
+    std::optional<LoadError> RecoverMoney(bool& kabinOpened);
+    void BillInterruptedTalk(const RunningCall& call);
     // Three attempts through the dialog; after three failures the office closes as with
     // nobody on duty.
     LoginResult LoginProcedure();
@@ -264,6 +298,8 @@ class Office {
     std::atomic<bool> preferential_{false};
     std::atomic<bool> ticking_{false};
     std::atomic<bool> fiscalFailed_{false};
+    std::atomic<Durability> lastDurability_{Durability::kCommitted};
+    bool endLogged_ = false;
     int operatorOnDuty_ = -1;
     int notAdministrator_ = -1;
     bool closeRequested_ = false;

@@ -153,6 +153,7 @@ void Office::MainOptionsApplied(const AppConfigData& opened, const MainOptionsMo
         }
     });
     c.config.MarkDirty();  // app.cfg on disk gets the counters back within half a second
+    OnEngine([] {});       // a receipt counter the operator typed joins the money journal
     c.fiscalFlags.protocolOn = save.outcome.fiscalProtocol;
     c.menus.remoteAround = save.outcome.remoteAround;
     if (save.outcome.appLogSwitchedOn) {

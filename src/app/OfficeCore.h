@@ -7,6 +7,8 @@
 #include "app/OperatorRegistration.h"
 #include "app/StoreAdapters.h"
 #include "app/config/StateFiles.h"
+#include "app/ledger/LedgerAdapters.h"
+#include "app/ledger/MoneyLedger.h"
 #include "app/log/OperatorLog.h"
 #include "booths/BoothEvents.h"
 #include "booths/BoothFactory.h"
@@ -23,6 +25,7 @@
 #include "printing/PrintQueue.h"
 #include "printing/raw/PrintJobQueue.h"
 #include "printing/raw/PrinterConfig.h"
+#include "store/MoneyJournal.h"
 #include "store/TDMInfo.h"
 #include "tariff/Trftor.h"
 
@@ -76,6 +79,23 @@ class StateIndicator final : public ProgramStatusSink {
     std::atomic<bool> windowTimerDisabled_{false};
 };
 
+// Controller messages reach the booths through this: each booth event is one engine
+// operation, and the money it moved is committed to the journal before the next one.
+class CommittingRouter final : public BoothEventSink {
+  public:
+    explicit CommittingRouter(BoothRouter& router) : router_(router) {}
+    void RaiseBoothEvent(int panel, uint32_t event, int32_t argument) override {
+        router_.RaiseBoothEvent(panel, event, argument);
+        if (ledger != nullptr) {
+            ledger->Commit();
+        }
+    }
+    MoneyLedger* ledger = nullptr;
+
+  private:
+    BoothRouter& router_;
+};
+
 // Everything the office owns, in the order it is built (and so torn down in reverse).
 class OfficeCore {
   public:
@@ -103,7 +123,9 @@ class OfficeCore {
     std::unique_ptr<TRFTOR> tariffEngine;
     std::unique_ptr<TrftorTariffs> tariffs;
     std::unique_ptr<TDMInfo> dm;
-    std::unique_ptr<StoreCallRecords> calls;
+    std::unique_ptr<MoneyJournal> journal;
+    std::unique_ptr<MoneyLedger> ledger;
+    std::unique_ptr<JournalCallRecords> calls;
     std::unique_ptr<StorePasswordTable> passwords;
     std::unique_ptr<PrintJobQueue> printer;
     FiscalFlags fiscalFlags;
@@ -111,6 +133,7 @@ class OfficeCore {
     std::unique_ptr<StoreFiscalProtocol> fiscalProtocol;
     std::unique_ptr<FiscalPipeline> fiscal;
     std::unique_ptr<BoothReceiptPrinter> receipts;
+    std::unique_ptr<DurableReceipts> durableReceipts;
 
     std::unique_ptr<FiscalCommands> fiscalCommands;
     std::unique_ptr<CollectionPrinter> collectionPrinter;
@@ -119,6 +142,7 @@ class OfficeCore {
     std::unique_ptr<SerialPort> port;
     BoothArray booths;
     BoothRouter router{booths};
+    CommittingRouter committingRouter{router};
     ExchangeDebugView debug;
     std::unique_ptr<ControllerExchange> exchange;
     std::unique_ptr<ControllerDebugModel> debugModel;

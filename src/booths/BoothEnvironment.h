@@ -9,6 +9,7 @@
 #include "app/config/KassaDat.h"
 #include "booths/BoothPictures.h"
 #include "common/Clock.h"
+#include "common/MoneyRecords.h"
 #include "common/OperatorLogSink.h"
 
 namespace miradel {
@@ -21,6 +22,9 @@ struct BoothEnvironment {
     OperatorLogSink& operatorLog;
     BoothPictures& pictures;
     std::filesystem::path workFolder;  // app.log is written here
+    // Where the booths report each movement of money (the office's money journal); none in
+    // tests that do not look.
+    MoneyMoveSink* moves = nullptr;
 };
 
 }  // namespace miradel

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "booths/BoothEvents.h"
 #include "booths/BoothStates.h"
 
 namespace miradel {
@@ -24,6 +25,16 @@ BoothSnapshot Kabina::GetInfo() {
 }
 
 void Kabina::AddAdvance(int32_t) {}
+
+void Kabina::Resume(int32_t advance) {
+    HandleEvent(kEventSwitchOn, advance);
+}
+
+void Kabina::NoteMove(MoneyMoveKind kind, int32_t ticket, int32_t amount) {
+    if (env_.moves != nullptr) {
+        env_.moves->Note({kind, panel_, boothNumber_, ticket, amount, env_.clock.Now()});
+    }
+}
 
 void Kabina::SetUpAsKind(BoothKind kind) {
     const BoothKindInfo& info = KindInfo(kind);

@@ -7,6 +7,7 @@
 // the window thread reaches it only through commands run there.
 
 #include <cstdint>
+#include <optional>
 
 #include "booths/BoothEnvironment.h"
 #include "booths/BoothKinds.h"
@@ -27,6 +28,15 @@ class Kabina {
     virtual int16_t HandleEvent(uint32_t event, int32_t argument);
     virtual BoothSnapshot GetInfo();
     virtual void AddAdvance(int32_t amount);
+
+    // Start-up: the booth resumes with the advance its kabin.cfg record held. This is the
+    // switch-on event, but the money was taken before the office stopped: no new advance is
+    // booked as taken, and no second advance receipt is printed for it.
+    virtual void Resume(int32_t advance);
+    // The talk under way, for the money journal; nothing when the booth is not metering.
+    virtual std::optional<RunningCall> RunningCallNow() const { return std::nullopt; }
+    // Before a settlement reads the booth: a talk under way is billed first.
+    virtual void EndTalkForSettlement() {}
 
     int16_t Kind() const { return kind_; }
     int16_t State() const { return state_; }
@@ -66,6 +76,9 @@ class Kabina {
     // The booth's own kabin.cfg record: its state and the advance it holds.
     void WriteSlotState(int16_t slotState);
     void WriteSlot(int16_t slotState, int32_t advance);
+
+    // Tells the money journal of a movement of this booth's money.
+    void NoteMove(MoneyMoveKind kind, int32_t ticket, int32_t amount);
 
     BoothEnvironment& Env() { return env_; }
     const BoothEnvironment& Env() const { return env_; }

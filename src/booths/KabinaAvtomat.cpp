@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "booths/Billing.h"
 #include "booths/BoothEvents.h"
 #include "cashdesk/Kassa.h"
 #include "common/Money.h"
@@ -20,14 +21,8 @@ constexpr uint8_t kCmdCancelCall = 9;
 constexpr uint8_t kLineOff = 0;
 constexpr uint8_t kLineConnected = 1;
 constexpr uint8_t kLineTalk = 2;
-constexpr int32_t kTalkForFreeTariff = 3600;  // seconds a tariff of 0 buys
-
 bool In(int16_t state, std::initializer_list<int16_t> states) {
     return std::find(states.begin(), states.end(), state) != states.end();
-}
-
-int32_t TalkSeconds(int32_t money, int32_t tariff) {
-    return tariff == 0 ? kTalkForFreeTariff : static_cast<int32_t>(int64_t{money} * 60 / tariff);
 }
 
 }  // namespace
@@ -114,8 +109,11 @@ void KabinaAvtomat::SwitchOn(int32_t amount) {
         SetMoneyText(MoneyPanelText(amount));
         WriteSlot(2, amount);
         Kassa(Env().kassa).TakeBoothAdvance(amount);
-        if (Option(kPrintAdvance)) {
-            services_.receipts.PrintAdvanceReceipt(GetInfo());
+        if (!resuming_) {
+            NoteMove(MoneyMoveKind::kAdvance, receiptNumber_, amount);
+            if (Option(kPrintAdvance)) {
+                services_.receipts.PrintAdvanceReceipt(GetInfo());
+            }
         }
         Lcd(kLcdSwitchedOn, amount);
     }
@@ -205,16 +203,22 @@ int16_t KabinaAvtomat::Digit(int32_t value) {
         }
         if (analysisLength_ > 0 && digitCount_ >= analysisLength_) {
             tariff_ = services_.tariffs.TariffNow(digits_);
-            if (tariff_ != -1 &&
-                (freeNumber_ || (flatNumber_ && Option(kServiceWithoutPolarity)))) {
+            if (tariff_ != -1 && freeNumber_) {
                 Enter(6);
                 return kResultOk;
             }
             if (tariff_ == -1) {
                 return DiallingError(kResultNoPrice);
             }
-            if (advanceLeft_ < tariff_) {
+            // A talk starts only when the advance covers what it will cost at least (a
+            // minute, the local minimum, or the flat price), so no charge outruns the advance.
+            if (advanceLeft_ <
+                LeastCharge(tariff_, flatNumber_, numberLength_, Option(kLocalMinimumMinutes))) {
                 return DiallingError(kResultAdvanceTooSmall);
+            }
+            if (flatNumber_ && Option(kServiceWithoutPolarity)) {
+                Enter(6);
+                return kResultOk;
             }
             remaining_ = TalkSeconds(advanceLeft_, tariff_);
         }
@@ -341,6 +345,41 @@ void KabinaAvtomat::SecondTick() {
     }
 }
 
+void KabinaAvtomat::Resume(int32_t advance) {
+    resuming_ = true;
+    HandleEvent(kEventSwitchOn, advance);
+    resuming_ = false;
+}
+
+std::optional<RunningCall> KabinaAvtomat::RunningCallNow() const {
+    if (State() != 6) {
+        return std::nullopt;
+    }
+    RunningCall call;
+    call.panel = static_cast<int16_t>(Panel());
+    call.boothNumber = BoothNumber();
+    call.ticket = receiptNumber_;
+    call.digits = digits_;
+    call.tariff = tariff_;
+    call.elapsed = elapsed_;
+    call.remaining = remaining_;
+    call.flat = flatNumber_;
+    call.numberLength = numberLength_;
+    call.advanceLeft = advanceLeft_;
+    call.advanceTaken = advanceTaken_;
+    call.operatorNumber = Env().config.Get(kOperatorOnDuty);
+    call.start = {current_.year,   current_.month,  current_.day,        current_.hour,
+                  current_.minute, current_.second, current_.hundredths, 0};
+    call.start.weekday = WeekdayOf(call.start.year, call.start.month, call.start.day);
+    return call;
+}
+
+void KabinaAvtomat::EndTalkForSettlement() {
+    if (State() == 6) {
+        Enter(7);
+    }
+}
+
 void KabinaAvtomat::AddAdvance(int32_t amount) {
     if (State() == 1) {
         return;
@@ -349,10 +388,15 @@ void KabinaAvtomat::AddAdvance(int32_t amount) {
     advanceLeft_ += amount;
     WriteSlot(2, advanceLeft_);
     Kassa(Env().kassa).TakeBoothAdvance(amount);
+    NoteMove(MoneyMoveKind::kTopUp, receiptNumber_, amount);
     if (State() == 6) {
-        // At a tariff of 0 the talk already has its full hour; the advance only waits.
+        // At a tariff of 0 the talk already has its full hour; the advance only waits. The
+        // time after the additional charge grows too, or the charge's second would turn the
+        // added money into billed talk.
         if (tariff_ > 0) {
-            remaining_ += TalkSeconds(amount, tariff_);
+            const int32_t more = TalkSeconds(amount, tariff_);
+            remaining_ += more;
+            remainingAfterExtra_ += more;
         }
         Lcd(kLcdTalk, remaining_);
     } else {
@@ -427,6 +471,9 @@ void KabinaAvtomat::EnterSwitchedOff(bool forceReceipt) {
         services_.receipts.PrintSettlementReceipt(GetInfo());
     }
     Kassa(Env().kassa).PayBackBoothAdvance(advanceLeft_);
+    if (State() != 1) {
+        NoteMove(MoneyMoveKind::kSettle, receiptNumber_, advanceLeft_);
+    }
     SetState(1);
     RequestRedraw();
     advanceLeft_ = 0;
@@ -467,7 +514,7 @@ void KabinaAvtomat::EnterHandsetUp() {
 void KabinaAvtomat::EnterTalk() {
     const int32_t extraPrice = Option(kExtraChargePrice);
     const int32_t extraGrace = Option(kExtraChargeGraceSeconds);
-    if (tariff_ == 0) {
+    if (tariff_ <= 0) {
         remaining_ = kTalkForFreeTariff;
         remainingAfterExtra_ = kTalkForFreeTariff;
     } else {
@@ -506,8 +553,9 @@ void KabinaAvtomat::HangUpAndBill() {
     startWait_ = 0;
     maximumDigits_ = 0;
     freeNumber_ = false;
-    if (state == 6 && elapsed_ > Option(kGraceTime)) {
-        BillCall();
+    const Bill bill = state == 6 ? BillTalk(Metered(), advanceLeft_, AutomaticBilling()) : Bill{};
+    if (bill.billed) {
+        BillCall(bill);
     } else if (state == 6) {  // within the grace time: free, no record
         LineState(kLineConnected);
         SetState(2);
@@ -533,24 +581,12 @@ void KabinaAvtomat::HangUpAndBill() {
     SetMoneyLook(Align::Centre, View().moneyLabel.background);
 }
 
-void KabinaAvtomat::BillCall() {
+void KabinaAvtomat::BillCall(const Bill& bill) {
     LineState(kLineConnected);
-    if (remaining_ > 1 && Option(kOneSecondCorrection)) {
-        ++remaining_;
-        --elapsed_;
-    }
-    int32_t charge;
-    if (remaining_ == 0) {  // the advance ran out
-        charge = advanceLeft_;
-        advanceLeft_ = 0;
-    } else {
-        if (numberLength_ <= 7) {
-            elapsed_ = std::max(elapsed_, Option(kLocalMinimumMinutes) * 60);
-        }
-        charge = flatNumber_ ? tariff_ : static_cast<int32_t>(int64_t{tariff_} * elapsed_ / 60);
-        flatNumber_ = false;
-        advanceLeft_ -= charge;
-    }
+    flatNumber_ = false;
+    const int32_t charge = bill.charge;
+    advanceLeft_ = bill.advanceLeft;
+    elapsed_ = bill.seconds;
     lastCharge_ = charge;
     const bool exhausted = advanceLeft_ == 0;
     if (!exhausted) {
@@ -578,8 +614,21 @@ void KabinaAvtomat::BillCall() {
     elapsed_ = 0;
     WriteCallRecord(records_.back());
     Kassa(Env().kassa).BillBoothCall(charge);
+    NoteMove(MoneyMoveKind::kCharge, receiptNumber_, charge);
     // kabin.cfg keeps 10 for a booth whose advance is spent, 2 otherwise.
     WriteSlot(exhausted ? 10 : 2, advanceLeft_);
+}
+
+MeteredTalk KabinaAvtomat::Metered() const {
+    return {tariff_, elapsed_, remaining_, flatNumber_, numberLength_};
+}
+
+BillingOptions KabinaAvtomat::AutomaticBilling() const {
+    BillingOptions options;
+    options.graceSeconds = std::max<int32_t>(Option(kGraceTime), 0);
+    options.localMinimumMinutes = Option(kLocalMinimumMinutes);
+    options.oneSecondCorrection = Option(kOneSecondCorrection);
+    return options;
 }
 
 void KabinaAvtomat::WriteCallRecord(const InfoKabin& call) {

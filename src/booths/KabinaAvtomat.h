@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "booths/Billing.h"
 #include "booths/BoothProtocolLine.h"
 #include "booths/BoothServices.h"
 #include "booths/Kabina.h"
@@ -42,6 +43,9 @@ class KabinaAvtomat final : public Kabina {
     int16_t HandleEvent(uint32_t event, int32_t argument) override;
     BoothSnapshot GetInfo() override;
     void AddAdvance(int32_t amount) override;
+    void Resume(int32_t advance) override;
+    std::optional<RunningCall> RunningCallNow() const override;
+    void EndTalkForSettlement() override;
 
     // For tests and the debug window.
     int32_t Remaining() const { return remaining_; }
@@ -68,7 +72,9 @@ class KabinaAvtomat final : public Kabina {
     void EnterHandsetUp();
     void EnterTalk();
     void HangUpAndBill();
-    void BillCall();
+    void BillCall(const Bill& bill);
+    MeteredTalk Metered() const;
+    BillingOptions AutomaticBilling() const;
     void EnterError(int16_t state, bool clearNumberFlags);
     void EnterIdle();
     void ResetAfterError();
@@ -110,6 +116,7 @@ class KabinaAvtomat final : public Kabina {
     bool freeNumber_ = false;
     bool flatNumber_ = false;
     int32_t idleSeconds_ = 0;
+    bool resuming_ = false;
 };
 
 }  // namespace miradel

@@ -128,11 +128,13 @@ CollectionOutcome KassaWindowModel::Collect(std::string_view amountText, const D
     const Money taken = available - left;
     const CollectionFigures figures = Figures(taken, left, now);
 
-    if (const std::optional<FiscalModel> model = FiscalTarget(desk)) {
-        printer.QueueFiscal(FiscalCollection(texts_, figures, *model, Document(), true));
-    } else if (!printer.PrintOnReceiptPrinter(ReceiptPrinterCollection(texts_, figures),
-                                              outcome.printError) &&
-               !desk.administrator) {
+    // The fiscal printout is only queued, after the booking; the receipt printer's must have
+    // printed before it (an operator's failed printout books nothing).
+    const std::optional<FiscalModel> model = FiscalTarget(desk);
+    if (!model &&
+        !printer.PrintOnReceiptPrinter(ReceiptPrinterCollection(texts_, figures),
+                                       outcome.printError) &&
+        !desk.administrator) {
         outcome.kind = CollectionOutcome::kPrintFailed;
         outcome.message =
             PromptRequest{"Инкассация не произведена!!! Проверьте печать!",
@@ -140,18 +142,26 @@ CollectionOutcome KassaWindowModel::Collect(std::string_view amountText, const D
         return outcome;
     }
 
-    const Kassa::Booking booking = Kassa(kassa_).BookCollection(left);
+    const Kassa::Booking booking = booker_ ? booker_(left) : BookOnTill(left);
     lastTaken_ = booking.taken;
     lastLeft_ = left;
-    const int32_t next = config_.Get(appcfg::kNextBoothReceipt);
-    lastReceipt_ = next - 1;
-    config_.Set(appcfg::kLastCollectedReceipt, std::max<int32_t>(next - 1, 1));
+    lastReceipt_ = config_.Get(appcfg::kNextBoothReceipt) - 1;
+    if (model) {
+        printer.QueueFiscal(FiscalCollection(texts_, figures, *model, Document(), true));
+    }
 
     result_ = kKassaCollected;
     open_ = false;
     outcome.kind = CollectionOutcome::kBooked;
     outcome.windowCloses = true;
     return outcome;
+}
+
+Kassa::Booking KassaWindowModel::BookOnTill(Money left) {
+    const Kassa::Booking booking = Kassa(kassa_).BookCollection(left);
+    const int32_t next = config_.Get(appcfg::kNextBoothReceipt);
+    config_.Set(appcfg::kLastCollectedReceipt, std::max<int32_t>(next - 1, 1));
+    return booking;
 }
 
 std::vector<std::string> KassaWindowModel::OperatorLogValues() const {

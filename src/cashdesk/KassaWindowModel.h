@@ -4,6 +4,7 @@
 // window renders View() and forwards the operator's buttons.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include "booths/BoothSnapshot.h"
 #include "cashdesk/CollectionPrintouts.h"
 #include "cashdesk/IncassTexts.h"
+#include "cashdesk/Kassa.h"
 #include "common/Clock.h"
 #include "common/Money.h"
 #include "common/OperatorPrompt.h"
@@ -106,6 +108,14 @@ class KassaWindowModel {
     bool PrintCashReport(const DeskState& desk, const LocalDateTime& now,
                          CollectionPrinter& printer);
 
+    // How a collection is booked on the till: the counters, and the last collected receipt
+    // in app.cfg. The office books it where its money journal runs and commits it before the
+    // window hears back; by default the model books it itself.
+    using Booker = std::function<Kassa::Booking(Money left)>;
+    void SetBooker(Booker booker) { booker_ = std::move(booker); }
+    // The default booking (the office's booker calls it on its own thread).
+    Kassa::Booking BookOnTill(Money left);
+
     // "Инкассировать" with the text of the amount field.
     CollectionOutcome Collect(std::string_view amountText, const DeskState& desk,
                               const LocalDateTime& now, CollectionPrinter& printer);
@@ -139,6 +149,7 @@ class KassaWindowModel {
     Money lastTaken_ = 0;
     Money lastLeft_ = 0;
     int32_t lastReceipt_ = 0;
+    Booker booker_;
 };
 
 }  // namespace miradel

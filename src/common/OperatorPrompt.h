@@ -3,6 +3,7 @@
 // operator answers; the GUI implements it on the window thread, tests answer from a script.
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ class OperatorPrompt {
   public:
     virtual ~OperatorPrompt() = default;
     virtual PromptAnswer Ask(const PromptRequest& request) = 0;
+    // Asks without making the caller wait: `answered` gets the answer once the operator has
+    // given it, on any thread (the window thread for a window). This default asks at once
+    // and answers before it returns.
+    virtual void AskLater(const PromptRequest& request,
+                          std::function<void(PromptAnswer)> answered) {
+        answered(Ask(request));
+    }
 };
 
 // Answers from a list given in advance and remembers every request; when the list runs out

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "store/MoneyJournal.h"
 #include "store/StoreError.h"
 
 namespace miradel {
@@ -28,6 +29,9 @@ void CreateCatalogue(SQLite::Database& db, Alias alias) {
             db.exec(sql);
         }
     }
+    if (alias == Alias::APPD) {
+        CreateMoneyJournalTables(db);
+    }
 }
 
 void SetVersion(SQLite::Database& db, int version) {
@@ -37,7 +41,10 @@ void SetVersion(SQLite::Database& db, int version) {
 }  // namespace
 
 const std::vector<Migration>& Migrations() {
-    static const std::vector<Migration> migrations;
+    static const std::vector<Migration> migrations = {
+        {Alias::APPD, 2, [](SQLite::Database& db) { CreateMoneyJournalTables(db); }},
+        {Alias::APPZ, 2, [](SQLite::Database&) {}},
+    };
     return migrations;
 }
 

@@ -16,8 +16,9 @@ class Database;
 
 namespace miradel {
 
-// Version 1: the fifteen tables as catalogued.
-inline constexpr int kSchemaVersion = 1;
+// Version 1: the fifteen tables as catalogued. Version 2: the money journal's tables in the
+// call office database.
+inline constexpr int kSchemaVersion = 2;
 
 struct Migration {
     Alias alias;
@@ -25,7 +26,7 @@ struct Migration {
     std::function<void(SQLite::Database&)> apply;
 };
 
-// The migrations of this release (none yet: version 1 is the first).
+// The migrations of this release.
 const std::vector<Migration>& Migrations();
 
 // Creates or upgrades the alias's file. Throws StoreError when the file is newer than

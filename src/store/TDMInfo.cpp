@@ -190,8 +190,13 @@ uint16_t TDMInfo::RebuildRingRound(const std::filesystem::path& listFile) {
 
 bool TDMInfo::WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance,
                                     int16_t boothNumber) {
-    const LocalDateTime now = clock_.Now();
-    const int operatorOnDuty = OperatorOnDuty();
+    return WriteUnclaimedBalance(ticket, balance, advance, boothNumber, OperatorOnDuty(),
+                                 clock_.Now());
+}
+
+bool TDMInfo::WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance,
+                                    int16_t boothNumber, int operatorOnDuty,
+                                    const LocalDateTime& now) {
     return AppendRecord(tblReturn, [&](Table& t) {
         t.FieldByName("_DATE").SetDate(DateOf(now));
         t.FieldByName("_TIME").SetTime(TimeOf(now));
@@ -223,8 +228,11 @@ bool TDMInfo::WritePaymentLine(const PaymentLine& line) {
 }
 
 bool TDMInfo::WriteAdvance(int32_t ticket, Money amount, int16_t flag) {
-    const LocalDateTime now = clock_.Now();
-    const int operatorOnDuty = OperatorOnDuty();
+    return WriteAdvance(ticket, amount, flag, OperatorOnDuty(), clock_.Now());
+}
+
+bool TDMInfo::WriteAdvance(int32_t ticket, Money amount, int16_t flag, int operatorOnDuty,
+                           const LocalDateTime& now) {
     return AppendRecord(tblAvans, [&](Table& t) {
         t.FieldByName("OPERATOR").SetInteger(operatorOnDuty);
         t.FieldByName("TICKET").SetInteger(ticket);

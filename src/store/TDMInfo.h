@@ -120,10 +120,15 @@ class TDMInfo {
     uint16_t RebuildRingRound(const std::filesystem::path& listFile);
     // One RETSUMMA row, FLAG 0 (unclaimed), by the operator on duty.
     bool WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance, int16_t boothNumber);
+    // The same, by the given operator at the given time (a movement written later).
+    bool WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance, int16_t boothNumber,
+                               int operatorNumber, const LocalDateTime& when);
     // One REPORTPAY row by the operator on duty.
     bool WritePaymentLine(const PaymentLine& line);
     // One AVANSINFO row by the operator on duty.
     bool WriteAdvance(int32_t ticket, Money amount, int16_t flag);
+    bool WriteAdvance(int32_t ticket, Money amount, int16_t flag, int operatorNumber,
+                      const LocalDateTime& when);
 
   private:
     bool AppendRecord(Table& table, const std::function<void(Table&)>& fill);

@@ -13,6 +13,7 @@
 #include "app/BoothWiring.h"
 #include "app/StoreAdapters.h"
 #include "app/config/StateFiles.h"
+#include "app/ledger/MoneyLedger.h"
 #include "booths/BoothEvents.h"
 #include "booths/BoothReceiptPrinter.h"
 #include "booths/KabinaAvtomat.h"
@@ -84,6 +85,11 @@ class Office {
     }
 
     void Run(int64_t ms) { scheduler.RunFor(ms); }
+    // One engine operation of the advance dialog, committed as the office commits it.
+    void Apply(int panel, int32_t result) {
+        actions.Apply(panel, result);
+        ledger.Commit();
+    }
     int32_t Kassa(int counter) const { return kassa.Copy().Get(counter); }
     BoothSlotRecord Slot() const { return kabin.Copy().Record(kPanel); }
 
@@ -134,7 +140,17 @@ class Office {
     NoTerminal terminal;
     NoDialog dialog;
     BoothServices services{line, tariffs, calls, receipts, terminal, dialog};
-    AdvanceDialogActions actions{{booths, line, dm, {dm.LastError(), log, prompt}, config}};
+    MoneyJournal journal{dm};
+    MoneyLedger ledger{{journal, dir.path(),
+                        [this] {
+                            MoneyState state;
+                            const auto k = kassa.Copy().ToBytes();
+                            state.kassa.assign(k.begin(), k.end());
+                            return state;
+                        },
+                        prompt, log, dm.LastError(), scheduler}};
+    bool recovered = (ledger.Recover(), true);
+    AdvanceDialogActions actions{{booths, line, ledger, config, clock}};
     PeriodicTask secondTick{scheduler,
                             1000,
                             "Ошибка 1с таймера!",
@@ -163,7 +179,7 @@ TEST(WholeCall, SwitchOnCallSettleWithReceipt) {
 
     // The operator takes 10.00 and switches the booth on.
     const LocalDateTime switchedOnAt = o.clock.Now();
-    o.actions.Apply(kPanel, 1000);
+    o.Apply(kPanel, 1000);
     o.Run(300);
     EXPECT_EQ(o.booths[kPanel]->State(), 2);
     EXPECT_EQ(o.Kassa(kKassaBoothAdvances), 1000);
@@ -195,7 +211,7 @@ TEST(WholeCall, SwitchOnCallSettleWithReceipt) {
 
     // The operator settles with "Печать".
     const LocalDateTime settledAt = o.clock.Now();
-    o.actions.Apply(kPanel, -2);
+    o.Apply(kPanel, -2);
     o.Run(300);
     EXPECT_EQ(o.booths[kPanel]->State(), 1);
     EXPECT_EQ(o.Kassa(kKassaBoothAdvances), 0);
@@ -267,9 +283,9 @@ namespace {
 TEST(WholeCall, UnclaimedSettlementLeavesItsRowsFromTheTurnBeforeTheSettlement) {
     Office o;
     o.config.Set(kAdvanceLog, true);
-    o.actions.Apply(kPanel, 500);
+    o.Apply(kPanel, 500);
     o.Run(300);
-    o.actions.Apply(kPanel, -3);
+    o.Apply(kPanel, -3);
     o.Run(300);
     EXPECT_EQ(o.booths[kPanel]->State(), 1);
 
@@ -292,7 +308,7 @@ TEST(WholeCall, UnclaimedSettlementLeavesItsRowsFromTheTurnBeforeTheSettlement) 
 
 TEST(WholeCall, BusyCallTableAsksTheOperatorAndTheCallStaysBilled) {
     Office o;
-    o.actions.Apply(kPanel, 1000);
+    o.Apply(kPanel, 1000);
     o.Run(300);
     o.controller.Lift(kPanel);
     o.Run(400);

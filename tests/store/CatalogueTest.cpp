@@ -82,10 +82,11 @@ TEST(StoreCatalogue, FirstStartCreatesEveryTableWithItsFieldsAndIndexes) {
         ++tables;
     }
     EXPECT_EQ(tables, 15);
+    // The twelve catalogued tables and the money journal's three.
     EXPECT_EQ(Rows(office.Appd(),
                    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                    "name NOT LIKE 'sqlite_%'")[0][0],
-              "12");
+              "15");
     EXPECT_EQ(Rows(office.Appz(),
                    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                    "name NOT LIKE 'sqlite_%'")[0][0],
@@ -142,27 +143,50 @@ TEST(StoreCatalogue, MigrationMovesAnOlderFileForwardAndKeepsItsRows) {
     testing::TempDir dir;
     {
         SQLite::Database db(dir / "APPD.sqlite", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        PrepareSchema(db, Alias::APPD, 1);
+        PrepareSchema(db, Alias::APPD, kSchemaVersion);
         db.exec("INSERT INTO INFO (TICKET) VALUES (41)");
-        const std::vector<Migration> steps = {{Alias::APPD, 2, [](SQLite::Database& d) {
+        const int next = kSchemaVersion + 1;
+        const std::vector<Migration> steps = {{Alias::APPD, next, [](SQLite::Database& d) {
                                                    d.exec("ALTER TABLE INFO ADD COLUMN NOTE TEXT");
                                                }}};
-        PrepareSchema(db, Alias::APPD, 2, steps);
-        EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
+        PrepareSchema(db, Alias::APPD, next, steps);
+        EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), next);
         EXPECT_EQ(db.execAndGet("SELECT TICKET FROM INFO").getInt(), 41);
         EXPECT_NO_THROW(db.exec("UPDATE INFO SET NOTE = 'kept'"));
         // A step that is missing stops with a clear error and leaves the version as it was.
-        EXPECT_THROW(PrepareSchema(db, Alias::APPD, 3, steps), StoreError);
-        EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 2);
+        EXPECT_THROW(PrepareSchema(db, Alias::APPD, next + 1, steps), StoreError);
+        EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), next);
     }
-    // This release (version 1) refuses the newer file and does not touch it.
+    // This release refuses the newer file and does not touch it.
     try {
         Connection connection(dir.path(), Alias::APPD, OpenMode::CreateIfMissing);
         FAIL() << "a newer file was opened";
     } catch (const StoreError& error) {
         EXPECT_NE(std::string(error.what()).find("newer release"), std::string::npos);
     }
-    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "PRAGMA user_version")[0][0], "2");
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "PRAGMA user_version")[0][0],
+              std::to_string(kSchemaVersion + 1));
+}
+
+TEST(StoreCatalogue, AFileOfTheFirstReleaseGetsTheMoneyJournal) {
+    testing::TempDir dir;
+    {
+        SQLite::Database db(dir / "APPD.sqlite", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        PrepareSchema(db, Alias::APPD, kSchemaVersion);
+        for (const char* table : {"MONEYSTATE", "RUNNINGCALL", "MONEYLOG"}) {
+            db.exec(std::string("DROP TABLE ") + table);
+        }
+        db.exec("INSERT INTO INFO (TICKET) VALUES (41)");
+        db.exec("PRAGMA user_version = 1");
+    }
+    { Connection connection(dir.path(), Alias::APPD, OpenMode::CreateIfMissing); }
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "PRAGMA user_version")[0][0],
+              std::to_string(kSchemaVersion));
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite",
+                            "SELECT count(*) FROM sqlite_master WHERE name IN ('MONEYSTATE', "
+                            "'RUNNINGCALL', 'MONEYLOG')")[0][0],
+              "3");
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "SELECT TICKET FROM INFO")[0][0], "41");
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ bool SaveTimer::Save(Image& image, const char* name) {
 }
 
 void SaveTimer::Fire() {
+    std::lock_guard lock(mutex_);
     if (config_.Dirty()) {
         Save(config_, kAppCfgName);
     }
@@ -134,6 +135,7 @@ void SaveTimer::Fire() {
 }
 
 bool SaveTimer::SaveAll() {
+    std::lock_guard lock(mutex_);
     const bool app = Save(config_, kAppCfgName);
     const bool kassa = Save(kassa_, kKassaDatName);
     return app && kassa;

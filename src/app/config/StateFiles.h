@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -59,7 +60,10 @@ class SaveTimer {
     void Fire();     // app.cfg, then kassa.dat, then kabin.cfg, each only when dirty
     bool SaveAll();  // app.cfg and kassa.dat unconditionally; true when both were written
 
-    const std::string& LastError() const { return lastError_; }
+    std::string LastError() const {
+        std::lock_guard lock(mutex_);
+        return lastError_;
+    }
 
   private:
     template <class Image>
@@ -69,6 +73,7 @@ class SaveTimer {
     AppConfig& config_;
     KassaImage& kassa_;
     KabinImage& kabin_;
+    mutable std::mutex mutex_;  // the timer's thread and the exit may write at once
     std::string lastError_;
 };
 

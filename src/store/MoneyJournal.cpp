@@ -1,0 +1,228 @@
+#include "store/MoneyJournal.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "common/LittleEndian.h"
+#include "store/StoreError.h"
+
+namespace miradel {
+
+namespace {
+
+std::string WhenText(const LocalDateTime& t) {
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:02}", t.year, t.month, t.day, t.hour,
+                       t.minute, t.second, t.hundredths);
+}
+
+LocalDateTime WhenFromText(const std::string& text) {
+    LocalDateTime t;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &t.year, &t.month, &t.day, &t.hour,
+                    &t.minute, &t.second, &t.hundredths) >= 6) {
+        t.weekday = WeekdayOf(t.year, t.month, t.day);
+    }
+    return t;
+}
+
+std::vector<uint8_t> CountersBlob(const std::vector<std::pair<int32_t, int32_t>>& counters) {
+    std::vector<uint8_t> bytes(counters.size() * 8);
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+        WriteI32(bytes.data() + i * 8, counters[i].first);
+        WriteI32(bytes.data() + i * 8 + 4, counters[i].second);
+    }
+    return bytes;
+}
+
+std::vector<std::pair<int32_t, int32_t>> CountersFromBlob(const std::vector<uint8_t>& bytes) {
+    std::vector<std::pair<int32_t, int32_t>> counters;
+    for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+        counters.emplace_back(ReadI32(bytes.data() + at), ReadI32(bytes.data() + at + 4));
+    }
+    return counters;
+}
+
+std::vector<uint8_t> BlobOf(const SQLite::Column& column) {
+    const auto* data = static_cast<const uint8_t*>(column.getBlob());
+    return std::vector<uint8_t>(data, data + column.getBytes());
+}
+
+const char* kMoneyJournalSql[] = {
+    "CREATE TABLE IF NOT EXISTS MONEYSTATE (ID INTEGER PRIMARY KEY CHECK (ID = 1), "
+    "KASSA BLOB NOT NULL, KABIN BLOB NOT NULL, COUNTERS BLOB NOT NULL, _SAVED TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS RUNNINGCALL (PANEL INTEGER PRIMARY KEY, BOOTH INTEGER NOT NULL, "
+    "TICKET INTEGER NOT NULL, DIGITS TEXT NOT NULL, TARIFF INTEGER NOT NULL, "
+    "ELAPSED INTEGER NOT NULL, REMAINING INTEGER NOT NULL, FLAT INTEGER NOT NULL, "
+    "NUMBER_LENGTH INTEGER NOT NULL, ADVANCE_LEFT INTEGER NOT NULL, "
+    "ADVANCE_TAKEN INTEGER NOT NULL, OPERATOR INTEGER NOT NULL, START TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS MONEYLOG (SEQ INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "KIND TEXT NOT NULL, PANEL INTEGER NOT NULL, BOOTH INTEGER NOT NULL, "
+    "TICKET INTEGER NOT NULL, AMOUNT INTEGER NOT NULL, _WHEN TEXT NOT NULL)",
+};
+
+}  // namespace
+
+void CreateMoneyJournalTables(SQLite::Database& db) {
+    for (const char* sql : kMoneyJournalSql) {
+        db.exec(sql);
+    }
+}
+
+std::optional<MoneyState> MoneyJournal::Load() {
+    Connection& conn = dm_.APPD_MAIN();
+    auto lock = conn.Lock();
+    try {
+        SQLite::Statement state(conn.Db(),
+                                "SELECT KASSA, KABIN, COUNTERS FROM MONEYSTATE WHERE ID = 1");
+        if (!state.executeStep()) {
+            return std::nullopt;
+        }
+        MoneyState out;
+        out.kassa = BlobOf(state.getColumn(0));
+        out.kabin = BlobOf(state.getColumn(1));
+        out.counters = CountersFromBlob(BlobOf(state.getColumn(2)));
+        SQLite::Statement calls(conn.Db(),
+                                "SELECT PANEL, BOOTH, TICKET, DIGITS, TARIFF, ELAPSED, REMAINING, "
+                                "FLAT, NUMBER_LENGTH, ADVANCE_LEFT, ADVANCE_TAKEN, OPERATOR, "
+                                "START FROM RUNNINGCALL ORDER BY PANEL");
+        while (calls.executeStep()) {
+            RunningCall c;
+            c.panel = static_cast<int16_t>(calls.getColumn(0).getInt());
+            c.boothNumber = static_cast<int16_t>(calls.getColumn(1).getInt());
+            c.ticket = calls.getColumn(2).getInt();
+            c.digits = calls.getColumn(3).getString();
+            c.tariff = calls.getColumn(4).getInt();
+            c.elapsed = calls.getColumn(5).getInt();
+            c.remaining = calls.getColumn(6).getInt();
+            c.flat = calls.getColumn(7).getInt() != 0;
+            c.numberLength = calls.getColumn(8).getInt();
+            c.advanceLeft = calls.getColumn(9).getInt();
+            c.advanceTaken = calls.getColumn(10).getInt();
+            c.operatorNumber = static_cast<int16_t>(calls.getColumn(11).getInt());
+            c.start = WhenFromText(calls.getColumn(12).getString());
+            out.running.push_back(std::move(c));
+        }
+        return out;
+    } catch (const SQLite::Exception& error) {
+        throw EngineError(conn.Where("MONEYSTATE"), error);
+    }
+}
+
+void MoneyJournal::WriteRow(const JournalRow& row) {
+    bool written = false;
+    std::string_view table;
+    if (const auto* call = std::get_if<CallRow>(&row)) {
+        table = "INFO";
+        written = dm_.WriteCallRecord(call->call, call->ticket, call->operatorNumber, call->advance,
+                                      call->rest, call->tariff);
+    } else if (const auto* advance = std::get_if<AdvanceLogRow>(&row)) {
+        table = "AVANSINFO";
+        written = dm_.WriteAdvance(advance->ticket, advance->amount, advance->flag,
+                                   advance->operatorNumber, advance->when);
+    } else if (const auto* unclaimed = std::get_if<UnclaimedRow>(&row)) {
+        table = "RETSUMMA";
+        written = dm_.WriteUnclaimedBalance(unclaimed->ticket, unclaimed->balance,
+                                            unclaimed->advance, unclaimed->boothNumber,
+                                            unclaimed->operatorNumber, unclaimed->when);
+    }
+    if (!written) {
+        throw StoreError(std::string(table) + ": the table is not ready for a new record");
+    }
+}
+
+void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyState& state) {
+    Connection& conn = dm_.APPD_MAIN();
+    auto lock = conn.Lock();
+    try {
+        SQLite::Transaction transaction(conn.Db(), SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement log(conn.Db(),
+                              "INSERT INTO MONEYLOG (KIND, PANEL, BOOTH, TICKET, AMOUNT, _WHEN) "
+                              "VALUES (?, ?, ?, ?, ?, ?)");
+        for (const JournalUnit& unit : units) {
+            for (const JournalRow& row : unit.rows) {
+                WriteRow(row);
+            }
+            for (const MoneyMove& move : unit.moves) {
+                log.reset();
+                log.bind(1, std::string(MoneyMoveName(move.kind)));
+                log.bind(2, move.panel);
+                log.bind(3, move.boothNumber);
+                log.bind(4, move.ticket);
+                log.bind(5, move.amount);
+                log.bind(6, WhenText(move.when));
+                log.exec();
+            }
+        }
+        SQLite::Statement put(conn.Db(),
+                              "INSERT OR REPLACE INTO MONEYSTATE (ID, KASSA, KABIN, COUNTERS, "
+                              "_SAVED) VALUES (1, ?, ?, ?, datetime('now'))");
+        const std::vector<uint8_t> counters = CountersBlob(state.counters);
+        // An empty image is still a blob, not NULL.
+        static const uint8_t kNothing = 0;
+        auto blob = [&](int index, const std::vector<uint8_t>& bytes) {
+            put.bind(index, bytes.empty() ? &kNothing : bytes.data(),
+                     static_cast<int>(bytes.size()));
+        };
+        blob(1, state.kassa);
+        blob(2, state.kabin);
+        blob(3, counters);
+        put.exec();
+        conn.Db().exec("DELETE FROM RUNNINGCALL");
+        SQLite::Statement call(conn.Db(),
+                               "INSERT INTO RUNNINGCALL (PANEL, BOOTH, TICKET, DIGITS, TARIFF, "
+                               "ELAPSED, REMAINING, FLAT, NUMBER_LENGTH, ADVANCE_LEFT, "
+                               "ADVANCE_TAKEN, OPERATOR, START) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?)");
+        for (const RunningCall& c : state.running) {
+            call.reset();
+            call.bind(1, c.panel);
+            call.bind(2, c.boothNumber);
+            call.bind(3, c.ticket);
+            call.bind(4, c.digits);
+            call.bind(5, c.tariff);
+            call.bind(6, c.elapsed);
+            call.bind(7, c.remaining);
+            call.bind(8, c.flat ? 1 : 0);
+            call.bind(9, c.numberLength);
+            call.bind(10, c.advanceLeft);
+            call.bind(11, c.advanceTaken);
+            call.bind(12, c.operatorNumber);
+            call.bind(13, WhenText(c.start));
+            call.exec();
+        }
+        transaction.commit();
+    } catch (const SQLite::Exception& error) {
+        throw EngineError(conn.Where("MONEYSTATE"), error);
+    }
+}
+
+std::vector<LoggedMove> ReadMoneyLog(Connection& connection) {
+    std::vector<LoggedMove> moves;
+    auto lock = connection.Lock();
+    try {
+        SQLite::Statement query(connection.Db(),
+                                "SELECT SEQ, KIND, PANEL, BOOTH, TICKET, AMOUNT, _WHEN FROM "
+                                "MONEYLOG ORDER BY SEQ");
+        while (query.executeStep()) {
+            LoggedMove m;
+            m.seq = query.getColumn(0).getInt64();
+            m.move.kind = MoneyMoveFromName(query.getColumn(1).getString())
+                              .value_or(MoneyMoveKind::kReconcile);
+            m.move.panel = static_cast<int16_t>(query.getColumn(2).getInt());
+            m.move.boothNumber = static_cast<int16_t>(query.getColumn(3).getInt());
+            m.move.ticket = query.getColumn(4).getInt();
+            m.move.amount = query.getColumn(5).getInt();
+            m.move.when = WhenFromText(query.getColumn(6).getString());
+            moves.push_back(std::move(m));
+        }
+    } catch (const SQLite::Exception& error) {
+        throw EngineError(connection.Where("MONEYLOG"), error);
+    }
+    return moves;
+}
+
+}  // namespace miradel

@@ -1,0 +1,115 @@
+#pragma once
+// The money journal: the office's money state (the till's counters, every booth's record, the
+// receipt counters and the talks under way) kept in the call office database together with
+// the rows each money movement writes (call records, advance log, unclaimed balances) and a
+// log of the movements themselves. One movement is one transaction: after a crash at any
+// instant the office finds the state either before or after it, never a mix.
+//
+// The state files kassa.dat, kabin.cfg and app.cfg stay the images the office and its tools
+// read; at start-up the journal's state wins over them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "common/MoneyRecords.h"
+#include "store/TDMInfo.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace miradel {
+
+// An INFO row of a billed call.
+struct CallRow {
+    FinishedCall call;
+    int32_t ticket = 0;
+    int16_t operatorNumber = 0;
+    Money advance = 0;
+    Money rest = 0;
+    Money tariff = 0;
+
+    friend bool operator==(const CallRow&, const CallRow&) = default;
+};
+
+// An AVANSINFO row of a settled turn.
+struct AdvanceLogRow {
+    int32_t ticket = 0;
+    Money amount = 0;
+    int16_t flag = 0;
+    int16_t operatorNumber = 0;
+    LocalDateTime when;
+
+    friend bool operator==(const AdvanceLogRow&, const AdvanceLogRow&) = default;
+};
+
+// A RETSUMMA row: the rest of a settled turn kept for the client.
+struct UnclaimedRow {
+    int32_t ticket = 0;
+    Money balance = 0;
+    Money advance = 0;
+    int16_t boothNumber = 0;
+    int16_t operatorNumber = 0;
+    LocalDateTime when;
+
+    friend bool operator==(const UnclaimedRow&, const UnclaimedRow&) = default;
+};
+
+using JournalRow = std::variant<CallRow, AdvanceLogRow, UnclaimedRow>;
+
+// The rows and movements of one money movement, written together or not at all.
+struct JournalUnit {
+    std::vector<JournalRow> rows;
+    std::vector<MoneyMove> moves;
+
+    bool Empty() const { return rows.empty() && moves.empty(); }
+    friend bool operator==(const JournalUnit&, const JournalUnit&) = default;
+};
+
+// The office's money state as the journal keeps it.
+struct MoneyState {
+    std::vector<uint8_t> kassa;                         // the kassa.dat image
+    std::vector<uint8_t> kabin;                         // the kabin.cfg image
+    std::vector<std::pair<int32_t, int32_t>> counters;  // app.cfg counters: offset, value
+    std::vector<RunningCall> running;                   // by panel
+
+    friend bool operator==(const MoneyState&, const MoneyState&) = default;
+};
+
+// SQL that creates the journal's tables in the call office database (schema version 2).
+void CreateMoneyJournalTables(SQLite::Database& db);
+
+// The journal on a database; tests put a faulty one in its place.
+class MoneyJournalStore {
+  public:
+    virtual ~MoneyJournalStore() = default;
+    // The state last committed; nothing on an office that never committed one.
+    virtual std::optional<MoneyState> Load() = 0;
+    // Writes the units' rows and movements in order and then the state, in one transaction.
+    // Throws StoreError with the engine's message when anything fails; nothing is written then.
+    virtual void Commit(const std::vector<JournalUnit>& units, const MoneyState& state) = 0;
+};
+
+class MoneyJournal final : public MoneyJournalStore {
+  public:
+    explicit MoneyJournal(TDMInfo& dm) : dm_(dm) {}
+    std::optional<MoneyState> Load() override;
+    void Commit(const std::vector<JournalUnit>& units, const MoneyState& state) override;
+
+  private:
+    void WriteRow(const JournalRow& row);
+    TDMInfo& dm_;
+};
+
+// The movement log, oldest first (tools and tests).
+struct LoggedMove {
+    int64_t seq = 0;
+    MoneyMove move;
+};
+std::vector<LoggedMove> ReadMoneyLog(Connection& connection);
+
+}  // namespace miradel

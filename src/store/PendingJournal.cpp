@@ -1,0 +1,367 @@
+#include "store/PendingJournal.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "common/AtomicFile.h"
+#include "common/LittleEndian.h"
+
+namespace miradel {
+
+namespace {
+
+constexpr char kMagic[8] = {'M', 'R', 'D', 'P', 'E', 'N', 'D', '1'};
+constexpr std::size_t kMaxPendingBytes = 64u << 20;  // far beyond any real backlog
+constexpr uint32_t kMaxCount = 1u << 20;
+
+enum RowType : uint8_t { kRowCall = 1, kRowAdvance = 2, kRowUnclaimed = 3 };
+
+uint32_t Checksum(const uint8_t* data, std::size_t size) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ data[i]) * 16777619u;
+    }
+    return hash;
+}
+
+class Writer {
+  public:
+    void I32(int32_t v) {
+        uint8_t b[4];
+        WriteI32(b, v);
+        out_.insert(out_.end(), b, b + 4);
+    }
+    void U8(uint8_t v) { out_.push_back(v); }
+    void Bytes(const std::vector<uint8_t>& bytes) {
+        I32(static_cast<int32_t>(bytes.size()));
+        out_.insert(out_.end(), bytes.begin(), bytes.end());
+    }
+    void Text(const std::string& text) {
+        I32(static_cast<int32_t>(text.size()));
+        out_.insert(out_.end(), text.begin(), text.end());
+    }
+    void When(const LocalDateTime& t) {
+        for (int v :
+             {t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths, t.weekday}) {
+            I32(v);
+        }
+    }
+    std::vector<uint8_t>& Out() { return out_; }
+
+  private:
+    std::vector<uint8_t> out_;
+};
+
+class Reader {
+  public:
+    Reader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool Ok() const { return ok_; }
+    int32_t I32() {
+        if (!Need(4)) {
+            return 0;
+        }
+        const int32_t v = ReadI32(data_ + at_);
+        at_ += 4;
+        return v;
+    }
+    uint8_t U8() {
+        if (!Need(1)) {
+            return 0;
+        }
+        return data_[at_++];
+    }
+    uint32_t Count() {
+        const int32_t n = I32();
+        if (n < 0 || static_cast<uint32_t>(n) > kMaxCount) {
+            ok_ = false;
+            return 0;
+        }
+        return static_cast<uint32_t>(n);
+    }
+    std::vector<uint8_t> Bytes() {
+        const uint32_t n = Count();
+        if (!Need(n)) {
+            return {};
+        }
+        std::vector<uint8_t> v(data_ + at_, data_ + at_ + n);
+        at_ += n;
+        return v;
+    }
+    std::string Text() {
+        const std::vector<uint8_t> v = Bytes();
+        return std::string(v.begin(), v.end());
+    }
+    LocalDateTime When() {
+        LocalDateTime t;
+        for (int* v : {&t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &t.hundredths,
+                       &t.weekday}) {
+            *v = I32();
+        }
+        return t;
+    }
+    bool AtEnd() const { return at_ == size_; }
+
+  private:
+    bool Need(std::size_t n) {
+        if (!ok_ || size_ - at_ < n) {
+            ok_ = false;
+            return false;
+        }
+        return true;
+    }
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+    bool ok_ = true;
+};
+
+void WriteRow(Writer& w, const JournalRow& row) {
+    if (const auto* c = std::get_if<CallRow>(&row)) {
+        w.U8(kRowCall);
+        w.I32(c->call.boothNumber);
+        w.Text(c->call.dialled);
+        w.I32(c->call.durationSeconds);
+        w.I32(c->call.charge);
+        w.When(c->call.start);
+        w.I32(c->ticket);
+        w.I32(c->operatorNumber);
+        w.I32(c->advance);
+        w.I32(c->rest);
+        w.I32(c->tariff);
+    } else if (const auto* a = std::get_if<AdvanceLogRow>(&row)) {
+        w.U8(kRowAdvance);
+        w.I32(a->ticket);
+        w.I32(a->amount);
+        w.I32(a->flag);
+        w.I32(a->operatorNumber);
+        w.When(a->when);
+    } else if (const auto* u = std::get_if<UnclaimedRow>(&row)) {
+        w.U8(kRowUnclaimed);
+        w.I32(u->ticket);
+        w.I32(u->balance);
+        w.I32(u->advance);
+        w.I32(u->boothNumber);
+        w.I32(u->operatorNumber);
+        w.When(u->when);
+    }
+}
+
+std::optional<JournalRow> ReadRow(Reader& r) {
+    switch (r.U8()) {
+        case kRowCall: {
+            CallRow c;
+            c.call.boothNumber = static_cast<int16_t>(r.I32());
+            c.call.dialled = r.Text();
+            c.call.durationSeconds = r.I32();
+            c.call.charge = r.I32();
+            c.call.start = r.When();
+            c.ticket = r.I32();
+            c.operatorNumber = static_cast<int16_t>(r.I32());
+            c.advance = r.I32();
+            c.rest = r.I32();
+            c.tariff = r.I32();
+            return c;
+        }
+        case kRowAdvance: {
+            AdvanceLogRow a;
+            a.ticket = r.I32();
+            a.amount = r.I32();
+            a.flag = static_cast<int16_t>(r.I32());
+            a.operatorNumber = static_cast<int16_t>(r.I32());
+            a.when = r.When();
+            return a;
+        }
+        case kRowUnclaimed: {
+            UnclaimedRow u;
+            u.ticket = r.I32();
+            u.balance = r.I32();
+            u.advance = r.I32();
+            u.boothNumber = static_cast<int16_t>(r.I32());
+            u.operatorNumber = static_cast<int16_t>(r.I32());
+            u.when = r.When();
+            return u;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+void WriteMove(Writer& w, const MoneyMove& m) {
+    w.U8(static_cast<uint8_t>(m.kind));
+    w.I32(m.panel);
+    w.I32(m.boothNumber);
+    w.I32(m.ticket);
+    w.I32(m.amount);
+    w.When(m.when);
+}
+
+MoneyMove ReadMove(Reader& r) {
+    MoneyMove m;
+    m.kind = static_cast<MoneyMoveKind>(r.U8());
+    m.panel = static_cast<int16_t>(r.I32());
+    m.boothNumber = static_cast<int16_t>(r.I32());
+    m.ticket = r.I32();
+    m.amount = r.I32();
+    m.when = r.When();
+    return m;
+}
+
+void WriteRunning(Writer& w, const RunningCall& c) {
+    w.I32(c.panel);
+    w.I32(c.boothNumber);
+    w.I32(c.ticket);
+    w.Text(c.digits);
+    w.I32(c.tariff);
+    w.I32(c.elapsed);
+    w.I32(c.remaining);
+    w.U8(c.flat ? 1 : 0);
+    w.I32(c.numberLength);
+    w.I32(c.advanceLeft);
+    w.I32(c.advanceTaken);
+    w.I32(c.operatorNumber);
+    w.When(c.start);
+}
+
+RunningCall ReadRunning(Reader& r) {
+    RunningCall c;
+    c.panel = static_cast<int16_t>(r.I32());
+    c.boothNumber = static_cast<int16_t>(r.I32());
+    c.ticket = r.I32();
+    c.digits = r.Text();
+    c.tariff = r.I32();
+    c.elapsed = r.I32();
+    c.remaining = r.I32();
+    c.flat = r.U8() != 0;
+    c.numberLength = r.I32();
+    c.advanceLeft = r.I32();
+    c.advanceTaken = r.I32();
+    c.operatorNumber = static_cast<int16_t>(r.I32());
+    c.start = r.When();
+    return c;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePendingJournal(const PendingJournal& pending) {
+    Writer w;
+    w.Out().insert(w.Out().end(), kMagic, kMagic + sizeof kMagic);
+    w.I32(static_cast<int32_t>(pending.units.size()));
+    for (const JournalUnit& unit : pending.units) {
+        w.I32(static_cast<int32_t>(unit.rows.size()));
+        for (const JournalRow& row : unit.rows) {
+            WriteRow(w, row);
+        }
+        w.I32(static_cast<int32_t>(unit.moves.size()));
+        for (const MoneyMove& move : unit.moves) {
+            WriteMove(w, move);
+        }
+    }
+    const MoneyState& s = pending.state;
+    w.Bytes(s.kassa);
+    w.Bytes(s.kabin);
+    w.I32(static_cast<int32_t>(s.counters.size()));
+    for (const auto& [offset, value] : s.counters) {
+        w.I32(offset);
+        w.I32(value);
+    }
+    w.I32(static_cast<int32_t>(s.running.size()));
+    for (const RunningCall& c : s.running) {
+        WriteRunning(w, c);
+    }
+    const uint32_t sum = Checksum(w.Out().data(), w.Out().size());
+    w.I32(static_cast<int32_t>(sum));
+    return std::move(w.Out());
+}
+
+std::optional<PendingJournal> DecodePendingJournal(const std::vector<uint8_t>& bytes,
+                                                   std::string& error) {
+    if (bytes.size() < sizeof kMagic + 4 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+        error = "not a pending money journal";
+        return std::nullopt;
+    }
+    const std::size_t body = bytes.size() - 4;
+    if (static_cast<uint32_t>(ReadI32(bytes.data() + body)) != Checksum(bytes.data(), body)) {
+        error = "the checksum does not match: the file is damaged";
+        return std::nullopt;
+    }
+    Reader r(bytes.data() + sizeof kMagic, body - sizeof kMagic);
+    PendingJournal pending;
+    const uint32_t units = r.Count();
+    for (uint32_t u = 0; u < units && r.Ok(); ++u) {
+        JournalUnit unit;
+        const uint32_t rows = r.Count();
+        for (uint32_t i = 0; i < rows && r.Ok(); ++i) {
+            auto row = ReadRow(r);
+            if (!row) {
+                error = "an unknown record kind";
+                return std::nullopt;
+            }
+            unit.rows.push_back(std::move(*row));
+        }
+        const uint32_t moves = r.Count();
+        for (uint32_t i = 0; i < moves && r.Ok(); ++i) {
+            unit.moves.push_back(ReadMove(r));
+        }
+        pending.units.push_back(std::move(unit));
+    }
+    MoneyState& s = pending.state;
+    s.kassa = r.Bytes();
+    s.kabin = r.Bytes();
+    const uint32_t counters = r.Count();
+    for (uint32_t i = 0; i < counters && r.Ok(); ++i) {
+        const int32_t offset = r.I32();
+        s.counters.emplace_back(offset, r.I32());
+    }
+    const uint32_t running = r.Count();
+    for (uint32_t i = 0; i < running && r.Ok(); ++i) {
+        s.running.push_back(ReadRunning(r));
+    }
+    if (!r.Ok() || !r.AtEnd()) {
+        error = "the file ends early or holds more than it should";
+        return std::nullopt;
+    }
+    return pending;
+}
+
+std::string SavePendingJournal(const std::filesystem::path& folder, const PendingJournal& pending) {
+    return WriteFileAtomically(folder / kPendingJournalName, EncodePendingJournal(pending));
+}
+
+std::string RemovePendingJournal(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::remove(folder / kPendingJournalName, ec);
+    return ec ? "cannot remove " + (folder / kPendingJournalName).string() + ": " + ec.message()
+              : std::string();
+}
+
+PendingLoad LoadPendingJournal(const std::filesystem::path& folder) {
+    PendingLoad load;
+    const std::filesystem::path path = folder / kPendingJournalName;
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || status.type() == std::filesystem::file_type::not_found) {
+        return load;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        load.error = path.string() + " is not a regular file";
+        return load;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxPendingBytes) {
+        load.error = path.string() + (ec ? ": " + ec.message() : " is too large");
+        return load;
+    }
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        load.error = path.string() + " cannot be read";
+        return load;
+    }
+    std::string error;
+    load.pending = DecodePendingJournal(*bytes, error);
+    if (!load.pending) {
+        load.error = path.string() + ": " + error;
+    }
+    return load;
+}
+
+}  // namespace miradel
