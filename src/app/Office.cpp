@@ -192,6 +192,7 @@ std::optional<LoadError> Office::Start() {
     c.secondTick = std::make_unique<PeriodicTask>(
         host_.scheduler, 1000, kSecondTickFailed, [this] { SecondTick(); },
         [this] { return ticking_.load(); }, c.indicator);
+    c.secondTick->SetCatchUp(true);
     // The save timer runs on a thread of its own when the program gives one, so a question
     // the engine waits for never holds the files back.
     Scheduler& saveScheduler =

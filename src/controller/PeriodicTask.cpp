@@ -52,10 +52,12 @@ void PeriodicTask::Run() {
         return;
     }
     // Keep to the absolute grid; after a long stall (a modal question, a suspended PC) take
-    // the next slot from now instead of running every missed period in a burst.
+    // the next slot from now instead of running every missed period in a burst, unless the
+    // missed periods must be caught up.
+    constexpr int64_t kLongestCatchUpMs = 24 * 3600 * 1000;
     int64_t next = dueMs_ + periodMs_;
     const int64_t now = scheduler_.NowMs();
-    if (next + periodMs_ <= now) {
+    if (next + periodMs_ <= now && !(catchUp_ && now - next <= kLongestCatchUpMs)) {
         next = now + periodMs_;
     }
     for (int attempt = 0; attempt <= 10; ++attempt) {

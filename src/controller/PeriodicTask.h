@@ -29,6 +29,10 @@ class PeriodicTask {
     void Kill();
     // True while a run is waiting or in progress.
     bool Active() const { return waiting_ != 0 || running_; }
+    // After a stall, run every missed period (back to back) instead of skipping them: the
+    // booths' second tick meters talk, and no second of it may go unbilled. At most a day is
+    // caught up.
+    void SetCatchUp(bool on) { catchUp_ = on; }
 
   private:
     void Run();
@@ -44,6 +48,7 @@ class PeriodicTask {
     int64_t dueMs_ = 0;
     bool running_ = false;
     bool killed_ = false;
+    bool catchUp_ = false;
 };
 
 }  // namespace miradel

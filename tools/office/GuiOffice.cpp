@@ -1,5 +1,7 @@
 #include "GuiOffice.h"
 
+#include "SignalWatcher.h"
+
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -100,6 +103,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
 
     SystemClock clock;
     RealScheduler scheduler;
+    RealScheduler saveScheduler;  // the save timer's own thread
     MessagePrompt prompt;
     PublishedProgramStatus status;
     DialogRelay relay;
@@ -122,9 +126,11 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                     },
                     {},
                     PumpWhileWaiting,
-                    &relay};
+                    &relay,
+                    &saveScheduler};
     Office office(workdir, std::move(host));
     scheduler.Start();
+    saveScheduler.Start();
     if (auto error = office.Start()) {
         QMessageBox::critical(nullptr, "Error", QString::fromStdString(error->text));
         scheduler.Stop();
@@ -246,13 +252,30 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         }
     });
     mainTimer.start(1000);
+    // A signal closes the office without its questions: what the booths hold stays for the
+    // next start, and the files are written.
+    std::atomic<bool> signalled{false};
+    SignalWatcher::OnSignal([&signalled](int) {
+        signalled = true;
+        if (QCoreApplication* instance = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(instance, [] { QCoreApplication::exit(0); },
+                                      Qt::QueuedConnection);
+        }
+    });
     const int code = app.exec();
     mainTimer.stop();
     publisher.Stop();
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // the window closes a second later
+    if (!signalled) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // the window closes a second later
+    }
     debugWindow.reset();
+    if (signalled) {
+        office.Terminate();
+    }
     office.Shutdown();
+    SignalWatcher::OnSignal([](int) { std::_Exit(0); });
     scheduler.Stop();
+    saveScheduler.Stop();
     return code;
 }
 

@@ -22,6 +22,7 @@
 #include "DemoFolder.h"
 #include "KabSim.h"
 #include "PseudoTerminal.h"
+#include "SignalWatcher.h"
 #include "app/Headless.h"
 #include "app/Office.h"
 #include "app/channel/CommandQueue.h"
@@ -176,7 +177,8 @@ class OfficeRun {
                                   : std::string("error ") + std::string(kPasswordNotFound));
             },
             {},
-            nullptr};
+            nullptr,
+            &saveScheduler_};
         office_ = std::make_unique<Office>(workdir, std::move(host));
         commands_ = std::make_unique<HeadlessCommands>(*office_, SleepMs);
     }
@@ -185,11 +187,13 @@ class OfficeRun {
         StopWindowTimer();
         office_.reset();
         scheduler_.Stop();
+        saveScheduler_.Stop();
     }
 
     // Construction and the first tick of the main timer; false when the office cannot run.
     bool Start() {
         scheduler_.Start();
+        saveScheduler_.Start();
         const auto begun = std::chrono::steady_clock::now();
         if (auto error = office_->Start()) {
             console_.Line("message: Error: " + error->text);
@@ -256,12 +260,20 @@ class OfficeRun {
 
     Office& office() { return *office_; }
 
+    // A signal or the end of the input with an active booth: the office closes without
+    // questions, keeps what its booths hold for the next start, and writes its files.
+    void Terminate() {
+        StopWindowTimer();
+        office_->Terminate();
+    }
+
   private:
     Console& console_;
     ConsolePrompt prompt_;
     ConsoleStatus status_;
     SystemClock clock_;
     RealScheduler scheduler_;
+    RealScheduler saveScheduler_;  // the save timer's own thread
     std::unique_ptr<Office> office_;
     std::unique_ptr<HeadlessCommands> commands_;
     std::thread windowTimer_;
@@ -301,6 +313,7 @@ int RunHeadless(const Options& options, Console& console) {
     }
     auto shared = std::make_shared<CommandQueue>();
     CommandQueue& queue = *shared;
+    SignalWatcher::OnSignal([shared](int) { shared->Interrupt(); });
     ControlSocket control(queue);
     if (!options.control.empty()) {
         if (const std::string error = control.Listen(options.control); !error.empty()) {
@@ -331,6 +344,11 @@ int RunHeadless(const Options& options, Console& console) {
     }
     while (!inputEnded) {
         std::optional<CommandLine> line = queue.Pop();
+        if (!line && queue.Interrupted()) {
+            console.Line("note: stopped by a signal: the office closes");
+            run.Terminate();
+            return 0;
+        }
         if (!line) {
             break;
         }
@@ -347,8 +365,7 @@ int RunHeadless(const Options& options, Console& console) {
     // The input has ended: close as the operator would; a refusal still ends the process,
     // and the booths come back from kabin.cfg at the next start.
     if (!run.Execute("quit", [&console](const std::string& out) { console.Line(out); })) {
-        run.StopWindowTimer();
-        run.office().Shutdown();
+        run.Terminate();
     }
     return 0;
 }
@@ -536,6 +553,7 @@ int RunDemo(const Options& options, Console& console) {
 
 int main(int argc, char** argv) {
     using namespace miradel::office;
+    SignalWatcher::Start();
     const auto options = ParseOptions(argc, argv);
     if (!options) {
         std::cerr << kUsage;

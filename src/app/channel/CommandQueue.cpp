@@ -18,10 +18,23 @@ void CommandQueue::InputEnded() {
     ready_.notify_all();
 }
 
+void CommandQueue::Interrupt() {
+    {
+        std::lock_guard lock(mutex_);
+        interrupted_ = true;
+    }
+    ready_.notify_all();
+}
+
+bool CommandQueue::Interrupted() const {
+    std::lock_guard lock(mutex_);
+    return interrupted_;
+}
+
 std::optional<CommandLine> CommandQueue::Pop() {
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [this] { return !lines_.empty() || ended_; });
-    if (lines_.empty()) {
+    ready_.wait(lock, [this] { return !lines_.empty() || ended_ || interrupted_; });
+    if (interrupted_ || lines_.empty()) {
         return std::nullopt;
     }
     CommandLine line = std::move(lines_.front());

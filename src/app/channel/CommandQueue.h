@@ -22,14 +22,19 @@ class CommandQueue {
     void Push(CommandLine line);
     // Standard input has ended: once the queue is empty, Pop returns nothing.
     void InputEnded();
-    // Waits for the next line; nothing once the input has ended and the queue is empty.
+    // A signal asks the office to close: Pop returns nothing from now on, queued or not.
+    void Interrupt();
+    bool Interrupted() const;
+    // Waits for the next line; nothing once the input has ended and the queue is empty, or
+    // once the queue was interrupted.
     std::optional<CommandLine> Pop();
 
   private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<CommandLine> lines_;
     bool ended_ = false;
+    bool interrupted_ = false;
 };
 
 }  // namespace miradel

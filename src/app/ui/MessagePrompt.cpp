@@ -104,9 +104,23 @@ PromptAnswer MessagePrompt::Ask(const PromptRequest& request) {
     // box's first button.
     auto answer = std::make_shared<std::promise<PromptAnswer>>();
     std::future<PromptAnswer> future = answer->get_future();
+    AskLater(request, [answer](PromptAnswer given) { answer->set_value(given); });
+    if (future.wait_for(kOtherThreadQuestionWait) == std::future_status::ready) {
+        return future.get();
+    }
+    return FirstAnswer(request.buttons);
+}
+
+void MessagePrompt::AskLater(const PromptRequest& request,
+                             std::function<void(PromptAnswer)> answered) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || autoAnswer_) {
+        answered(FirstAnswer(request.buttons));
+        return;
+    }
     QMetaObject::invokeMethod(
         app,
-        [request, answer] {
+        [request, answered = std::move(answered)] {
             auto* box =
                 new QMessageBox(IconOf(request.icon), QString::fromStdString(request.caption),
                                 QString::fromStdString(request.text), ButtonsOf(request.buttons));
@@ -114,17 +128,13 @@ PromptAnswer MessagePrompt::Ask(const PromptRequest& request) {
             box->setWindowModality(Qt::ApplicationModal);
             box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
             ++openQuestions;
-            QObject::connect(box, &QMessageBox::finished, box, [box, answer](int) {
+            QObject::connect(box, &QMessageBox::finished, box, [box, answered](int) {
                 --openQuestions;
-                answer->set_value(AnswerOf(box->standardButton(box->clickedButton())));
+                answered(AnswerOf(box->standardButton(box->clickedButton())));
             });
             box->show();
         },
         Qt::QueuedConnection);
-    if (future.wait_for(kOtherThreadQuestionWait) == std::future_status::ready) {
-        return future.get();
-    }
-    return FirstAnswer(request.buttons);
 }
 
 }  // namespace miradel

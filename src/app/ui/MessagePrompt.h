@@ -17,6 +17,9 @@ inline constexpr std::chrono::minutes kOtherThreadQuestionWait{10};
 class MessagePrompt final : public OperatorPrompt {
   public:
     PromptAnswer Ask(const PromptRequest& request) override;
+    // The box goes up on the window thread and nobody waits for it.
+    void AskLater(const PromptRequest& request,
+                  std::function<void(PromptAnswer)> answered) override;
 
     // Offscreen tests: every box is answered with its first button instead of a click.
     void SetAutoAnswer(bool on) { autoAnswer_ = on; }

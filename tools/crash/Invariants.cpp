@@ -1,0 +1,200 @@
+#include "Invariants.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <set>
+
+#include "app/config/KabinCfg.h"
+#include "app/config/KassaDat.h"
+#include "common/AtomicFile.h"
+
+namespace miradel::crash {
+
+namespace {
+
+int32_t Hundredths(const std::string& text) {
+    unsigned units = 0;
+    unsigned cents = 0;
+    if (std::sscanf(text.c_str(), "%u.%u", &units, &cents) != 2) {
+        return -1;
+    }
+    return static_cast<int32_t>(units * 100 + cents);
+}
+
+std::vector<uint8_t> Blob(const SQLite::Column& c) {
+    const auto* p = static_cast<const uint8_t*>(c.getBlob());
+    return std::vector<uint8_t>(p, p + c.getBytes());
+}
+
+}  // namespace
+
+std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const Acknowledged& acks,
+                                     MoneyFigures& figures) {
+    std::vector<std::string> problems;
+    auto problem = [&problems](std::string text) { problems.push_back(std::move(text)); };
+
+    const auto kassaFile = ReadWholeFile(folder / "kassa.dat");
+    const auto kabinFile = ReadWholeFile(folder / "kabin.cfg");
+    if (!kassaFile || kassaFile->size() != KassaData::kSize) {
+        problem("kassa.dat is missing or not 32 bytes");
+        return problems;
+    }
+    if (!kabinFile || kabinFile->size() != KabinData::kSize) {
+        problem("kabin.cfg is missing or not 192 bytes");
+        return problems;
+    }
+    KassaData::Bytes kb{};
+    std::copy(kassaFile->begin(), kassaFile->end(), kb.begin());
+    const KassaData kassa = KassaData::FromBytes(kb);
+    KabinData::Bytes cb{};
+    std::copy(kabinFile->begin(), kabinFile->end(), cb.begin());
+    const KabinData kabin = KabinData::FromBytes(cb);
+
+    int64_t sum = 0;
+    for (int i = 0; i < 7; ++i) {
+        sum += kassa.Get(i);
+    }
+    if (sum != kassa.Get(kKassaTotal)) {
+        problem(fmt::format("counter 7 is {} but counters 0..6 add up to {}",
+                            kassa.Get(kKassaTotal), sum));
+    }
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        const BoothSlotRecord& r = kabin.Record(panel);
+        if (r.advance < 0) {
+            problem(fmt::format("booth on panel {} holds a negative advance {}", panel + 1,
+                                r.advance));
+        }
+        if (r.state != 0 && r.state != 1) {
+            figures.held += r.advance;
+        }
+    }
+    if (kassa.Get(kKassaBoothAdvances) != figures.held) {
+        problem(fmt::format("counter 0 is {} but the booths hold {}",
+                            kassa.Get(kKassaBoothAdvances), figures.held));
+    }
+
+    SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
+    {
+        SQLite::Statement state(db, "SELECT KASSA, KABIN FROM MONEYSTATE WHERE ID = 1");
+        if (!state.executeStep()) {
+            problem("the money journal holds no state");
+        } else {
+            if (Blob(state.getColumn(0)) != *kassaFile) {
+                problem("kassa.dat differs from the money journal after an orderly stop");
+            }
+            if (Blob(state.getColumn(1)) != *kabinFile) {
+                problem("kabin.cfg differs from the money journal after an orderly stop");
+            }
+        }
+        SQLite::Statement running(db, "SELECT count(*) FROM RUNNINGCALL");
+        running.executeStep();
+        if (running.getColumn(0).getInt() != 0) {
+            problem("a talk is still recorded as running after the office stopped idle");
+        }
+    }
+
+    // The movements.
+    std::map<int32_t, int> advancesByTicket;
+    std::map<int32_t, int32_t> advanceAmount;
+    std::map<std::pair<int32_t, int32_t>, int> topUps;
+    std::map<int32_t, int> settlesByTicket;
+    std::multiset<std::pair<int32_t, int32_t>> charges;
+    {
+        SQLite::Statement log(db, "SELECT KIND, TICKET, AMOUNT FROM MONEYLOG ORDER BY SEQ");
+        while (log.executeStep()) {
+            const std::string kind = log.getColumn(0).getString();
+            const int32_t ticket = log.getColumn(1).getInt();
+            const int32_t amount = log.getColumn(2).getInt();
+            if (amount < 0 && kind != "reconcile") {
+                problem(fmt::format("a {} of {} on receipt {} is negative", kind, amount, ticket));
+            }
+            if (kind == "advance") {
+                ++advancesByTicket[ticket];
+                advanceAmount[ticket] = amount;
+                figures.advances += amount;
+            } else if (kind == "topup") {
+                ++topUps[{ticket, amount}];
+                figures.advances += amount;
+            } else if (kind == "charge") {
+                charges.insert({ticket, amount});
+                figures.charges += amount;
+            } else if (kind == "settle") {
+                ++settlesByTicket[ticket];
+                figures.settled += amount;
+            } else if (kind == "collection") {
+                figures.collected += amount;
+            }
+        }
+    }
+    for (const auto& [ticket, count] : advancesByTicket) {
+        if (count != 1) {
+            problem(fmt::format("receipt {} took its advance {} times", ticket, count));
+        }
+    }
+    for (const auto& [ticket, count] : settlesByTicket) {
+        if (count != 1) {
+            problem(fmt::format("receipt {} was settled {} times", ticket, count));
+        }
+    }
+    for (const auto& [ticket, amount] : acks.advances) {
+        if (advancesByTicket.count(ticket) == 0) {
+            problem(fmt::format("the acknowledged advance {} on receipt {} is not in the journal",
+                                amount, ticket));
+        } else if (advanceAmount[ticket] != amount) {
+            problem(fmt::format("receipt {}: {} acknowledged, {} in the journal", ticket, amount,
+                                advanceAmount[ticket]));
+        }
+    }
+    for (const auto& [key, count] : acks.topUps) {
+        const int logged = topUps.count(key) ? topUps.at(key) : 0;
+        const int sent = acks.topUpsSent.count(key) ? acks.topUpsSent.at(key) : 0;
+        if (logged < count || logged > sent) {
+            problem(fmt::format("top-ups of {} on receipt {}: {} acknowledged, {} sent, {} in the "
+                                "journal",
+                                key.second, key.first, count, sent, logged));
+        }
+    }
+    for (int32_t ticket : acks.settlements) {
+        if (settlesByTicket.count(ticket) == 0) {
+            problem(fmt::format("the acknowledged settlement of receipt {} is not in the journal",
+                                ticket));
+        }
+    }
+
+    // Every billed call in INFO exactly once, and each one's charge in the till.
+    std::multiset<std::pair<int32_t, int32_t>> rows;
+    int64_t rowSum = 0;
+    {
+        SQLite::Statement info(db, "SELECT TICKET, SUMMA FROM INFO");
+        while (info.executeStep()) {
+            const int32_t summa = Hundredths(info.getColumn(1).getString());
+            rows.insert({info.getColumn(0).getInt(), summa});
+            rowSum += summa;
+            ++figures.calls;
+        }
+    }
+    if (rows != charges) {
+        problem(fmt::format("the call table holds {} calls worth {} but the journal {} charges "
+                            "worth {}",
+                            rows.size(), rowSum, charges.size(), figures.charges));
+    }
+    if (figures.collected == 0 && kassa.Get(kKassaBoothCalls) != figures.charges) {
+        problem(fmt::format("counter 3 is {} but the calls were charged {}",
+                            kassa.Get(kKassaBoothCalls), figures.charges));
+    }
+    if (figures.advances != figures.charges + figures.settled + figures.held) {
+        problem(fmt::format("money is not conserved: taken {} != charged {} + settled {} + held {}",
+                            figures.advances, figures.charges, figures.settled, figures.held));
+    }
+    if (figures.collected == 0 &&
+        kassa.Get(kKassaTotal) != figures.advances - figures.settled) {
+        problem(fmt::format("counter 7 is {} but {} was taken and {} paid out",
+                            kassa.Get(kKassaTotal), figures.advances, figures.settled));
+    }
+    return problems;
+}
+
+}  // namespace miradel::crash

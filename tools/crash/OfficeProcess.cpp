@@ -1,0 +1,67 @@
+#include "OfficeProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace miradel::crash {
+
+OfficeProcess::~OfficeProcess() {
+    if (pid_ > 0) {
+        Stop(SIGKILL);
+    }
+}
+
+bool OfficeProcess::Start(const std::string& program, const std::string& workdir,
+                          const std::string& device, const std::string& control,
+                          const std::string& logFile) {
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        // The child: stdin from nowhere (commands come on the control socket), output appended
+        // to the log, and the signals the parent blocked unblocked again.
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_UNBLOCK, &all, nullptr);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (in >= 0) {
+            ::dup2(in, 0);
+        }
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        std::vector<std::string> args = {program,  "--headless", "--workdir", workdir,
+                                         "--device", device,       "--control", control,
+                                         "--answer", "no"};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    pid_ = pid;
+    return true;
+}
+
+int OfficeProcess::Stop(int signal) {
+    if (pid_ <= 0) {
+        return -1;
+    }
+    ::kill(pid_, signal);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+    }
+    pid_ = -1;
+    return status;
+}
+
+}  // namespace miradel::crash

@@ -1,0 +1,412 @@
+// miradel-crash: kills a busy headless office at random moments and proves that no money and
+// no record is lost. The booth controller simulator plays clients on all 16 booths over a
+// pseudo-terminal while this tool, as the operator, takes advances, tops them up and settles
+// booths through the office's control socket. At a random moment the office is killed with
+// SIGKILL and started again; after the last kill the office is started once more, stopped
+// with SIGTERM, and the folder is checked: the till balances, the state files match the money
+// journal, every acknowledged movement is there exactly once, every billed call is in the
+// call table and in the till, and the money taken equals the money charged, paid back and
+// still held.
+#include <fmt/format.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ControlClient.h"
+#include "DemoFolder.h"
+#include "Invariants.h"
+#include "KabSim.h"
+#include "OfficeProcess.h"
+#include "PseudoTerminal.h"
+#include "common/Scheduler.h"
+
+namespace miradel::crash {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPassword = "qzr40316258";
+
+struct Options {
+    int kills = 200;
+    unsigned seed = 1;
+    std::string program;
+    std::string workdir;
+    int minMs = 200;    // earliest kill after the office is up
+    int maxMs = 8000;   // latest
+    bool verbose = false;
+};
+
+constexpr const char* kUsage =
+    "usage: miradel-crash [--kills N] [--seed S] [--program PATH] [--workdir DIR]\n"
+    "                     [--min-ms MS] [--max-ms MS] [--verbose]\n";
+
+std::optional<Options> Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        std::optional<std::string> v;
+        if (arg == "--verbose") {
+            o.verbose = true;
+            continue;
+        }
+        if (!(v = value())) {
+            return std::nullopt;
+        }
+        try {
+            if (arg == "--kills") {
+                o.kills = std::stoi(*v);
+            } else if (arg == "--seed") {
+                o.seed = static_cast<unsigned>(std::stoul(*v));
+            } else if (arg == "--program") {
+                o.program = *v;
+            } else if (arg == "--workdir") {
+                o.workdir = *v;
+            } else if (arg == "--min-ms") {
+                o.minMs = std::stoi(*v);
+            } else if (arg == "--max-ms") {
+                o.maxMs = std::stoi(*v);
+            } else {
+                return std::nullopt;
+            }
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    if (o.kills < 0 || o.minMs < 0 || o.maxMs < o.minMs) {
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The clients in the booths, as the simulator plays them.
+class Booths {
+  public:
+    Booths(kabsim::KabSim& sim, RealScheduler& scheduler) : sim_(sim), scheduler_(scheduler) {}
+    void Lift(int line) { Post([this, line] { sim_.Lift(line); }); }
+    void HangUp(int line) { Post([this, line] { sim_.HangUp(line); }); }
+    void Dial(int line, int digit) { Post([this, line, digit] { sim_.Dial(line, digit); }); }
+    void Answer(int line) { Post([this, line] { sim_.Answer(line); }); }
+
+  private:
+    void Post(std::function<void()> work) { scheduler_.Post(std::move(work)); }
+    kabsim::KabSim& sim_;
+    RealScheduler& scheduler_;
+};
+
+enum class Client { kAway, kSwitchedOn, kDialling, kTalking };
+
+struct BoothModel {
+    Client client = Client::kAway;
+    int32_t receipt = 0;
+    Clock::time_point until{};  // end of the talk, or of the dialling
+};
+
+// "… receipt 12 …" → 12.
+std::optional<int32_t> ReceiptIn(const std::string& line) {
+    static const std::regex receipt(R"(receipt (\d+))");
+    std::smatch m;
+    if (std::regex_search(line, m, receipt)) {
+        return std::stoi(m[1]);
+    }
+    return std::nullopt;
+}
+
+class Operator {
+  public:
+    Operator(const Options& options, Booths& booths, Acknowledged& acks)
+        : options_(options), booths_(booths), acks_(acks), random_(options.seed) {}
+
+    // One life of the office until the kill moment; false when the office never came up.
+    bool Live(ControlClient& control, Clock::time_point killAt) {
+        for (auto& b : model_) {
+            if (b.client != Client::kAway) {
+                b.client = Client::kSwitchedOn;  // the booth comes back with its advance
+            }
+        }
+        while (Clock::now() < killAt) {
+            const int panel = Pick(0, 15);
+            Act(control, panel);
+            if (!control.Connected()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(Pick(20, 250)));
+        }
+        return true;
+    }
+
+    // After a restart: the clients put their handsets down and the booths are read again.
+    void Resync(ControlClient& control) {
+        for (int line = 0; line < 16; ++line) {
+            booths_.HangUp(line);
+        }
+        const auto answer = control.Ask("show booths", 5s);
+        if (!answer) {
+            return;
+        }
+        static const std::regex row(R"(^booth (\d+) kind \d+ number \d+ state (\d+) .* receipt (\d+)$)");
+        for (const std::string& line : *answer) {
+            std::smatch m;
+            if (std::regex_match(line, m, row)) {
+                BoothModel& b = model_[std::stoi(m[1]) - 1];
+                const int state = std::stoi(m[2]);
+                b.client = state == 1 || state == 0 ? Client::kAway : Client::kSwitchedOn;
+                b.receipt = std::stoi(m[3]);
+            }
+        }
+    }
+
+  private:
+    // The controller line carries one message at a time: a few clients dial at once.
+    static constexpr int kMostDialling = 4;
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int Busy() const {
+        int busy = 0;
+        for (const BoothModel& b : model_) {
+            busy += b.client == Client::kDialling ? 1 : 0;
+        }
+        return busy;
+    }
+
+    void Act(ControlClient& control, int panel) {
+        BoothModel& b = model_[panel];
+        const std::string n = std::to_string(panel + 1);
+        switch (b.client) {
+            case Client::kAway: {
+                const int32_t amount = Pick(1, 30) * 100 + Pick(0, 1) * 50;
+                const auto answer =
+                    control.Ask(fmt::format("advance {} {}.{:02}", n, amount / 100, amount % 100),
+                                5s);
+                if (answer && answer->back().rfind("ok", 0) == 0) {
+                    if (auto r = ReceiptIn(answer->back())) {
+                        acks_.advances[*r] = amount;
+                        b.receipt = *r;
+                        b.client = Client::kSwitchedOn;
+                    }
+                }
+                return;
+            }
+            case Client::kSwitchedOn: {
+                const int choice = Pick(0, 9);
+                if (choice < 5 && Busy() < kMostDialling) {
+                    booths_.Lift(panel);
+                    for (char c : fmt::format("8495{:07}", Pick(0, 9999999))) {
+                        booths_.Dial(panel, c == '0' ? 10 : c - '0');
+                    }
+                    b.client = Client::kDialling;
+                    b.until = Clock::now() + 2500ms;  // the digits take the line a while
+                } else if (choice < 7) {
+                    const int32_t amount = Pick(1, 10) * 100;
+                    const auto key = std::make_pair(b.receipt, amount);
+                    ++acks_.topUpsSent[key];
+                    const auto answer = control.Ask(
+                        fmt::format("topup {} {}.{:02}", n, amount / 100, amount % 100), 5s);
+                    if (answer && answer->back().rfind("ok", 0) == 0) {
+                        if (auto r = ReceiptIn(answer->back()); r && *r == b.receipt) {
+                            ++acks_.topUps[key];
+                        }
+                    }
+                } else {
+                    const char* how[] = {"calc", "print", "unclaimed"};
+                    const auto answer =
+                        control.Ask(fmt::format("settle {} {}", n, how[Pick(0, 2)]), 5s);
+                    if (answer && answer->back().rfind("ok", 0) == 0) {
+                        if (auto r = ReceiptIn(answer->back())) {
+                            acks_.settlements.push_back(*r);
+                        }
+                        b.client = Client::kAway;
+                    } else if (answer) {
+                        b.client = Client::kAway;  // it holds nothing any more (used up)
+                    }
+                }
+                return;
+            }
+            case Client::kDialling:
+                if (Clock::now() >= b.until) {
+                    booths_.Answer(panel);
+                    b.client = Client::kTalking;
+                    b.until = Clock::now() + std::chrono::milliseconds(Pick(500, 8000));
+                }
+                return;
+            case Client::kTalking:
+                if (Clock::now() >= b.until) {
+                    booths_.HangUp(panel);
+                    b.client = Client::kSwitchedOn;
+                }
+                return;
+        }
+    }
+
+    const Options& options_;
+    Booths& booths_;
+    Acknowledged& acks_;
+    std::mt19937 random_;
+    BoothModel model_[16];
+};
+
+// Logs in once the office takes commands; false when it never did.
+bool LogIn(ControlClient& control, const std::string& socket) {
+    if (!control.Connect(socket, 20s)) {
+        return false;
+    }
+    const auto deadline = Clock::now() + 30s;
+    while (Clock::now() < deadline) {
+        const auto state = control.Ask("show state", 5s);
+        if (!state) {
+            return false;
+        }
+        if (state->back().rfind("ok phase 255", 0) == 0) {
+            return true;
+        }
+        control.SendAndForget(std::string("login ") + kPassword, 300ms);
+    }
+    return false;
+}
+
+int Run(const Options& options) {
+    namespace fs = std::filesystem;
+    const fs::path workdir = options.workdir.empty()
+                                 ? fs::temp_directory_path() / fmt::format("miradel-crash-{}",
+                                                                           ::getpid())
+                                 : fs::path(options.workdir);
+    std::error_code ec;
+    fs::remove_all(workdir, ec);
+    if (auto error = office::PrepareDemoFolder(workdir, MIRADEL_DEMO_EXAMPLES); !error.empty()) {
+        std::cerr << "miradel-crash: " << error << "\n";
+        return 2;
+    }
+    kabsim::PseudoTerminal pty;
+    if (!pty.Create()) {
+        std::cerr << "miradel-crash: " << pty.Error() << "\n";
+        return 2;
+    }
+    auto master = pty.TakeMasterPort();
+    if (!master->Open(kabsim::kPtyMasterSettings)) {
+        std::cerr << "miradel-crash: " << master->LastError() << "\n";
+        return 2;
+    }
+    RealScheduler simScheduler;
+    kabsim::KabSim sim(*master, simScheduler);
+    sim.Start();
+    simScheduler.Start();
+    Booths booths(sim, simScheduler);
+
+    const std::string socket = (workdir / "control.sock").string();
+    const std::string log = (workdir / "office.log").string();
+    Acknowledged acks;
+    Operator op(options, booths, acks);
+    std::mt19937 random(options.seed * 7919u + 1u);
+    int startFailures = 0;
+
+    for (int kill = 0; kill <= options.kills; ++kill) {
+        const bool last = kill == options.kills;
+        OfficeProcess office;
+        if (!office.Start(options.program, workdir.string(), pty.SlavePath(), socket, log)) {
+            std::cerr << "miradel-crash: cannot start " << options.program << "\n";
+            return 2;
+        }
+        ControlClient control;
+        // One kill in ten lands while the office is still starting (restoring, logging in).
+        if (!last && std::uniform_int_distribution<int>(0, 9)(random) == 0) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+            office.Stop(SIGKILL);
+            continue;
+        }
+        if (!LogIn(control, socket)) {
+            ++startFailures;
+            std::cerr << "miradel-crash: the office did not come up (see " << log << ")\n";
+            office.Stop(SIGKILL);
+            if (startFailures > 3) {
+                return 2;
+            }
+            continue;
+        }
+        op.Resync(control);
+        if (last) {
+            std::this_thread::sleep_for(1s);  // the restored talks are billed, files written
+            const int status = office.Stop(SIGTERM);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::cerr << "miradel-crash: the office did not end cleanly on SIGTERM ("
+                          << status << ")\n";
+                return 1;
+            }
+            break;
+        }
+        const int ms = std::uniform_int_distribution<int>(options.minMs, options.maxMs)(random);
+        op.Live(control, Clock::now() + std::chrono::milliseconds(ms));
+        if (options.verbose) {
+            if (const auto booths = control.Ask("show booths", 2s)) {
+                for (const std::string& line : *booths) {
+                    std::cout << "  " << line << "\n";
+                }
+            }
+        }
+        office.Stop(SIGKILL);
+        if (options.verbose) {
+            std::promise<kabsim::KabCounters> counters;
+            simScheduler.Post([&] { counters.set_value(sim.Counters()); });
+            const kabsim::KabCounters c = counters.get_future().get();
+            std::cout << "kill " << kill + 1 << " after " << ms << " ms; controller sent "
+                      << c.messagesSent << " repeated " << c.repeatsSent << " confirmed "
+                      << c.messagesConfirmed << " gave up " << c.messagesGivenUp << "\n";
+        }
+    }
+    simScheduler.Post([&sim] { sim.Stop(); });
+    std::this_thread::sleep_for(50ms);
+    simScheduler.Stop();
+
+    MoneyFigures figures;
+    const std::vector<std::string> problems = CheckOffice(workdir, acks, figures);
+    int topUps = 0;
+    for (const auto& [key, count] : acks.topUps) {
+        topUps += count;
+    }
+    std::cout << fmt::format(
+        "kills {} acknowledged: advances {} top-ups {} settlements {}; calls billed {}; "
+        "taken {} charged {} settled {} held {}; violations {}\n",
+        options.kills, acks.advances.size(), topUps, acks.settlements.size(), figures.calls,
+        figures.advances, figures.charges, figures.settled, figures.held, problems.size());
+    for (const std::string& p : problems) {
+        std::cout << "violation: " << p << "\n";
+    }
+    if (problems.empty() && options.workdir.empty()) {
+        fs::remove_all(workdir, ec);
+    } else {
+        std::cout << "folder: " << workdir.string() << "\n";
+    }
+    return problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace miradel::crash
+
+int main(int argc, char** argv) {
+    auto options = miradel::crash::Parse(argc, argv);
+    if (!options) {
+        std::cerr << miradel::crash::kUsage;
+        return 2;
+    }
+    if (options->program.empty()) {
+        options->program = (std::filesystem::path(argv[0]).parent_path() / "miradel").string();
+    }
+    return miradel::crash::Run(*options);
+}
