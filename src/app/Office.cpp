@@ -1,5 +1,6 @@
 #include "app/Office.h"
 
+#include "app/KabinCheck.h"
 #include "app/OfficeCore.h"
 
 namespace miradel {
@@ -65,6 +66,9 @@ std::optional<LoadError> Office::Start() {
     // app.cfg before the booths: a booth resumed at start-up reads its options and takes
     // receipt numbers from the real image, not from the defaults.
     const AppConfigLoad appLoad = LoadAppConfig(workDir_, c.config);
+    if (appLoad.error) {
+        return appLoad.error;
+    }
     defaultsCreated_ = appLoad.createdWithDefaults;
     for (const std::string* w : {&appLoad.warning, &appLoad.writeError}) {
         if (!w->empty() && host_.note) {
@@ -129,6 +133,12 @@ std::optional<LoadError> Office::Start() {
     });
 
     const KabinLoad kabinLoad = LoadKabin(workDir_, c.kabin);
+    if (kabinLoad.error) {
+        return kabinLoad.error;
+    }
+    if (auto error = kabinLoad.opened ? CheckKabinRecords(c.kabin.Copy()) : std::nullopt) {
+        return error;  // advances are never restored from a damaged record
+    }
     if (!kabinLoad.warning.empty() && host_.note) {
         host_.note(kabinLoad.warning);
     }
