@@ -1,5 +1,8 @@
 #include "app/BoothBuilder.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "booths/BoothEvents.h"
 
 namespace miradel {
@@ -24,7 +27,11 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
         built.booths[i] = factory.Create(r.kind, i, r.boothNumber, env);
 
         const bool resumes = HoldsAdvance(r.kind) && r.state != 0 && r.state != 1;
-        if (!resumes) {
+        // Start-up refuses such records before this (CheckKabinRecords); an unchecked image
+        // still never restores negative money or overflows the total.
+        const bool fits = r.advance >= 0 && int64_t{built.restoredTotal} + r.advance <=
+                                                std::numeric_limits<int32_t>::max();
+        if (!resumes || !fits) {
             continue;
         }
         if (r.kind != kKindVinos) {

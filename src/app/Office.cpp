@@ -1,5 +1,6 @@
 #include "app/Office.h"
 
+#include "app/KabinCheck.h"
 #include "app/OfficeCore.h"
 #include "booths/Billing.h"
 #include "common/Money.h"
@@ -90,6 +91,9 @@ std::optional<LoadError> Office::Start() {
     // app.cfg before the booths: a booth resumed at start-up reads its options and takes
     // receipt numbers from the real image, not from the defaults.
     const AppConfigLoad appLoad = LoadAppConfig(workDir_, c.config);
+    if (appLoad.error) {
+        return appLoad.error;
+    }
     defaultsCreated_ = appLoad.createdWithDefaults;
     for (const std::string* w : {&appLoad.warning, &appLoad.writeError}) {
         if (!w->empty() && host_.note) {
@@ -169,6 +173,12 @@ std::optional<LoadError> Office::Start() {
     });
 
     const KabinLoad kabinLoad = LoadKabin(workDir_, c.kabin);
+    if (kabinLoad.error) {
+        return kabinLoad.error;
+    }
+    if (auto error = kabinLoad.opened ? CheckKabinRecords(c.kabin.Copy()) : std::nullopt) {
+        return error;  // advances are never restored from a damaged record
+    }
     if (!kabinLoad.warning.empty() && host_.note) {
         host_.note(kabinLoad.warning);
     }
@@ -291,6 +301,10 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
         }
     }
     kabinOpened = true;
+    if (auto error = CheckKabinRecords(c.kabin.Copy())) {
+        error->detail = "the money journal's " + error->detail;
+        return error;
+    }
     for (const auto& [offset, value] : state.counters) {
         for (I32 counter : kJournalCounters) {
             if (counter.offset == offset && c.config.Get(counter) != value) {

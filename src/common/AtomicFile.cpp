@@ -5,21 +5,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <utility>
+
+#include "common/RegularFile.h"
 
 namespace miradel {
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileRead read = ReadRegularFile(path, kNoSizeBound);
+    if (!read.Ok()) {
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(read.bytes);
 }
 
 namespace {

@@ -9,7 +9,8 @@
 
 namespace miradel {
 
-// Reads the whole file; nullopt when it cannot be opened or read.
+// Reads the whole of a regular file, however large; nullopt when it cannot be opened or read or
+// is not a regular file. Start-up files use ReadRegularFile with their format's bound instead.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces the file's content in one step: the bytes go to a temporary file in the same

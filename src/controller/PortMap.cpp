@@ -1,6 +1,7 @@
 #include "controller/PortMap.h"
 
 #include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 
 namespace miradel {
 
@@ -133,20 +134,17 @@ PortMapLoad ParsePortMap(std::string_view text, const std::filesystem::path& fil
 
 PortMapLoad LoadPortMap(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / kPortMapFileName;
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
+    const FileRead read = ReadRegularFile(file, kPortMapFileBound);
+    if (read.Missing()) {
         return {};
     }
-    const std::optional<std::vector<uint8_t>> bytes =
-        std::filesystem::is_regular_file(status) ? ReadWholeFile(file) : std::nullopt;
-    if (!bytes) {
+    if (!read.Ok()) {
         PortMapLoad load;
-        load.issues.push_back({file, 0, "cannot be read, the default devices are used"});
+        load.issues.push_back(
+            {file, 0, "cannot be read: " + read.message + "; the default devices are used"});
         return load;
     }
-    return ParsePortMap(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), file);
+    return ParsePortMap(read.Text(), file);
 }
 
 std::string FormatPortMap(const PortMap& map) {

@@ -14,6 +14,7 @@
 // not stop the office.
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ namespace miradel {
 
 inline constexpr int kComPortCount = 8;
 inline constexpr std::string_view kPortMapFileName = "ports.cfg";
+// Eight short lines and some comments; a larger file is not a port map.
+inline constexpr std::size_t kPortMapFileBound = 64 * 1024;
 
 // "COM1" for index 0; empty outside 0..7.
 std::string ComPortName(int index);
@@ -63,7 +66,8 @@ struct PortMapLoad {
 
 // Reads the text of a ports.cfg; `file` only names it in the issues.
 PortMapLoad ParsePortMap(std::string_view text, const std::filesystem::path& file);
-// Reads folder/ports.cfg; a missing file gives the defaults and no issues.
+// Reads folder/ports.cfg; a missing file gives the defaults and no issues, one that is no
+// regular file or is larger than kPortMapFileBound the defaults and one issue.
 PortMapLoad LoadPortMap(const std::filesystem::path& folder);
 
 // The file text for the map: a short header and one line per overridden port.

@@ -1,8 +1,9 @@
 #include "printing/FiscalSettings.h"
-#include "common/TextTrim.h"
 
-#include <fstream>
 #include <string>
+
+#include "common/RegularFile.h"
+#include "common/TextTrim.h"
 
 namespace miradel {
 
@@ -18,17 +19,22 @@ std::optional<FiscalDriverSetting> ReadFiscalDriverSetting(const std::filesystem
                                                            std::string_view model,
                                                            std::string& error) {
     const std::filesystem::path file = workDir / kFiscalSettingsFile;
-    std::ifstream in(file);
-    if (!in) {
+    const FileRead read = ReadRegularFile(file, kFiscalSettingsBound);
+    if (!read.Ok()) {
         error = "Не найден файл настроек драйвера ККМ: " + file.string();
+        if (!read.Missing()) {
+            error += "\n" + read.message;
+        }
         return std::nullopt;
     }
     const std::string optionsKey = std::string(model) + ".options";
     std::optional<std::string> library;
     std::string options;
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string text = Trimmed(line);
+    std::string_view rest = read.Text();
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string text = Trimmed(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         const auto eq = text.find('=');
         if (text.empty() || text[0] == '#' || text[0] == ';' || eq == std::string::npos) {
             continue;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 #include "tariff/TariffFiles.h"
 
 namespace miradel {
@@ -21,16 +21,14 @@ KodZona::KodZona(const std::filesystem::path& folder) : Prefix(folder) {
         }
         read[n] = true;
         const std::string name = CodeFileName(n);
-        const auto bytes = ReadWholeFile(folder / name);
-        if (!bytes) {
-            Fail(MakeTariffError(
-                kFailCodeFile,
-                fmt::format("cannot open {} (zone-file number {} of {} line {})",
-                            (folder / name).string(), n, kPrefixFileName, prefixes.LineOf(i))));
+        const FileRead file = ReadRegularFile(folder / name, kTariffFileBound);
+        if (!file.Ok()) {
+            Fail(MakeTariffError(kFailCodeFile,
+                                 fmt::format("{} (zone-file number {} of {} line {})", file.message,
+                                             n, kPrefixFileName, prefixes.LineOf(i))));
             return;
         }
-        const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        if (auto error = ReadCodeFile(name, text, n, codes_[n])) {
+        if (auto error = ReadCodeFile(name, file.Text(), n, codes_[n])) {
             Fail(std::move(*error));
             return;
         }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 #include "tariff/TariffFiles.h"
 
 namespace miradel {
@@ -20,13 +20,12 @@ std::string_view DigitsAfterPrefix(const Prefx& prefix, std::string_view digits)
 
 Prefix::Prefix(const std::filesystem::path& folder) : folder_(folder) {
     const std::filesystem::path path = folder / kPrefixFileName;
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes) {
-        Fail(MakeTariffError(kFailPrefixFile, "cannot open " + path.string()));
+    const FileRead file = ReadRegularFile(path, kTariffFileBound);
+    if (!file.Ok()) {
+        Fail(MakeTariffError(kFailPrefixFile, file.message));
         return;
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (auto error = ReadPrefixTable(text, entries_)) {
+    if (auto error = ReadPrefixTable(file.Text(), entries_)) {
         Fail(std::move(*error));
         return;
     }

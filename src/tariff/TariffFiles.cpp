@@ -153,6 +153,10 @@ std::optional<TariffError> ReadPrices(std::string_view fileName, const TextLine&
     }
     for (int hour = 0; hour < kHours; ++hour) {
         prices[hour] = ReadNumber(cut.fields[1 + hour]);
+        if (prices[hour] < 0) {
+            return LineError(kFailTariffFile, fileName, line.number,
+                             fmt::format("price {} for hour {} is negative", prices[hour], hour));
+        }
     }
     return std::nullopt;
 }

@@ -20,6 +20,11 @@ inline constexpr std::size_t kPrefixLineLimit = 63;
 inline constexpr std::size_t kCodeLineLimit = 63;
 inline constexpr std::size_t kTariffLineLimit = 511;
 
+// Largest prefix.dat, code file or tariff file read. Real tables hold at most a few thousand
+// lines (a country's codes); 4 MiB is some 65 000 full lines of a code file, far beyond any of
+// them, and keeps a wrong file from filling the office's memory.
+inline constexpr std::size_t kTariffFileBound = 4 * 1024 * 1024;
+
 inline constexpr std::size_t kPrefixTextLimit = 15;
 inline constexpr std::size_t kCodeTextLimit = 31;
 inline constexpr std::size_t kCodeNameLimit = 31;
@@ -37,7 +42,8 @@ std::optional<TariffError> ReadCodeFile(std::string_view fileName, std::string_v
                                         int32_t zoneFile, EntryList<KZona>& out);
 
 // Blank lines are skipped; the other lines pair up into records. A last line without its
-// partner is ignored, with a note for the administrator.
+// partner is ignored, with a note for the administrator. A negative price is refused: the
+// booths would pay the client for talking.
 std::optional<TariffError> ReadTariffFile(std::string_view fileName, std::string_view bytes,
                                           EntryList<ZonaTarif>& out,
                                           std::vector<std::string>& notes);

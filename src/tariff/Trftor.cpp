@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 #include "tariff/TariffFiles.h"
 
 namespace miradel {
@@ -43,16 +43,14 @@ void TRFTOR::LoadTariffs() {
         }
         read[n] = true;
         const std::string name = TariffFileName(n);
-        const auto bytes = ReadWholeFile(Folder() / name);
-        if (!bytes) {
-            Fail(MakeTariffError(
-                kFailTariffFile,
-                fmt::format("cannot open {} (zone-file number {} of {} line {})",
-                            (Folder() / name).string(), n, kPrefixFileName, prefixes.LineOf(i))));
+        const FileRead file = ReadRegularFile(Folder() / name, kTariffFileBound);
+        if (!file.Ok()) {
+            Fail(MakeTariffError(kFailTariffFile,
+                                 fmt::format("{} (zone-file number {} of {} line {})", file.message,
+                                             n, kPrefixFileName, prefixes.LineOf(i))));
             return;
         }
-        const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        if (auto error = ReadTariffFile(name, text, tariffs_[n], notes_)) {
+        if (auto error = ReadTariffFile(name, file.Text(), tariffs_[n], notes_)) {
             Fail(std::move(*error));
             return;
         }

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 #include "tariff/TextLines.h"
 
 namespace miradel {
@@ -32,14 +32,13 @@ YearRows ParseYearRows(std::string_view bytes) {
 
 YearRows ReadYearFile(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / kYearFileName;
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes) {
+    const FileRead file = ReadRegularFile(path, kYearFileBound);
+    if (!file.Ok()) {
         YearRows year;
-        year.error = MakeTariffError(kFailOpenYear, "cannot open " + path.string());
+        year.error = MakeTariffError(kFailOpenYear, file.message);
         return year;
     }
-    return ParseYearRows(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return ParseYearRows(file.Text());
 }
 
 }  // namespace miradel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "booths/BoothEvents.h"
 #include "support/BoothTestEnv.h"
 
@@ -110,6 +112,22 @@ TEST(BuildBooths, HeldAdvancesResumeAndTheTillIsAdjustedByKind) {
     EXPECT_EQ(t.kassa.Copy().Get(kKassaTotal), 2700);
     EXPECT_TRUE(t.kassa.Dirty());
     EXPECT_EQ(b.booths[0]->BoothNumber(), 11);
+}
+
+TEST(BuildBooths, AnUncheckedImageNeverRestoresNegativeMoneyOrOverflowsTheTotal) {
+    testing::BoothTestEnv t;
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    KabinData d;
+    d.Record(0) = {2, 1, kKindAvtomat, -500};
+    d.Record(1) = {2, 2, kKindAvtomat, kMax};
+    d.Record(2) = {2, 3, kKindFax, kMax};
+    d.Record(3) = {2, 4, kKindVinos, 0};
+    t.kabin.Load(d);
+    BuiltBooths b = BuildBooths(true, RecordingFactory(), t.env);
+    EXPECT_EQ(b.restored, (std::array<bool, 16>{false, true, false, true}));
+    EXPECT_EQ(b.restoredTotal, kMax);
+    EXPECT_TRUE(Recorded(b, 0).events.empty());
+    EXPECT_TRUE(Recorded(b, 2).events.empty());
 }
 
 TEST(BuildBooths, RebuildWritesEachBoothsSnapshotAndZerosForDisabledPositions) {

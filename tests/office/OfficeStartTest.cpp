@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app/config/AppConfigFields.h"
@@ -36,6 +37,50 @@ TEST(OfficeStart, MissingFilesEndTheStartUpWithTheirTexts) {
     EXPECT_EQ(StartError("prefix.dat"), "Error load Prefix");
     EXPECT_NE(StartError("year.dat"), "");
     EXPECT_EQ(StartError("printer.cfg"), "");  // the printer has its default
+}
+
+TEST(OfficeStart, UnusableFilesEndTheStartUpWithTheirTextsAndLeaveTheFilesAsTheyWere) {
+    KabinData kabin;
+    for (int p = 0; p < kBoothCount; ++p) {
+        kabin.Record(p) = {1, int16_t(p + 1), kKindAvtomat, 0};
+    }
+    kabin.Record(2) = {2, 3, kKindAvtomat, -500};
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> damage;
+        const char* text;
+        const char* detail;
+    } cases[] = {
+        {"kassa.dat is a directory",
+         [](const std::filesystem::path& dir) {
+             std::filesystem::remove(dir / "kassa.dat");
+             std::filesystem::create_directory(dir / "kassa.dat");
+         },
+         "Error open kassa.dat", "kassa.dat is a directory, not a regular file"},
+        {"app.cfg is a directory",
+         [](const std::filesystem::path& dir) {
+             std::filesystem::create_directory(dir / "app.cfg");
+         },
+         "Error open file app.cfg", "app.cfg is a directory, not a regular file"},
+        {"a booth holds a negative advance",
+         [&kabin](const std::filesystem::path& dir) { testing::WriteKabin(dir, kabin); },
+         "Error open kabin.cfg", "kabin.cfg record 3: advance -500 is negative"},
+    };
+    for (const auto& c : cases) {
+        OfficeRig rig;
+        c.damage(rig.dir.path());
+        const auto kassaBefore = ReadWholeFile(rig.dir / "kassa.dat");
+        const auto kabinBefore = ReadWholeFile(rig.dir / "kabin.cfg");
+        const auto error = rig.Start();
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->text, c.text) << c.what;
+        EXPECT_EQ(error->detail, c.detail) << c.what;
+        rig.office.reset();
+        // Nothing was restored, so nothing is written back: the engineer finds the files as
+        // the office found them.
+        EXPECT_EQ(ReadWholeFile(rig.dir / "kassa.dat"), kassaBefore) << c.what;
+        EXPECT_EQ(ReadWholeFile(rig.dir / "kabin.cfg"), kabinBefore) << c.what;
+    }
 }
 
 TEST(OfficeStart, FirstTickLogsInAndReachesNormal) {

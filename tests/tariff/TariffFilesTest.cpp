@@ -139,7 +139,7 @@ TEST(TariffFiles, BlankLinesCrLfAndAMissingFinalLineEndAreAccepted) {
 TEST(TariffFiles, NumberFieldsFollowTheNumberRule) {
     TariffFolder folder;
     folder.WriteSet("8-x1-11 digits-+4\n", 0, "495 zone Moscow\n",
-                    "T" + Lines(24, " 7") + "\nT0" + Lines(23, " 9") + " -3\n");
+                    "T" + Lines(24, " 7") + "\nT0" + Lines(23, " 9") + " +3\n");
     const TariffLoad load = folder.Load();
     ASSERT_TRUE(load.engine) << load.error->detail;
     const Prefx& prefix = load.engine->Prefixes()[0];
@@ -150,7 +150,7 @@ TEST(TariffFiles, NumberFieldsFollowTheNumberRule) {
     const ZonaTarif& record = load.engine->Tariffs(0)[0];
     EXPECT_EQ(record.zone, 0);  // a marker alone gives zone 0
     EXPECT_EQ(record.ordinary[0], 7);
-    EXPECT_EQ(record.preferential[23], -3);
+    EXPECT_EQ(record.preferential[23], 3);
 }
 
 TEST(TariffTextLines, CutLinesAsTextModeReadsThem) {

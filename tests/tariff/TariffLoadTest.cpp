@@ -55,7 +55,8 @@ TEST(TariffLoad, AllCodeFilesAreReadBeforeAnyTariffFile) {
     const TariffLoad load = folder.Load();
     ASSERT_FALSE(load.engine);
     EXPECT_EQ(load.error->text, "Error load KodZona");
-    EXPECT_NE(load.error->detail.find("kz_5.dat (zone-file number 5 of prefix.dat line 2)"),
+    EXPECT_NE(load.error->detail.find(
+                  "kz_5.dat does not exist (zone-file number 5 of prefix.dat line 2)"),
               std::string::npos)
         << load.error->detail;
 }

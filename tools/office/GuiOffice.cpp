@@ -132,7 +132,10 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     scheduler.Start();
     saveScheduler.Start();
     if (auto error = office.Start()) {
-        QMessageBox::critical(nullptr, "Error", QString::fromStdString(error->text));
+        // The office's own text, and below it which file and what is wrong, for the engineer.
+        QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(error->text));
+        box.setInformativeText(QString::fromStdString(error->detail));
+        box.exec();
         scheduler.Stop();
         return 1;
     }

@@ -2,32 +2,33 @@
 
 #include <fmt/format.h>
 
-#include "common/AtomicFile.h"
 #include "common/Cp1251.h"
+#include "common/RegularFile.h"
 
 namespace miradel {
 
 FixedLines LoadFixedLines(const std::filesystem::path& path, std::size_t count,
                           const std::string& errorText) {
     FixedLines result;
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes) {
-        result.error = LoadError{errorText, fmt::format("{} cannot be opened", path.string())};
+    const FileRead file = ReadRegularFile(path, kFixedLineFileBound);
+    if (!file.Ok()) {
+        result.error = LoadError{errorText, file.message};
         return result;
     }
+    const std::vector<uint8_t>& bytes = file.bytes;
     const std::string name = path.filename().string();
     std::size_t pos = 0;
-    while (result.lines.size() < count && pos < bytes->size()) {
+    while (result.lines.size() < count && pos < bytes.size()) {
         std::size_t end = pos;
-        while (end < bytes->size() && (*bytes)[end] != '\n') {
+        while (end < bytes.size() && bytes[end] != '\n') {
             ++end;
         }
         std::size_t textEnd = end;
-        if (textEnd > pos && (*bytes)[textEnd - 1] == '\r') {
+        if (textEnd > pos && bytes[textEnd - 1] == '\r') {
             --textEnd;
         }
-        std::string raw(bytes->begin() + static_cast<std::ptrdiff_t>(pos),
-                        bytes->begin() + static_cast<std::ptrdiff_t>(textEnd));
+        std::string raw(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(textEnd));
         if (raw.size() > kFixedLineLimit) {
             result.warnings.push_back(fmt::format("{} line {}: {} characters, cut to {}", name,
                                                   result.lines.size() + 1, raw.size(),

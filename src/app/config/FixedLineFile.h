@@ -14,6 +14,10 @@ namespace miradel {
 // Longest text a line keeps, in characters (a 127-character read less its line end).
 inline constexpr std::size_t kFixedLineLimit = 126;
 
+// The files hold at most 26 lines of 127 characters, a few KiB; 64 KiB leaves room for long
+// lines and notes after the last line used, and refuses anything that is not such a file.
+inline constexpr std::size_t kFixedLineFileBound = 64 * 1024;
+
 struct FixedLines {
     std::vector<std::string> lines;     // UTF-8, exactly the count asked for when no error
     std::vector<std::string> warnings;  // lines that were cut, for the engineer
@@ -22,8 +26,9 @@ struct FixedLines {
 
 // Reads the first `count` lines of the file. Each loses its line end (LF or CR LF); a line
 // longer than the limit keeps its first kFixedLineLimit characters and the rest of that line
-// is skipped, so the following lines stay in place. A missing file, or one with fewer lines
-// than `count`, gives `errorText` as the error.
+// is skipped, so the following lines stay in place. A file that is missing, is no regular
+// file, is larger than kFixedLineFileBound or has fewer lines than `count` gives `errorText`
+// as the error, with a detail naming the file and the problem.
 FixedLines LoadFixedLines(const std::filesystem::path& path, std::size_t count,
                           const std::string& errorText);
 

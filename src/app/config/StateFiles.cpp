@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "app/config/AppConfigFields.h"
 #include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 
 namespace miradel {
 
@@ -36,38 +38,63 @@ std::vector<uint8_t> BytesOf(const Data& data) {
     }
 }
 
+// The prices app.cfg holds: a negative one would pay the client out of the till.
+std::optional<std::string> NegativePrice(const AppConfigData& data) {
+    struct Price {
+        appcfg::I32 field;
+        const char* name;
+    };
+    for (const Price& price : {Price{appcfg::kFaxPagePrice, "fax page price"},
+                               Price{appcfg::kExtraChargePrice, "additional charge"}}) {
+        const int32_t value = data.Get(price.field);
+        if (value < 0) {
+            return fmt::format("{} offset {}: {} {} is negative", kAppCfgName, price.field.offset,
+                               price.name, value);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<LoadError> LoadKassa(const std::filesystem::path& folder, KassaImage& kassa) {
-    const auto bytes = ReadWholeFile(folder / kKassaDatName);
-    if (!bytes) {
-        return LoadError{"Error open kassa.dat", "kassa.dat cannot be opened"};
+    const FileRead file = ReadRegularFile(folder / kKassaDatName, kStateFileBound);
+    if (!file.Ok()) {
+        return LoadError{kKassaDatError, file.message};
     }
-    if (bytes->size() < KassaData::kSize) {
-        return LoadError{"Error open kassa.dat",
-                         SizeWarning(kKassaDatName, bytes->size(), KassaData::kSize)};
+    if (file.bytes.size() < KassaData::kSize) {
+        return LoadError{kKassaDatError,
+                         SizeWarning(kKassaDatName, file.bytes.size(), KassaData::kSize)};
     }
-    kassa.Load(KassaData::FromBytes(Prefix(*bytes, KassaData::Bytes{})));
+    kassa.Load(KassaData::FromBytes(Prefix(file.bytes, KassaData::Bytes{})));
     return std::nullopt;
 }
 
 KabinLoad LoadKabin(const std::filesystem::path& folder, KabinImage& kabin) {
     KabinLoad result;
-    const auto bytes = ReadWholeFile(folder / kKabinCfgName);
-    if (!bytes) {
+    const FileRead file = ReadRegularFile(folder / kKabinCfgName, kStateFileBound);
+    if (file.Missing()) {
+        return result;
+    }
+    if (!file.Ok()) {
+        result.error = LoadError{kKabinCfgError, file.message};
         return result;
     }
     result.opened = true;
-    result.warning = SizeWarning(kKabinCfgName, bytes->size(), KabinData::kSize);
-    kabin.Load(KabinData::FromBytes(Prefix(*bytes, KabinData::Bytes{})));
+    result.warning = SizeWarning(kKabinCfgName, file.bytes.size(), KabinData::kSize);
+    kabin.Load(KabinData::FromBytes(Prefix(file.bytes, KabinData::Bytes{})));
     return result;
 }
 
 AppConfigLoad LoadAppConfig(const std::filesystem::path& folder, AppConfig& config) {
     AppConfigLoad result;
     const auto path = folder / kAppCfgName;
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes) {
+    const FileRead file = ReadRegularFile(path, kStateFileBound);
+    if (!file.Ok() && !file.Missing()) {
+        result.error = LoadError{kAppCfgError, file.message};
+        return result;
+    }
+    if (file.Missing()) {
         const AppConfigData defaults = AppConfigData::Defaults();
         config.Load(defaults);
         result.createdWithDefaults = true;
@@ -78,9 +105,15 @@ AppConfigLoad LoadAppConfig(const std::filesystem::path& folder, AppConfig& conf
         }
         return result;
     }
-    config.Load(AppConfigData::FromBytes(Prefix(*bytes, AppConfigData::Defaults().bytes())));
-    result.warning = SizeWarning(kAppCfgName, bytes->size(), AppConfigData::kSize);
-    if (bytes->size() < AppConfigData::kSize) {
+    const AppConfigData data =
+        AppConfigData::FromBytes(Prefix(file.bytes, AppConfigData::Defaults().bytes()));
+    if (auto problem = NegativePrice(data)) {
+        result.error = LoadError{kAppCfgError, std::move(*problem)};
+        return result;
+    }
+    config.Load(data);
+    result.warning = SizeWarning(kAppCfgName, file.bytes.size(), AppConfigData::kSize);
+    if (file.bytes.size() < AppConfigData::kSize) {
         config.MarkDirty();
     }
     return result;

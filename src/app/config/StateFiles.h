@@ -19,27 +19,44 @@ inline constexpr const char* kAppCfgName = "app.cfg";
 inline constexpr const char* kKabinCfgName = "kabin.cfg";
 inline constexpr const char* kKassaDatName = "kassa.dat";
 
-// kassa.dat must exist and hold its 32 bytes: counters of real money are never guessed.
+// The texts start-up stops with when one of the files is there but cannot be used.
+inline constexpr const char* kAppCfgError = "Error open file app.cfg";
+inline constexpr const char* kKabinCfgError = "Error open kabin.cfg";
+inline constexpr const char* kKassaDatError = "Error open kassa.dat";
+
+// The images are written whole at their exact sizes (632, 192 and 32 bytes). A few bytes more
+// are taken as junk a copy tool left behind, with a warning; a file beyond one page is not one
+// of these files and is refused.
+inline constexpr std::size_t kStateFileBound = 4096;
+
+// kassa.dat must be a regular file holding its 32 bytes: counters of real money are never
+// guessed.
 std::optional<LoadError> LoadKassa(const std::filesystem::path& folder, KassaImage& kassa);
 
 struct KabinLoad {
     bool opened = false;
-    std::string warning;  // a short or oversized file, for the engineer
+    std::string warning;             // a short or oversized file, for the engineer
+    std::optional<LoadError> error;  // "Error open kabin.cfg": start-up stops
 };
 
 // Reads kabin.cfg into the image. A short file gives the records it holds; the records it
-// lacks read as zero, that is disabled positions.
+// lacks read as zero, that is disabled positions. A missing file is no error (the booths get
+// their defaults); a file that is there but is no regular file, or is too large or unreadable,
+// stops start-up rather than lose the advances it may hold.
 KabinLoad LoadKabin(const std::filesystem::path& folder, KabinImage& kabin);
 
 struct AppConfigLoad {
     bool createdWithDefaults = false;  // the first tick warns the operator
     std::string warning;               // a short or oversized file, for the engineer
     std::string writeError;            // the default file could not be written
+    std::optional<LoadError> error;    // "Error open file app.cfg": start-up stops
 };
 
 // Reads app.cfg into the image; when it is missing, fills the image with the defaults and
 // writes a new file. A short file keeps the defaults for the bytes it lacks and is marked
-// dirty so that the save timer writes it back whole.
+// dirty so that the save timer writes it back whole. A file that is there but cannot be used
+// (no regular file, too large, unreadable, a negative price) is an error and the image is left
+// as it was: its receipt counters are never replaced by the defaults.
 AppConfigLoad LoadAppConfig(const std::filesystem::path& folder, AppConfig& config);
 
 // A settings window saving its fields: when app.cfg cannot be opened the change is dropped

@@ -5,6 +5,7 @@
 #include "app/config/StateFiles.h"
 #include "common/AtomicFile.h"
 #include "common/DateText.h"
+#include "common/RegularFile.h"
 
 namespace miradel {
 
@@ -12,12 +13,12 @@ MainOptionsSave ApplyMainOptionsToFolder(const std::filesystem::path& folder,
                                          const MainOptionsModel& model) {
     MainOptionsSave save;
     const auto path = folder / kAppCfgName;
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes) {
+    const FileRead file = ReadRegularFile(path, kStateFileBound);
+    if (!file.Ok()) {
         return save;
     }
     AppConfigData::Bytes image = AppConfigData::Defaults().bytes();
-    std::copy_n(bytes->begin(), std::min(bytes->size(), image.size()), image.begin());
+    std::copy_n(file.bytes.begin(), std::min(file.bytes.size(), image.size()), image.begin());
     save.outcome = model.Apply(AppConfigData::FromBytes(image));
     const auto& out = save.outcome.config.bytes();
     save.error = WriteFileAtomically(path, out.data(), out.size());

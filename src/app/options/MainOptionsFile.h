@@ -17,8 +17,9 @@ struct MainOptionsSave {
 };
 
 // Reads app.cfg as it is now, writes the window's fields over it and replaces the file in one
-// step. A missing app.cfg drops the changes without a word: the window just closes. A short
-// file keeps the defaults for the bytes it lacks, as at start-up, and is written back whole.
+// step. A missing or unreadable app.cfg (no regular file, too large) drops the changes without
+// a word: the window just closes. A short file keeps the defaults for the bytes it lacks, as at
+// start-up, and is written back whole.
 MainOptionsSave ApplyMainOptionsToFolder(const std::filesystem::path& folder,
                                          const MainOptionsModel& model);
 

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 #include "printing/raw/CupsBackend.h"
 #include "printing/raw/DeviceFileBackend.h"
 #include "printing/raw/SpoolFolderBackend.h"
@@ -110,11 +111,16 @@ PrinterConfigLoad ParsePrinterConfig(const std::string& text) {
 }
 
 PrinterConfigLoad LoadPrinterConfig(const std::filesystem::path& folder) {
-    const auto bytes = ReadWholeFile(folder / kPrinterCfgName);
-    if (!bytes) {
+    const FileRead file = ReadRegularFile(folder / kPrinterCfgName, kPrinterCfgBound);
+    if (file.Missing()) {
         return {};
     }
-    return ParsePrinterConfig(std::string(bytes->begin(), bytes->end()));
+    if (!file.Ok()) {
+        PrinterConfigLoad load;
+        load.problems.push_back(file.message + "; the default printer is used");
+        return load;
+    }
+    return ParsePrinterConfig(std::string(file.Text()));
 }
 
 namespace {

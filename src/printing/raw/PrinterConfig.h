@@ -2,6 +2,7 @@
 // printer.cfg in the working folder: which kind of printer the receipts go to. The format is
 // described in docs/PRINTER.md; a missing file means the CUPS default printer in Windows-1251.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 namespace miradel {
 
 inline constexpr const char* kPrinterCfgName = "printer.cfg";
+// Five settings and comments; a larger file is not a printer setting.
+inline constexpr std::size_t kPrinterCfgBound = 64 * 1024;
 
 enum class PrinterKind { kCups, kDevice, kSpool };
 
@@ -35,6 +38,8 @@ struct PrinterConfigLoad {
 };
 
 PrinterConfigLoad ParsePrinterConfig(const std::string& text);
+// A missing file gives the defaults; one that is no regular file or is larger than
+// kPrinterCfgBound gives the defaults and one problem.
 PrinterConfigLoad LoadPrinterConfig(const std::filesystem::path& folder);
 
 // The file text for the settings, read back by ParsePrinterConfig as the same settings.

@@ -1,0 +1,55 @@
+#include "app/KabinCheck.h"
+
+#include <cstdint>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "app/config/StateFiles.h"
+#include "booths/BoothKinds.h"
+#include "booths/BoothStates.h"
+
+namespace miradel {
+
+namespace {
+
+LoadError Damaged(int panel, const std::string& what) {
+    return LoadError{kKabinCfgError,
+                     fmt::format("{} record {}: {}", kKabinCfgName, panel + 1, what)};
+}
+
+}  // namespace
+
+bool RestoresAdvance(const BoothSlotRecord& record) {
+    return HoldsAdvance(record.kind) && record.state != 0 && record.state != 1;
+}
+
+std::optional<LoadError> CheckKabinRecords(const KabinData& kabin) {
+    int64_t restoredTotal = 0;  // 16 advances of at most INT32_MAX each fit
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        const BoothSlotRecord& r = kabin.Record(panel);
+        if (!HoldsAdvance(r.kind)) {
+            continue;
+        }
+        if (r.state < 0 || r.state >= kStateCount) {
+            return Damaged(
+                panel, fmt::format("state {} is no booth state (0..{})", r.state, kStateCount - 1));
+        }
+        if (r.advance < 0) {
+            return Damaged(panel, fmt::format("advance {} is negative", r.advance));
+        }
+        if (RestoresAdvance(r)) {
+            restoredTotal += r.advance;
+        }
+    }
+    constexpr int64_t kTillLimit = std::numeric_limits<int32_t>::max();
+    if (restoredTotal > kTillLimit) {
+        return LoadError{kKabinCfgError,
+                         fmt::format("{}: the advances to restore add up to {}, more than the "
+                                     "till holds ({})",
+                                     kKabinCfgName, restoredTotal, kTillLimit)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace miradel
