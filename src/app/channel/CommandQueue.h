@@ -5,16 +5,28 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 namespace miradel {
 
+// A sender that wants to know when its lines leave the queue (to pace its reading), and
+// whose lines are not run once it has gone.
+class LineSource {
+  public:
+    virtual ~LineSource() = default;
+    // One of its lines leaves the queue; false when the line must be dropped unrun.
+    virtual bool Take() = 0;
+};
+
 struct CommandLine {
     std::string text;
     // Receives each result line of the command (may be called from the office's thread).
     std::function<void(const std::string&)> reply;
+    // Null for a sender whose lines always run (standard input).
+    std::shared_ptr<LineSource> source = nullptr;
 };
 
 class CommandQueue {
@@ -22,7 +34,8 @@ class CommandQueue {
     void Push(CommandLine line);
     // Standard input has ended: once the queue is empty, Pop returns nothing.
     void InputEnded();
-    // Waits for the next line; nothing once the input has ended and the queue is empty.
+    // Waits for the next line that is still wanted; nothing once the input has ended and the
+    // queue is empty.
     std::optional<CommandLine> Pop();
 
   private:
