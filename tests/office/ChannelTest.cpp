@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "app/channel/ControlSocket.h"
+#include "app/channel/LineBuffer.h"
 #include "app/channel/SingleInstance.h"
 #include "support/TempDir.h"
 
@@ -84,6 +86,42 @@ TEST(ControlSocket, LinesComeInOrderAndAnswersGoBackToTheirConnection) {
 
     queue.InputEnded();
     EXPECT_FALSE(queue.Pop());
+}
+
+TEST(LineBuffer, CutsLinesAtLfAndRefusesOverlongOnes) {
+    using Kind = LineBuffer::Kind;
+    struct Case {
+        const char* what;
+        std::vector<std::string> chunks;
+        std::vector<LineBuffer::Line> lines;
+    };
+    const std::string limit(12, 'x');
+    const std::vector<Case> cases = {
+        {"lf and cr lf",
+         {"a\r\nb\n\n"},
+         {{Kind::kLine, "a"}, {Kind::kLine, "b"}, {Kind::kLine, ""}}},
+        {"split anywhere", {"sho", "w st", "ate\r", "\nx"}, {{Kind::kLine, "show state"}}},
+        {"exactly the limit", {limit + "\r\n"}, {{Kind::kLine, limit}}},
+        {"one byte over", {limit + "y\n", "ok\n"}, {{Kind::kTooLong, ""}, {Kind::kLine, "ok"}}},
+        {"far over, in pieces",
+         {limit, limit, limit, "\n", "next\n"},
+         {{Kind::kTooLong, ""}, {Kind::kLine, "next"}}},
+    };
+    for (const Case& c : cases) {
+        LineBuffer buffer(limit.size());
+        std::vector<LineBuffer::Line> got;
+        for (const std::string& chunk : c.chunks) {
+            buffer.Append(chunk.data(), chunk.size());
+            while (auto line = buffer.Next()) {
+                got.push_back(*line);
+            }
+        }
+        ASSERT_EQ(got.size(), c.lines.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].kind, c.lines[i].kind) << c.what;
+            EXPECT_EQ(got[i].text, c.lines[i].text) << c.what;
+        }
+    }
 }
 
 TEST(SingleInstance, ASecondStartAsksTheFirstToTheFront) {
