@@ -7,11 +7,13 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "app/channel/ControlSocket.h"
 #include "app/channel/LineBuffer.h"
+#include "app/channel/QueuedLogin.h"
 #include "app/channel/SingleInstance.h"
 #include "support/TempDir.h"
 
@@ -122,6 +124,37 @@ TEST(LineBuffer, CutsLinesAtLfAndRefusesOverlongOnes) {
             EXPECT_EQ(got[i].text, c.lines[i].text) << c.what;
         }
     }
+}
+
+TEST(QueuedLogin, EachAttemptIsAnsweredWhereItsPasswordWasTyped) {
+    CommandQueue queue;
+    std::map<std::string, std::vector<std::string>> heard;
+    auto from = [&](const std::string& who, const std::string& text) {
+        queue.Push({text, [&heard, who](const std::string& out) { heard[who].push_back(out); }});
+    };
+    QueuedLogin login(queue, [&](const std::string& out) { heard["console"].push_back(out); });
+
+    from("socket 1", "show state");
+    from("socket 2", "login 1234");
+    EXPECT_EQ(login.Ask(), "1234");
+    login.Answer("error wrong");
+    from("stdin", "login qzr");
+    EXPECT_EQ(login.Ask(), "qzr");
+    login.Answer("ok operator 99");
+    from("socket 1", "quit");
+    EXPECT_EQ(login.Ask(), std::nullopt);
+    login.Answer("error cancelled");
+    EXPECT_FALSE(login.InputEnded());
+    queue.InputEnded();
+    EXPECT_EQ(login.Ask(), std::nullopt);
+    EXPECT_TRUE(login.InputEnded());
+    login.Answer("error nobody");
+
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(heard["socket 1"], (Lines{"error log in first: login PASSWORD", "error cancelled"}));
+    EXPECT_EQ(heard["socket 2"], Lines{"error wrong"});
+    EXPECT_EQ(heard["stdin"], Lines{"ok operator 99"});
+    EXPECT_EQ(heard["console"], Lines{"error nobody"});
 }
 
 TEST(SingleInstance, ASecondStartAsksTheFirstToTheFront) {
