@@ -7,9 +7,13 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "app/channel/ControlSocket.h"
+#include "app/channel/LineBuffer.h"
+#include "app/channel/QueuedLogin.h"
 #include "app/channel/SingleInstance.h"
 #include "support/TempDir.h"
 
@@ -84,6 +88,73 @@ TEST(ControlSocket, LinesComeInOrderAndAnswersGoBackToTheirConnection) {
 
     queue.InputEnded();
     EXPECT_FALSE(queue.Pop());
+}
+
+TEST(LineBuffer, CutsLinesAtLfAndRefusesOverlongOnes) {
+    using Kind = LineBuffer::Kind;
+    struct Case {
+        const char* what;
+        std::vector<std::string> chunks;
+        std::vector<LineBuffer::Line> lines;
+    };
+    const std::string limit(12, 'x');
+    const std::vector<Case> cases = {
+        {"lf and cr lf",
+         {"a\r\nb\n\n"},
+         {{Kind::kLine, "a"}, {Kind::kLine, "b"}, {Kind::kLine, ""}}},
+        {"split anywhere", {"sho", "w st", "ate\r", "\nx"}, {{Kind::kLine, "show state"}}},
+        {"exactly the limit", {limit + "\r\n"}, {{Kind::kLine, limit}}},
+        {"one byte over", {limit + "y\n", "ok\n"}, {{Kind::kTooLong, ""}, {Kind::kLine, "ok"}}},
+        {"far over, in pieces",
+         {limit, limit, limit, "\n", "next\n"},
+         {{Kind::kTooLong, ""}, {Kind::kLine, "next"}}},
+    };
+    for (const Case& c : cases) {
+        LineBuffer buffer(limit.size());
+        std::vector<LineBuffer::Line> got;
+        for (const std::string& chunk : c.chunks) {
+            buffer.Append(chunk.data(), chunk.size());
+            while (auto line = buffer.Next()) {
+                got.push_back(*line);
+            }
+        }
+        ASSERT_EQ(got.size(), c.lines.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].kind, c.lines[i].kind) << c.what;
+            EXPECT_EQ(got[i].text, c.lines[i].text) << c.what;
+        }
+    }
+}
+
+TEST(QueuedLogin, EachAttemptIsAnsweredWhereItsPasswordWasTyped) {
+    CommandQueue queue;
+    std::map<std::string, std::vector<std::string>> heard;
+    auto from = [&](const std::string& who, const std::string& text) {
+        queue.Push({text, [&heard, who](const std::string& out) { heard[who].push_back(out); }});
+    };
+    QueuedLogin login(queue, [&](const std::string& out) { heard["console"].push_back(out); });
+
+    from("socket 1", "show state");
+    from("socket 2", "login 1234");
+    EXPECT_EQ(login.Ask(), "1234");
+    login.Answer("error wrong");
+    from("stdin", "login qzr");
+    EXPECT_EQ(login.Ask(), "qzr");
+    login.Answer("ok operator 99");
+    from("socket 1", "quit");
+    EXPECT_EQ(login.Ask(), std::nullopt);
+    login.Answer("error cancelled");
+    EXPECT_FALSE(login.InputEnded());
+    queue.InputEnded();
+    EXPECT_EQ(login.Ask(), std::nullopt);
+    EXPECT_TRUE(login.InputEnded());
+    login.Answer("error nobody");
+
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(heard["socket 1"], (Lines{"error log in first: login PASSWORD", "error cancelled"}));
+    EXPECT_EQ(heard["socket 2"], Lines{"error wrong"});
+    EXPECT_EQ(heard["stdin"], Lines{"ok operator 99"});
+    EXPECT_EQ(heard["console"], Lines{"error nobody"});
 }
 
 TEST(SingleInstance, ASecondStartAsksTheFirstToTheFront) {

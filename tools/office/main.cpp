@@ -27,6 +27,7 @@
 #include "app/Office.h"
 #include "app/channel/CommandQueue.h"
 #include "app/channel/ControlSocket.h"
+#include "app/channel/QueuedLogin.h"
 #include "app/channel/SingleInstance.h"
 #include "app/config/AppConfigFields.h"
 #include "app/config/StateFiles.h"
@@ -151,8 +152,9 @@ void SleepMs(int64_t ms) {
 // One office process on the real clock: the engine thread, the console and the office.
 class OfficeRun {
   public:
+    // `loginAnswer` prints each login attempt's result where its password was typed.
     OfficeRun(const std::filesystem::path& workdir, const Options& options, Console& console,
-              PasswordDialog passwords)
+              PasswordDialog passwords, std::function<void(const std::string&)> loginAnswer)
         : console_(console), prompt_(console, options.policy), status_(console) {
         const std::string device = options.device;
         OfficeHost host{
@@ -170,11 +172,10 @@ class OfficeRun {
             std::move(passwords),
             SetProcessPriority,
             [this](const std::string& note) { console_.Line("note: " + note); },
-            [this](const LoginResult& r) {
-                console_.Line(r.LoggedIn()
-                                  ? "ok operator " + std::to_string(r.operatorNo) + " type " +
-                                        std::to_string(r.type)
-                                  : std::string("error ") + std::string(kPasswordNotFound));
+            [loginAnswer = std::move(loginAnswer)](const LoginResult& r) {
+                loginAnswer(r.LoggedIn() ? "ok operator " + std::to_string(r.operatorNo) +
+                                               " type " + std::to_string(r.type)
+                                         : std::string("error ") + std::string(kPasswordNotFound));
             },
             {},
             nullptr,
@@ -323,26 +324,15 @@ int RunHeadless(const Options& options, Console& console) {
         console.Line("control: listening on " + options.control);
     }
     ReadStandardInput(shared, console, options.control.empty());
-    bool inputEnded = false;
     // The "Паспорт" dialog reads "login PASSWORD" lines; "quit" or the end of input cancels.
-    PasswordDialog passwords = [&]() -> std::optional<std::string> {
-        while (auto line = queue.Pop()) {
-            if (line->text.rfind("login ", 0) == 0) {
-                return line->text.substr(6);
-            }
-            if (line->text == "quit") {
-                return std::nullopt;
-            }
-            line->reply("error log in first: login PASSWORD");
-        }
-        inputEnded = true;
-        return std::nullopt;
-    };
-    OfficeRun run(options.workdir, options, console, passwords);
+    QueuedLogin login(queue, [&console](const std::string& out) { console.Line(out); });
+    OfficeRun run(
+        options.workdir, options, console, [&login] { return login.Ask(); },
+        [&login](const std::string& out) { login.Answer(out); });
     if (!run.Start()) {
         return 1;
     }
-    while (!inputEnded) {
+    while (!login.InputEnded()) {
         std::optional<CommandLine> line = queue.Pop();
         if (!line && queue.Interrupted()) {
             console.Line("note: stopped by a signal: the office closes");
@@ -501,7 +491,8 @@ int RunDemo(const Options& options, Console& console) {
         };
         Options o = options;
         o.device.clear();
-        OfficeRun run(workdir, o, console, passwords);
+        OfficeRun run(workdir, o, console, passwords,
+                      [&console](const std::string& out) { console.Line(out); });
         if (!run.Start()) {
             code = 1;
         } else {

@@ -32,14 +32,23 @@ bool CommandQueue::Interrupted() const {
 }
 
 std::optional<CommandLine> CommandQueue::Pop() {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [this] { return !lines_.empty() || ended_ || interrupted_; });
-    if (interrupted_ || lines_.empty()) {
-        return std::nullopt;
+    for (;;) {
+        CommandLine line;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return !lines_.empty() || ended_ || interrupted_; });
+            if (interrupted_ || lines_.empty()) {
+                return std::nullopt;
+            }
+            line = std::move(lines_.front());
+            lines_.pop_front();
+        }
+        // The source is asked outside the queue's lock: it takes its own lock, and it pushes
+        // lines while holding none.
+        if (!line.source || line.source->Take()) {
+            return line;
+        }
     }
-    CommandLine line = std::move(lines_.front());
-    lines_.pop_front();
-    return line;
 }
 
 }  // namespace miradel
