@@ -1,9 +1,12 @@
 #include "controller/LinuxSerialPort.h"
 
 #include <fcntl.h>
+#include <linux/major.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,6 +68,25 @@ bool IsDeviceError(int error) {
 bool IsUnsupported(int error) {
     return error == ENOTTY || error == EINVAL;
 }
+
+// Either side of a pseudo-terminal pair, whatever path it was opened by.
+bool IsPseudoTerminalDevice(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+        return false;
+    }
+    const unsigned int deviceMajor = major(info.st_rdev);
+    if ((deviceMajor >= UNIX98_PTY_SLAVE_MAJOR &&
+         deviceMajor < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT) ||
+        deviceMajor == PTY_SLAVE_MAJOR || deviceMajor == PTY_MASTER_MAJOR) {
+        return true;
+    }
+    unsigned int number = 0;
+    return ::ioctl(fd, TIOCGPTN, &number) == 0;  // the master side, opened through /dev/ptmx
+}
+
+// The framing bits a line must keep once set.
+constexpr tcflag_t kFramingBits = CSIZE | PARENB | PARODD | CSTOPB;
 
 }  // namespace
 
@@ -186,21 +208,32 @@ bool LinuxSerialPort::Configure(const SerialSettings& settings) {
             "cannot open " + path_ + ": not a serial device (" + std::strerror(errno) + ")";
         return false;
     }
-    if (!MakeLineTermios(settings, tio)) {
+    // A pseudo-terminal has no line to put parity on: it drops the parity bit it is given and
+    // then refuses the same settings on the next open (EINVAL), so it is opened without.
+    pseudoTerminal_ = IsPseudoTerminalDevice(fd_);
+    SerialSettings line = settings;
+    if (pseudoTerminal_) {
+        line.parity = Parity::None;
+    }
+    if (!MakeLineTermios(line, tio)) {
         lastError_ = "cannot open " + path_ + ": unsupported settings " + SettingsText(settings);
         return false;
     }
     if (::tcsetattr(fd_, TCSANOW, &tio) != 0) {
-        lastError_ = "cannot open " + path_ + ": " + SettingsText(settings) + " refused (" +
+        lastError_ = "cannot open " + path_ + ": " + SettingsText(line) + " refused (" +
                      std::strerror(errno) + ")";
         return false;
     }
-    // tcsetattr succeeds when any part of the change was taken. Only the speed is checked
-    // here: a pseudo-terminal always reports 8 bits without parity, whatever it was given.
+    // tcsetattr succeeds when any part of the change was taken: a real line must show all of
+    // it, a pseudo-terminal (which reports whatever character size it likes) the speed.
     termios applied{};
     if (::tcgetattr(fd_, &applied) != 0 || ::cfgetospeed(&applied) != ::cfgetospeed(&tio)) {
         lastError_ = "cannot open " + path_ + ": the device does not take " +
                      std::to_string(settings.baud) + " baud";
+        return false;
+    }
+    if (!pseudoTerminal_ && (applied.c_cflag & kFramingBits) != (tio.c_cflag & kFramingBits)) {
+        lastError_ = "cannot open " + path_ + ": the device does not take " + SettingsText(line);
         return false;
     }
     return true;

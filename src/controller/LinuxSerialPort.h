@@ -12,6 +12,10 @@
 // catches it on drivers without counters. Pseudo-terminals and some USB adapters have no
 // counters; CountsLineErrors() tells.
 //
+// A pseudo-terminal (the controller simulator's line) is opened without parity: it has no line
+// to put parity on, and the kernel refuses parity there once it has dropped it. A real serial
+// port gets exactly the settings asked for, or Open fails and says which were refused.
+//
 // A device that goes away (USB adapter unplugged, the other side of a pseudo-terminal closed)
 // makes reads and writes fail: every failing call raises the I/O fault bit, Write returns
 // false, and the port stays open until Close; reopening is the caller's decision.
@@ -80,6 +84,8 @@ class LinuxSerialPort final : public SerialPort {
     const std::string& DevicePath() const { return path_; }
     // True when the driver keeps line error counters (known after Open).
     bool CountsLineErrors() const { return countsErrors_; }
+    // True when the device is a pseudo-terminal (known after Open).
+    bool IsPseudoTerminal() const { return pseudoTerminal_; }
 
     static constexpr std::size_t kMaxPendingOutput = 4096;
 
@@ -100,6 +106,7 @@ class LinuxSerialPort final : public SerialPort {
     std::vector<uint8_t> pending_;
     uint16_t faults_ = 0;
     bool countsErrors_ = false;
+    bool pseudoTerminal_ = false;
     LineErrorCounts counts_;
     std::string lastError_;
 };

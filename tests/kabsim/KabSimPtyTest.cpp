@@ -119,6 +119,29 @@ TEST(KabSimPtyTest, TalksToALinuxSerialPortInRealTime) {
     EXPECT_EQ(counters->repeatsSent, 0);
 }
 
+TEST(KabSimPtyTest, ThePcEndOpensTheLineAgainAndTheSimulatorStillAnswers) {
+    // A restored link or a restarted office opens the pseudo-terminal again while the
+    // simulator holds it.
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.Create()) << pty.Error();
+    std::unique_ptr<LinuxSerialPort> master = pty.TakeMasterPort();
+    ASSERT_TRUE(master->Open(kPtyMasterSettings)) << master->LastError();
+    RealScheduler scheduler;
+    KabSim sim(*master, scheduler);
+    scheduler.Post([&] { sim.Start(); });
+    scheduler.Start();
+
+    for (int open = 0; open < 3; ++open) {
+        LinuxSerialPort pcPort(pty.SlavePath());
+        ASSERT_TRUE(pcPort.Open(kControllerLineSettings))
+            << "open " << open << ": " << pcPort.LastError();
+        PcSide pc(pcPort);
+        pc.Send(StartFrame());
+        EXPECT_EQ(pc.Next(), "7E 02 40 42") << "open " << open;
+    }
+    scheduler.Stop();
+}
+
 // miradel-kabsim as a child process with its output and errors on pipes.
 class Program {
   public:

@@ -209,8 +209,8 @@ TEST_F(LinuxSerialPortTest, ModemLinesOnAPseudoTerminalAreNotAFault) {
 }
 
 TEST_F(LinuxSerialPortTest, TheDeviceIsSetUpRaw) {
-    // Look at the device through a second descriptor. A pseudo-terminal keeps everything but
-    // the character size and parity, which it always reports as 8 bits, no parity.
+    // Look at the device through a second descriptor. A pseudo-terminal has no parity to
+    // check, so none is asked of it.
     const int fd = ::open(master_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     termios tio{};
@@ -218,7 +218,8 @@ TEST_F(LinuxSerialPortTest, TheDeviceIsSetUpRaw) {
     ::close(fd);
     EXPECT_EQ(::cfgetospeed(&tio), speed_t{B9600});
     EXPECT_EQ(::cfgetispeed(&tio), speed_t{B9600});
-    EXPECT_NE(tio.c_iflag & INPCK, 0u);
+    EXPECT_EQ(tio.c_iflag & INPCK, 0u);
+    EXPECT_EQ(tio.c_cflag & PARENB, 0u);
     EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), tcflag_t{CLOCAL | CREAD});
     EXPECT_EQ(tio.c_cflag & (CRTSCTS | CSTOPB), 0u);
     EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | PARMRK | IGNPAR | ICRNL | ISTRIP | BRKINT), 0u);
@@ -226,6 +227,26 @@ TEST_F(LinuxSerialPortTest, TheDeviceIsSetUpRaw) {
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
     EXPECT_EQ(tio.c_cc[VMIN], 0);
     EXPECT_EQ(tio.c_cc[VTIME], 0);
+}
+
+TEST_F(LinuxSerialPortTest, APseudoTerminalOpensAgainAsOftenAsItIsClosed) {
+    // A restored link and a restarted office open the same pseudo-terminal again, while the
+    // far end keeps it; the kernel refuses parity there once it has dropped it.
+    EXPECT_TRUE(port_.IsPseudoTerminal());
+    for (int reopen = 0; reopen < 3; ++reopen) {
+        port_.Close();
+        ASSERT_TRUE(port_.Open(kControllerLineSettings)) << port_.LastError();
+    }
+    LinuxSerialPort other(master_.SlavePath());
+    ASSERT_TRUE(other.Open(kControllerLineSettings)) << other.LastError();
+    other.Close();
+
+    const std::vector<uint8_t> start = {0x7E, 0x02, 0x01, 0x03};
+    ASSERT_TRUE(port_.Write(start));
+    EXPECT_EQ(master_.Read(start.size()), start);
+    const std::vector<uint8_t> ack = {0x7E, 0x02, 0x40, 0x42};
+    master_.Write(ack);
+    EXPECT_EQ(ReadPort(port_, ack.size()), ack);
 }
 
 TEST(MakeLineTermiosTest, EachFramingGivesItsBitsOnARawLine) {
