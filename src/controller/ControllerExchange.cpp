@@ -499,7 +499,7 @@ void ControllerExchange::EnterAutonomous(int reason) {
     d_.status.DisableWindowTimer();
 }
 
-void ControllerExchange::RestoreLink() {
+bool ControllerExchange::RestoreLink() {
     running_ = false;
     waitingAck_ = false;
     d_.debug.SetFlagSend(false);
@@ -513,11 +513,12 @@ void ControllerExchange::RestoreLink() {
     if (!d_.port.IsOpen() && !OpenPort()) {
         LinkStop(kLinkStopComPort);
         d_.prompt.Ask({kNoComPort, "Miradel", PromptButtons::Ok, PromptIcon::Error});
-        return;
+        return false;
     }
     StartTasks();
     timersEnabled_ = true;
     ShowState(kStateNormal, false);
+    return true;
 }
 
 void ControllerExchange::RestartTimers() {

@@ -85,7 +85,9 @@ class ControllerExchange final : private MessageTarget {
     void QueueFrame(std::span<const uint8_t> data);
     void QueueFrame(const Frame& frame);
 
-    void RestoreLink();
+    // Starts the link again after autonomous mode. False when the port cannot be opened: the
+    // exchange is then autonomous again.
+    bool RestoreLink();
     // Entered directly by the main window when the fiscal register fails (reason 4).
     void EnterAutonomous(int reason);
     void StopTimers() { timersEnabled_ = false; }

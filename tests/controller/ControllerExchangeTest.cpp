@@ -231,6 +231,26 @@ TEST(ControllerExchange, RestoringTwiceLeavesOneInstanceOfEachTask) {
     EXPECT_EQ(rig.scheduler.Waiting(), 4u);
 }
 
+TEST(ControllerExchange, RestoreWithAPortThatWillNotOpenStaysAutonomous) {
+    ExchangeRig rig;
+    rig.StartLink();
+    rig.port.Inject({0x7E, 0x02, 0xFC, 0xFE});
+    rig.Run(10);
+    ASSERT_TRUE(rig.exchange.Stopped());
+
+    rig.port.openFails = true;
+    EXPECT_FALSE(rig.exchange.RestoreLink());
+    EXPECT_TRUE(rig.exchange.Stopped());
+    EXPECT_EQ(rig.status.LastText(), "Состояние программы - Автоном !!!");
+    EXPECT_EQ(rig.prompt.Asked().back().text, "COM-порта для блока АПП с таким номером НЕТ!");
+
+    rig.port.openFails = false;
+    EXPECT_TRUE(rig.exchange.RestoreLink());
+    rig.Run(100);
+    EXPECT_TRUE(rig.exchange.Running());
+    EXPECT_EQ(rig.status.LastText(), "Состояние программы - Норма");
+}
+
 TEST(ControllerExchange, StopFromControllerIsNotConfirmedAndShowsTheCounters) {
     ExchangeRig rig;
     rig.StartLink();
