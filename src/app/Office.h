@@ -210,7 +210,8 @@ class Office {
     LocalDateTime Now() const { return host_.clock.Now(); }
     // "Снять вызов": the one-byte controller command.
     void DropCall();
-    // "Восстановить связь": the link back from autonomous mode and "Норма".
+    // "Восстановить связь": the link back from autonomous mode and "Норма"; autonomous still
+    // when the controller's port cannot be opened.
     void RestoreLink();
     // "Кабина N" → "Применить": the dial-around record, the booth replaced by a new one of the
     // resulting kind and number, kabin.cfg rebuilt. Returns the new window width.

@@ -110,8 +110,10 @@ void Office::DropCall() {
 
 void Office::RestoreLink() {
     OfficeCore& c = *core_;
-    OnEngine([&c] { c.exchange->RestoreLink(); });
-    c.indicator.ShowProgramState(kStateNormalText, StateColour::Black, false);
+    // A port that still cannot be opened leaves the office autonomous, and says so.
+    if (OnEngine([&c] { return c.exchange->RestoreLink(); })) {
+        c.indicator.ShowProgramState(kStateNormalText, StateColour::Black, false);
+    }
 }
 
 int Office::ApplyBoothSettings(int panel, const BoothSettingsOutcome& outcome) {

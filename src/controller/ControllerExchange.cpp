@@ -144,6 +144,7 @@ void ControllerExchange::EmptyQueues() {
         transmitQueue_.clear();
     }
     receiveQueue_.clear();
+    dueConfirmations_ = 0;
     d_.debug.SetQueueCount(0);
 }
 
@@ -161,8 +162,7 @@ void ControllerExchange::TransmitterRun() {
         return;
     }
     sendDelay_ = 0;
-    const uint8_t byte =
-        confirmationFlag_ ? kConfirmationBytes[nextByte_ % 4] : current_.At(nextByte_);
+    const uint8_t byte = current_.At(nextByte_);
     if (!d_.port.Write({&byte, 1})) {
         CheckLineErrors();
     }
@@ -170,7 +170,36 @@ void ControllerExchange::TransmitterRun() {
     --remaining_;
     if (remaining_ == 0) {
         nextByte_ = 0;
-        confirmationFlag_ = false;
+        SendConfirmations();  // held back only while this frame was going out
+    }
+}
+
+void ControllerExchange::OweConfirmation() {
+    ++owedConfirmations_;
+    SendConfirmations();
+}
+
+// A confirmation is never acknowledged, so nothing in the exchange holds it back: the
+// controller repeats a message we do not confirm within its repeat time and would have the
+// repeat taken for a new one. It goes out whole at once, only never inside a frame whose bytes
+// are still going out one by one.
+void ControllerExchange::SendConfirmations() {
+    if (!running_ || remaining_ > 0) {
+        return;
+    }
+    while (dueConfirmations_ > 0 || owedConfirmations_ > 0) {
+        // Confirmations of messages are listed; the debug window's owed ones are service lines.
+        const bool owed = dueConfirmations_ == 0;
+        if (owed) {
+            --owedConfirmations_;
+        } else {
+            --dueConfirmations_;
+        }
+        sendDelay_ = 0;
+        if (!d_.port.Write(kConfirmationBytes)) {
+            CheckLineErrors();
+        }
+        d_.debug.AddLine(DescribeFrame(ConfirmationFrame(), FrameDirection::kSent), owed);
     }
 }
 
@@ -264,11 +293,18 @@ void ControllerExchange::Step() {
     if (!receiveQueue_.empty()) {
         const Frame frame = receiveQueue_.front();
         receiveQueue_.pop_front();
-        if (processor_.Process(frame, *this)) {
-            QueueFrame(ConfirmationFrame());
-        }
+        const bool confirm = processor_.Process(frame, *this);
         if (linkLost_ || stopped_ || !running_) {
-            return;  // the message stopped the link
+            // The message stopped the link: its confirmation waits in the queue until the
+            // exchange runs again.
+            if (confirm) {
+                QueueFrame(ConfirmationFrame());
+            }
+            return;
+        }
+        if (confirm) {
+            ++dueConfirmations_;
+            SendConfirmations();
         }
     }
     if (ackWait_ > kAckWaitLimit) {
@@ -310,7 +346,6 @@ void ControllerExchange::SendFrameNow(const Frame& frame) {
     current_ = frame;
     remaining_ = 0;
     nextByte_ = 0;
-    confirmationFlag_ = false;
     if (!d_.port.Write(frame.Bytes())) {
         CheckLineErrors();
     }
@@ -345,7 +380,6 @@ void ControllerExchange::FrameSender() {
         if (send) {
             nextByte_ = 0;
             remaining_ = current_.Size();
-            confirmationFlag_ = false;
             d_.debug.AddLine(DescribeFrame(current_, FrameDirection::kSent),
                              IsServiceFrame(current_));
             const uint8_t code = CodeOf(current_);
@@ -358,13 +392,7 @@ void ControllerExchange::FrameSender() {
             }
         }
     }
-    if (owedConfirmations_ > 0 && remaining_ == 0) {
-        --owedConfirmations_;
-        confirmationFlag_ = true;
-        nextByte_ = 0;
-        remaining_ = sizeof kConfirmationBytes;
-        d_.debug.AddLine("<- подтверждение", true);
-    }
+    SendConfirmations();  // any owed while the exchange was not running
 }
 
 void ControllerExchange::AroundTick() {
@@ -471,7 +499,7 @@ void ControllerExchange::EnterAutonomous(int reason) {
     d_.status.DisableWindowTimer();
 }
 
-void ControllerExchange::RestoreLink() {
+bool ControllerExchange::RestoreLink() {
     running_ = false;
     waitingAck_ = false;
     d_.debug.SetFlagSend(false);
@@ -485,11 +513,12 @@ void ControllerExchange::RestoreLink() {
     if (!d_.port.IsOpen() && !OpenPort()) {
         LinkStop(kLinkStopComPort);
         d_.prompt.Ask({kNoComPort, "Miradel", PromptButtons::Ok, PromptIcon::Error});
-        return;
+        return false;
     }
     StartTasks();
     timersEnabled_ = true;
     ShowState(kStateNormal, false);
+    return true;
 }
 
 void ControllerExchange::RestartTimers() {

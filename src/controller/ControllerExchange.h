@@ -85,12 +85,15 @@ class ControllerExchange final : private MessageTarget {
     void QueueFrame(std::span<const uint8_t> data);
     void QueueFrame(const Frame& frame);
 
-    void RestoreLink();
+    // Starts the link again after autonomous mode. False when the port cannot be opened: the
+    // exchange is then autonomous again.
+    bool RestoreLink();
     // Entered directly by the main window when the fiscal register fails (reason 4).
     void EnterAutonomous(int reason);
     void StopTimers() { timersEnabled_ = false; }
     void RestartTimers();
-    void OweConfirmation() { ++owedConfirmations_; }
+    // The debug window's "Confirm": one more confirmation, sent like those of messages.
+    void OweConfirmation();
     // "Clear Error" also restarts the send-delay count.
     void ClearSendDelay() { sendDelay_ = 0; }
 
@@ -132,6 +135,7 @@ class ControllerExchange final : private MessageTarget {
     void EmptyQueues();
     void QueueInternal(const Frame& frame);
     void SendFrameNow(const Frame& frame);  // writes all bytes at once (the start frame)
+    void SendConfirmations();
     bool MayRearm() const { return applicationRunning_ && timersEnabled_; }
 
     Dependencies d_;
@@ -143,8 +147,8 @@ class ControllerExchange final : private MessageTarget {
     Frame current_;
     std::size_t remaining_ = 0;  // bytes of the current frame still to send
     std::size_t nextByte_ = 0;
-    bool confirmationFlag_ = false;
-    uint16_t owedConfirmations_ = 0;
+    uint16_t dueConfirmations_ = 0;   // of processed messages
+    uint16_t owedConfirmations_ = 0;  // added by hand in the debug window
 
     std::atomic<bool> startRequested_{false};
     bool running_ = false;

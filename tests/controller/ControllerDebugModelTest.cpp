@@ -59,12 +59,14 @@ TEST(ControllerDebugModel, ViewListsFramesNewestFirstAndOwedConfirmationsGoOut) 
     model.StartStopView();
     EXPECT_EQ(ExchangeDebugView::ViewLabel(rig.debug.Read().viewOn), "START VIEW");
     rig.port.Inject({0x31, 0x7E, 0x03, 0x42, 0x01, 0x46});  // garbage, then handset down
-    model.Confirm();
     rig.Run(100);
+    model.Confirm();
+    rig.Run(1);
     const auto view = rig.debug.Read().view;
-    ASSERT_GE(view.size(), 3u);
+    ASSERT_GE(view.size(), 4u);
     EXPECT_EQ(view.back(), "ERR -> 31 ");
     EXPECT_EQ(view[view.size() - 2], "-> опущена трубка - 1");
+    EXPECT_EQ(view[0], "<- подтверждение");
     EXPECT_EQ(rig.port.SentWithCode(20).size(), 2u);  // the message's and the owed one
 
     model.Closed();

@@ -45,23 +45,55 @@ TEST(ControllerExchange, FirstStepSendsTheStartFrameAndTheAckLetsQueuedFramesGo)
     EXPECT_EQ(rig.debug.Read().flagSend, "FFF");
 }
 
-TEST(ControllerExchange, MessageIsDeliveredThenConfirmedAndTheConfirmationNeedsNoAck) {
+TEST(ControllerExchange, MessageIsConfirmedInOneWriteAtOnceEvenWhileAnAckIsAwaited) {
     ExchangeRig rig;
     rig.StartLink();
+    rig.port.autoAck = false;
+    rig.exchange.QueueFrame(kSwitchOffLine2);
+    rig.Run(40);  // the command goes out and waits for "@"
+    ASSERT_EQ(rig.port.SentWithCode(kSetLine).size(), 1u);
+    ASSERT_TRUE(rig.exchange.WaitingForAck());
+
+    const int64_t arrival = rig.scheduler.NowMs();
     rig.port.Inject({0x7E, 0x03, 0x41, 0x03, 0x47});  // handset up on line 3
-    rig.Run(10);
+    rig.Run(6);                                       // one receiver run and one step
     ASSERT_EQ(rig.booths.events.size(), 1u);
     EXPECT_EQ(rig.booths.events[0], std::make_tuple(3, 2u, 0));
-    rig.exchange.QueueFrame(kSwitchOffLine2);
-    rig.Run(80);
     const auto confirmations = rig.port.SentWithCode(kConfirm);
-    const auto commands = rig.port.SentWithCode(kSetLine);
     ASSERT_EQ(confirmations.size(), 1u);
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(confirmations[0].frame, (Frame{0x7E, 0x02, 0x14, 0x16}));
-    // The command follows on the very next sender run (32 ms on, plus its longer send time)
-    // although nobody acknowledged the confirmation.
-    EXPECT_EQ(commands[0].atMs - confirmations[0].atMs, 32 + (6 - 4));
+    EXPECT_LE(confirmations[0].atMs - arrival, 6);
+    EXPECT_EQ(rig.port.writes.back(), (std::vector<uint8_t>{0x7E, 0x02, 0x14, 0x16}));
+    // The confirmation itself waits for nothing and changes nothing in the wait for "@".
+    EXPECT_TRUE(rig.exchange.WaitingForAck());
+    EXPECT_EQ(rig.port.SentWithCode(kSetLine).size(), 1u);
+}
+
+TEST(ControllerExchange, ConfirmationNeverGoesInsideAFrameThatIsGoingOutByteByByte) {
+    ExchangeRig rig;
+    rig.StartLink();
+    const std::size_t before = rig.port.written.size();
+    rig.exchange.QueueFrame(kSwitchOffLine2);
+    for (int ms = 0; ms < 100 && rig.port.written.size() < before + 2; ++ms) {
+        rig.Run(1);
+    }
+    ASSERT_EQ(rig.port.written.size(), before + 2);  // two of its six bytes are out
+    rig.port.outputEmpty = false;                    // and the line is slow
+
+    rig.port.Inject({0x7E, 0x03, 0x41, 0x03, 0x47});
+    rig.Run(20);
+    EXPECT_EQ(rig.booths.events.size(), 1u);
+    EXPECT_EQ(rig.port.written.size(), before + 2);  // the confirmation waits for the frame
+
+    rig.port.outputEmpty = true;
+    rig.Run(10);
+    std::vector<uint8_t> expected(kSwitchOffLine2.Bytes().begin(), kSwitchOffLine2.Bytes().end());
+    expected.insert(expected.end(), {0x7E, 0x02, 0x14, 0x16});
+    EXPECT_EQ(std::vector<uint8_t>(rig.port.written.begin() + before, rig.port.written.end()),
+              expected);
+    // Right after the frame's last byte, in the same run of the transmitter.
+    ASSERT_EQ(rig.port.sent.size(), 3u);
+    EXPECT_EQ(rig.port.sent[2].atMs, rig.port.sent[1].atMs);
+    EXPECT_EQ(rig.port.writes.back(), (std::vector<uint8_t>{0x7E, 0x02, 0x14, 0x16}));
 }
 
 TEST(ControllerExchange, UnacknowledgedFrameIsSentThirtyOneTimesThenTheLinkStops) {
@@ -197,6 +229,26 @@ TEST(ControllerExchange, RestoringTwiceLeavesOneInstanceOfEachTask) {
     rig.exchange.RestoreLink();
     rig.exchange.RestoreLink();
     EXPECT_EQ(rig.scheduler.Waiting(), 4u);
+}
+
+TEST(ControllerExchange, RestoreWithAPortThatWillNotOpenStaysAutonomous) {
+    ExchangeRig rig;
+    rig.StartLink();
+    rig.port.Inject({0x7E, 0x02, 0xFC, 0xFE});
+    rig.Run(10);
+    ASSERT_TRUE(rig.exchange.Stopped());
+
+    rig.port.openFails = true;
+    EXPECT_FALSE(rig.exchange.RestoreLink());
+    EXPECT_TRUE(rig.exchange.Stopped());
+    EXPECT_EQ(rig.status.LastText(), "Состояние программы - Автоном !!!");
+    EXPECT_EQ(rig.prompt.Asked().back().text, "COM-порта для блока АПП с таким номером НЕТ!");
+
+    rig.port.openFails = false;
+    EXPECT_TRUE(rig.exchange.RestoreLink());
+    rig.Run(100);
+    EXPECT_TRUE(rig.exchange.Running());
+    EXPECT_EQ(rig.status.LastText(), "Состояние программы - Норма");
 }
 
 TEST(ControllerExchange, StopFromControllerIsNotConfirmedAndShowsTheCounters) {

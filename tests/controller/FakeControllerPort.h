@@ -38,6 +38,7 @@ class FakeControllerPort final : public SerialPort {
         if (!open_) {
             return false;
         }
+        writes.emplace_back(bytes.begin(), bytes.end());
         for (uint8_t b : bytes) {
             written.push_back(b);
             const ReceiveOutcome o = cutter_.FeedByte(b);
@@ -93,6 +94,7 @@ class FakeControllerPort final : public SerialPort {
     int purges = 0;
     uint16_t faults = 0;
     std::vector<uint8_t> written;
+    std::vector<std::vector<uint8_t>> writes;  // the bytes of each Write call
     std::vector<Sent> sent;
 
   private:

@@ -2,11 +2,23 @@
 # A scripted call in real time over a real pseudo-terminal: the booth controller simulator
 # and the controller link run as two processes. The call must arrive as booth events in
 # order, and the simulator must see every message confirmed (it exits 3 otherwise).
+# Nothing waits for a fixed span: the link runs until the simulator has played its script;
+# each wait has a generous bound and says what did not happen.
 set -euo pipefail
 kabsim="$1"
 link="$2"
 work="$(mktemp -d)"
-trap 'kill "$sim" 2>/dev/null || true; rm -rf "$work"' EXIT
+sim=""
+linkpid=""
+trap 'kill $sim $linkpid 2>/dev/null || true; rm -rf "$work"' EXIT
+
+fail() {
+    echo "$1"
+    for out in kabsim.out link.out; do
+        [ -f "$work/$out" ] && { echo "--- $out"; cat "$work/$out"; }
+    done
+    exit 1
+}
 
 cat > "$work/call.kab" <<'SCRIPT'
 at 0.5 line 3 lift
@@ -19,16 +31,30 @@ SCRIPT
 
 "$kabsim" --pty --wait-start --script "$work/call.kab" > "$work/kabsim.out" 2>&1 &
 sim=$!
-for _ in $(seq 100); do
-    grep -q '^PTY ' "$work/kabsim.out" 2>/dev/null && break
+deadline=$((SECONDS + 30))
+until grep -q '^PTY ' "$work/kabsim.out" 2>/dev/null; do
+    kill -0 "$sim" 2>/dev/null || fail "the simulator ended without giving a pty"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the simulator gave no pty within 30 s"
     sleep 0.05
 done
 pty="$(sed -n 's/^PTY //p' "$work/kabsim.out" | head -n 1)"
-[ -n "$pty" ] || { echo "simulator gave no pty"; cat "$work/kabsim.out"; exit 1; }
 
-"$link" --device "$pty" --seconds 27 > "$work/link.out"
+# The script starts with the link's start frame and ends about 26 s later; the simulator
+# exits once every message of it is confirmed or given up. --seconds is only a bound.
+"$link" --device "$pty" --seconds 85 > "$work/link.out" &
+linkpid=$!
+deadline=$((SECONDS + 75))
+while kill -0 "$sim" 2>/dev/null; do
+    kill -0 "$linkpid" 2>/dev/null || fail "the link ended before the simulator finished its script"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the simulator did not finish its script within 75 s"
+    sleep 0.1
+done
 status=0
 wait "$sim" || status=$?
+sim=""
+kill -TERM "$linkpid" 2>/dev/null || true
+wait "$linkpid" || fail "the link did not end cleanly"
+linkpid=""
 
 grep '^booth ' "$work/link.out" > "$work/events" || true
 cat > "$work/expected" <<'EVENTS'
@@ -48,9 +74,7 @@ if ! diff -u "$work/expected" "$work/events"; then
     exit 1
 fi
 if [ "$status" -ne 0 ]; then
-    echo "simulator exit status $status (3: a message was never confirmed)"
-    cat "$work/kabsim.out"
-    exit 1
+    fail "simulator exit status $status (3: a message was never confirmed)"
 fi
 grep -E '^(cpu|confirmations):' "$work/link.out"
 echo "pty call: 10 events in order, every message confirmed"

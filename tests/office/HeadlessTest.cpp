@@ -120,5 +120,25 @@ TEST(Headless, DeskCommandsPassTheMenuGuards) {
     EXPECT_NE(log.find("Инкассация"), std::string::npos) << log;
 }
 
+TEST(Headless, RestoreLinkLeavesTheOfficeAutonomousWhileThePortWillNotOpen) {
+    OfficeRig rig;
+    rig.StartAndRun();
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    auto last = [&](const std::string& line) { return cmd.Execute(line).back(); };
+    const uint8_t stop[] = {0xFC};
+    rig.controller.SendMessage(stop);  // "OK" to the question: autonomous
+    rig.Run(100);
+    ASSERT_TRUE(rig.office->Autonomous());
+
+    rig.link.Unplug();
+    EXPECT_EQ(last("restore-link"), "ok state \"Состояние программы - Автоном !!!\"");
+    EXPECT_TRUE(rig.office->Autonomous());
+    EXPECT_EQ(rig.prompt.Asked().back().text, "COM-порта для блока АПП с таким номером НЕТ!");
+
+    rig.link.PlugIn();
+    EXPECT_EQ(last("restore-link"), "ok state \"Состояние программы - Норма\"");
+    EXPECT_FALSE(rig.office->Autonomous());
+}
+
 }  // namespace
 }  // namespace miradel

@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
         started = true;
     });
 
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+    const auto begun = std::chrono::steady_clock::now();
+    const auto until = begun + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
     while (!interrupted && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -176,11 +176,14 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the tasks run down
     const double cpu = CpuSeconds() - cpuBefore;
+    // A signal may have ended the run before --seconds.
+    const double ran =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     scheduler.Stop();
 
     std::vector<double> latencies = port.LatenciesMs();
     std::sort(latencies.begin(), latencies.end());
-    std::printf("cpu: %.2f %% of one core over %.1f s\n", 100.0 * cpu / seconds, seconds);
+    std::printf("cpu: %.2f %% of one core over %.1f s\n", 100.0 * cpu / ran, ran);
     if (!latencies.empty()) {
         const auto at = [&](double q) {
             return latencies[std::min(latencies.size() - 1,

@@ -31,10 +31,12 @@
 #include "app/channel/SingleInstance.h"
 #include "app/config/AppConfigFields.h"
 #include "app/config/StateFiles.h"
+#include "booths/BoothStates.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/Cp1251.h"
 #include "common/Scheduler.h"
+#include "controller/ControllerCodes.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
 #ifdef MIRADEL_WITH_GUI
@@ -395,8 +397,14 @@ struct DemoController {
 
     ~DemoController() {
         if (controller) {
-            scheduler.Post([this] { controller->Stop(); });
-            SleepMs(100);
+            // The simulator stops on its own thread: wait for that before the thread goes.
+            auto stopped = std::make_shared<std::promise<void>>();
+            auto done = stopped->get_future();
+            scheduler.Post([this, stopped] {
+                controller->Stop();
+                stopped->set_value();
+            });
+            done.wait_for(std::chrono::seconds(5));
         }
         scheduler.Stop();
     }
@@ -466,6 +474,37 @@ int RunGuiDemo(const Options& options, int argc, char** argv) {
 }
 #endif
 
+// How long the demo waits for any one thing the office or the simulator must do: far more
+// than it takes even on a loaded machine, so running into it means it did not happen.
+constexpr auto kDemoStepBound = std::chrono::seconds(20);
+
+// Waits until `done` holds, looking again every few milliseconds; false after the bound.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kDemoStepBound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        SleepMs(5);
+    }
+    return true;
+}
+
+// Asks the simulator on its scheduler's thread, where it lives; false when it does not answer.
+bool AskSimulator(RealScheduler& scheduler, std::function<bool()> question) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    auto future = answer->get_future();
+    scheduler.Post([answer, question = std::move(question)] { answer->set_value(question()); });
+    return future.wait_for(kDemoStepBound) == std::future_status::ready && future.get();
+}
+
+// The booth states the demo's client waits for.
+enum DemoBoothState : int16_t {
+    kBoothHandsetUp = 3,
+    kBoothNumberDialled = 11,
+    kBoothTalk = 6,
+};
+
 int RunDemo(const Options& options, Console& console) {
     DemoController demo;
     if (auto error = demo.Prepare(options, console); !error.empty()) {
@@ -478,7 +517,7 @@ int RunDemo(const Options& options, Console& console) {
 
     const std::filesystem::path spool = workdir / "receipts";
     const auto before = SpoolFiles(spool);
-    int code = 0;
+    std::string failure;
     {
         bool asked = false;
         PasswordDialog passwords = [&]() -> std::optional<std::string> {
@@ -494,7 +533,7 @@ int RunDemo(const Options& options, Console& console) {
         OfficeRun run(workdir, o, console, passwords,
                       [&console](const std::string& out) { console.Line(out); });
         if (!run.Start()) {
-            code = 1;
+            failure = "the office did not start";
         } else {
             auto command = [&](const std::string& line) {
                 console.Line("> " + line);
@@ -504,27 +543,69 @@ int RunDemo(const Options& options, Console& console) {
                 console.Line("client: " + what);
                 simScheduler.Post(std::move(action));
             };
+            // Each step waits for what the next one needs; the first that does not come ends
+            // the script.
+            auto expect = [&](const std::string& what, const std::function<bool()>& done) {
+                if (failure.empty() && !WaitUntil(done)) {
+                    const BoothSnapshot now = run.office().Snapshot(0);
+                    failure = what + " did not happen within " +
+                              std::to_string(kDemoStepBound.count()) + " s (booth 1 in state " +
+                              std::to_string(now.state) + ", digits \"" + now.digits + "\")";
+                }
+                return failure.empty();
+            };
+            auto booth = [&run] { return run.office().Snapshot(0); };
+            auto boothIn = [&booth](int16_t state) {
+                return [&booth, state] { return booth().state == state; };
+            };
+
             command("show state");
             command("advance 1 10.00");
-            SleepMs(500);
-            client("lifts the handset in booth 1", [&] { controller.Lift(0); });
-            SleepMs(500);
-            console.Line("client: dials 84951234567");
-            for (char c : std::string("84951234567")) {
-                const int digit = c == '0' ? 10 : c - '0';
-                simScheduler.Post([&controller, digit] { controller.Dial(0, digit); });
-                SleepMs(300);
+            // Switching the booth on, the office asks the line's state and connects it; a
+            // handset lifted before the question would be taken for a second lift later.
+            if (expect("the office connecting line 1", [&] {
+                    return AskSimulator(simScheduler, [&controller] {
+                        const std::vector<uint8_t>& states = controller.Line(0).switchStates;
+                        return !states.empty() && states.back() == uint8_t(LineState::kConnected);
+                    });
+                })) {
+                client("lifts the handset in booth 1", [&] { controller.Lift(0); });
             }
-            SleepMs(700);
-            client("the called party answers", [&] { controller.Answer(0); });
-            command("wait " + std::to_string(options.talkSeconds));
-            client("hangs up", [&] { controller.HangUp(0); });
-            SleepMs(1000);
-            command("show booths");
-            command("settle 1 print");
-            command("show kassa");
-            SleepMs(500);
-            command("quit");
+            if (expect("booth 1 taking the lifted handset", boothIn(kBoothHandsetUp))) {
+                console.Line("client: dials 84951234567");
+                const std::string number = "84951234567";
+                for (std::size_t i = 0; i < number.size() && failure.empty(); ++i) {
+                    const int digit = number[i] == '0' ? 10 : number[i] - '0';
+                    simScheduler.Post([&controller, digit] { controller.Dial(0, digit); });
+                    expect("booth 1 taking digit " + std::to_string(i + 1) + " of the number",
+                           [&booth, i] { return booth().digits.size() == i + 1; });
+                }
+            }
+            if (expect("booth 1 having the whole number", boothIn(kBoothNumberDialled))) {
+                client("the called party answers", [&] { controller.Answer(0); });
+            }
+            if (expect("the talk in booth 1", boothIn(kBoothTalk))) {
+                command("wait " + std::to_string(options.talkSeconds));
+                client("hangs up", [&] { controller.HangUp(0); });
+            }
+            // The panel is redrawn on the booth's next second tick.
+            if (expect("booth 1 billing the call and showing it", [&] {
+                    const BoothSnapshot b = booth();
+                    return b.state != kBoothTalk && b.calls == 1 &&
+                           run.office().ViewOf(0).button.text == StateCaption(b.state);
+                })) {
+                command("show booths");
+                command("settle 1 print");
+                command("show kassa");
+            }
+            if (!failure.empty()) {
+                console.Line("demo: " + failure);
+            }
+            console.Line("> quit");
+            if (!run.Execute("quit")) {  // refused while a booth is busy: close anyway
+                run.StopWindowTimer();
+                run.office().Shutdown();
+            }
         }
     }
     for (const auto& file : SpoolFiles(spool)) {
@@ -535,8 +616,8 @@ int RunDemo(const Options& options, Console& console) {
             }
         }
     }
-    console.Line(code == 0 ? "demo: done" : "demo: the office did not start");
-    return code;
+    console.Line(failure.empty() ? "demo: done" : "demo: failed: " + failure);
+    return failure.empty() ? 0 : 1;
 }
 
 }  // namespace
