@@ -73,6 +73,71 @@ TEST(KabinaAvtomat, BillingCases) {
     }
 }
 
+// A talk never starts when the advance does not cover what it costs at least: the booth takes
+// it as the dialling error "advance below the tariff", and nothing is ever charged beyond the
+// advance.
+TEST(KabinaAvtomat, NoTalkStartsThatTheAdvanceCannotPayFor) {
+    struct Refused {
+        const char* name;
+        std::function<void(AvtomatRig&)> setup;
+        int32_t advance;
+        const char* number;
+    };
+    const Refused cases[] = {
+        {"a local minimum of three minutes on 0.40",
+         [](AvtomatRig& r) { r.Option(kLocalMinimumMinutes, 3); }, 40, "2345678"},
+        {"a flat price of 5.00 on 1.00, started at once",
+         [](AvtomatRig& r) { r.Option(kServiceWithoutPolarity, true); }, 100, "071"},
+        {"a flat price of 5.00 on 1.00, started by the answer", nullptr, 100, "071"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        AvtomatRig rig;
+        if (c.setup) {
+            c.setup(rig);
+        }
+        StartCall(rig, c.advance, c.number);
+        // The dialling error blocks the line (9); digits dialled after it make it 14.
+        EXPECT_TRUE(rig.booth.State() == 9 || rig.booth.State() == 14) << rig.booth.State();
+        rig.Ticks(30);
+        rig.Event(kEventHandsetDown);
+        EXPECT_EQ(rig.booth.GetInfo().advanceLeft, c.advance);
+        EXPECT_EQ(rig.Kassa(kKassaBoothCalls), 0);
+        EXPECT_TRUE(rig.calls.rows.empty());
+    }
+}
+
+TEST(KabinaAvtomat, AFreeNumberTalksItsHourAndCostsNothing) {
+    AvtomatRig rig;
+    StartCall(rig, 1000, "091");
+    ASSERT_EQ(rig.booth.State(), 6);
+    for (int i = 0; i < 4000 && rig.booth.State() == 6; ++i) {
+        rig.Ticks(1);
+    }
+    EXPECT_EQ(rig.booth.State(), 2);
+    EXPECT_EQ(rig.booth.GetInfo().advanceLeft, 1000);
+    ASSERT_EQ(rig.calls.rows.size(), 1u);
+    EXPECT_EQ(rig.calls.rows[0].call.charge, 0);
+}
+
+TEST(KabinaAvtomat, ATopUpDuringTalkIsNotTurnedIntoTheAdditionalCharge) {
+    AvtomatRig rig;
+    rig.tariffs.entries[0].price = 240;
+    rig.Option(kExtraChargeOn, true);
+    rig.Option(kExtraChargeGraceSeconds, 5);
+    rig.Option(kExtraChargePrice, 24);
+    StartCall(rig, 2400, "84951234567");
+    rig.Ticks(2);
+    rig.booth.AddAdvance(2400);
+    rig.Ticks(4);
+    rig.Event(kEventHandsetDown);
+    ASSERT_EQ(rig.calls.rows.size(), 1u);
+    // 6 s of talk and the additional charge's 6 s (0.24 at 2.40 a minute): 12 s, 0.48.
+    EXPECT_EQ(rig.calls.rows[0].call.duration, 12);
+    EXPECT_EQ(rig.calls.rows[0].call.charge, 48);
+    EXPECT_EQ(rig.booth.GetInfo().advanceLeft, 4800 - 48);
+}
+
 TEST(KabinaAvtomat, WhistleCaseTalksFiftyNineSecondsAndSwitchesTheLineOff) {
     AvtomatRig rig;
     rig.tariffs.entries[0].price = 100;

@@ -94,7 +94,7 @@ OfficeRig::~OfficeRig() {
 std::optional<LoadError> OfficeRig::Start() {
     OfficeHost host{scheduler,
                     clock,
-                    prompt,
+                    promptInstead != nullptr ? *promptInstead : prompt,
                     status,
                     [this](int) -> std::unique_ptr<SerialPort> {
                         if (portMissing) {

@@ -69,7 +69,8 @@ class OfficeRig {
     std::vector<LoginResult> attempts;
     std::vector<int> priorities;  // the levels asked for
     bool portMissing = false;
-    AdvanceDialogLink* dialog = nullptr;  // the window's relay, when a test has one
+    AdvanceDialogLink* dialog = nullptr;      // the window's relay, when a test has one
+    OperatorPrompt* promptInstead = nullptr;  // a test's own prompt instead of the script
     std::unique_ptr<Office> office;
 };
 

@@ -64,8 +64,8 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
     for (int panel = 0; panel < kBoothCount; ++panel) {
         const BoothSlotRecord& r = kabin.Record(panel);
         if (r.advance < 0) {
-            problem(fmt::format("booth on panel {} holds a negative advance {}", panel + 1,
-                                r.advance));
+            problem(
+                fmt::format("booth on panel {} holds a negative advance {}", panel + 1, r.advance));
         }
         if (r.state != 0 && r.state != 1) {
             figures.held += r.advance;
@@ -152,9 +152,10 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
         const int logged = topUps.count(key) ? topUps.at(key) : 0;
         const int sent = acks.topUpsSent.count(key) ? acks.topUpsSent.at(key) : 0;
         if (logged < count || logged > sent) {
-            problem(fmt::format("top-ups of {} on receipt {}: {} acknowledged, {} sent, {} in the "
-                                "journal",
-                                key.second, key.first, count, sent, logged));
+            problem(
+                fmt::format("top-ups of {} on receipt {}: {} acknowledged, {} sent, {} in the "
+                            "journal",
+                            key.second, key.first, count, sent, logged));
         }
     }
     for (int32_t ticket : acks.settlements) {
@@ -177,9 +178,10 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
         }
     }
     if (rows != charges) {
-        problem(fmt::format("the call table holds {} calls worth {} but the journal {} charges "
-                            "worth {}",
-                            rows.size(), rowSum, charges.size(), figures.charges));
+        problem(
+            fmt::format("the call table holds {} calls worth {} but the journal {} charges "
+                        "worth {}",
+                        rows.size(), rowSum, charges.size(), figures.charges));
     }
     if (figures.collected == 0 && kassa.Get(kKassaBoothCalls) != figures.charges) {
         problem(fmt::format("counter 3 is {} but the calls were charged {}",
@@ -189,8 +191,7 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
         problem(fmt::format("money is not conserved: taken {} != charged {} + settled {} + held {}",
                             figures.advances, figures.charges, figures.settled, figures.held));
     }
-    if (figures.collected == 0 &&
-        kassa.Get(kKassaTotal) != figures.advances - figures.settled) {
+    if (figures.collected == 0 && kassa.Get(kKassaTotal) != figures.advances - figures.settled) {
         problem(fmt::format("counter 7 is {} but {} was taken and {} paid out",
                             kassa.Get(kKassaTotal), figures.advances, figures.settled));
     }

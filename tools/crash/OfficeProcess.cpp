@@ -37,9 +37,8 @@ bool OfficeProcess::Start(const std::string& program, const std::string& workdir
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
-        std::vector<std::string> args = {program,  "--headless", "--workdir", workdir,
-                                         "--device", device,       "--control", control,
-                                         "--answer", "no"};
+        std::vector<std::string> args = {program, "--headless", "--workdir", workdir,    "--device",
+                                         device,  "--control",  control,     "--answer", "no"};
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());

@@ -1,8 +1,8 @@
 #pragma once
 // The office under test as a child process: started headless on a working folder and a
 // device, with a control socket, its output in a log file; killed or stopped by a signal.
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace miradel::crash {
 

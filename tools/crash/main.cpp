@@ -43,8 +43,8 @@ struct Options {
     unsigned seed = 1;
     std::string program;
     std::string workdir;
-    int minMs = 200;    // earliest kill after the office is up
-    int maxMs = 8000;   // latest
+    int minMs = 200;   // earliest kill after the office is up
+    int maxMs = 8000;  // latest
     bool verbose = false;
 };
 
@@ -100,10 +100,18 @@ std::optional<Options> Parse(int argc, char** argv) {
 class Booths {
   public:
     Booths(kabsim::KabSim& sim, RealScheduler& scheduler) : sim_(sim), scheduler_(scheduler) {}
-    void Lift(int line) { Post([this, line] { sim_.Lift(line); }); }
-    void HangUp(int line) { Post([this, line] { sim_.HangUp(line); }); }
-    void Dial(int line, int digit) { Post([this, line, digit] { sim_.Dial(line, digit); }); }
-    void Answer(int line) { Post([this, line] { sim_.Answer(line); }); }
+    void Lift(int line) {
+        Post([this, line] { sim_.Lift(line); });
+    }
+    void HangUp(int line) {
+        Post([this, line] { sim_.HangUp(line); });
+    }
+    void Dial(int line, int digit) {
+        Post([this, line, digit] { sim_.Dial(line, digit); });
+    }
+    void Answer(int line) {
+        Post([this, line] { sim_.Answer(line); });
+    }
 
   private:
     void Post(std::function<void()> work) { scheduler_.Post(std::move(work)); }
@@ -161,7 +169,8 @@ class Operator {
         if (!answer) {
             return;
         }
-        static const std::regex row(R"(^booth (\d+) kind \d+ number \d+ state (\d+) .* receipt (\d+)$)");
+        static const std::regex row(
+            R"(^booth (\d+) kind \d+ number \d+ state (\d+) .* receipt (\d+)$)");
         for (const std::string& line : *answer) {
             std::smatch m;
             if (std::regex_match(line, m, row)) {
@@ -192,9 +201,8 @@ class Operator {
         switch (b.client) {
             case Client::kAway: {
                 const int32_t amount = Pick(1, 30) * 100 + Pick(0, 1) * 50;
-                const auto answer =
-                    control.Ask(fmt::format("advance {} {}.{:02}", n, amount / 100, amount % 100),
-                                5s);
+                const auto answer = control.Ask(
+                    fmt::format("advance {} {}.{:02}", n, amount / 100, amount % 100), 5s);
                 if (answer && answer->back().rfind("ok", 0) == 0) {
                     if (auto r = ReceiptIn(answer->back())) {
                         acks_.advances[*r] = amount;
@@ -283,10 +291,10 @@ bool LogIn(ControlClient& control, const std::string& socket) {
 
 int Run(const Options& options) {
     namespace fs = std::filesystem;
-    const fs::path workdir = options.workdir.empty()
-                                 ? fs::temp_directory_path() / fmt::format("miradel-crash-{}",
-                                                                           ::getpid())
-                                 : fs::path(options.workdir);
+    const fs::path workdir =
+        options.workdir.empty()
+            ? fs::temp_directory_path() / fmt::format("miradel-crash-{}", ::getpid())
+            : fs::path(options.workdir);
     std::error_code ec;
     fs::remove_all(workdir, ec);
     if (auto error = office::PrepareDemoFolder(workdir, MIRADEL_DEMO_EXAMPLES); !error.empty()) {
@@ -345,8 +353,8 @@ int Run(const Options& options) {
             std::this_thread::sleep_for(1s);  // the restored talks are billed, files written
             const int status = office.Stop(SIGTERM);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                std::cerr << "miradel-crash: the office did not end cleanly on SIGTERM ("
-                          << status << ")\n";
+                std::cerr << "miradel-crash: the office did not end cleanly on SIGTERM (" << status
+                          << ")\n";
                 return 1;
             }
             break;

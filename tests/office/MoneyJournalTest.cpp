@@ -1,0 +1,207 @@
+// The money journal through the whole office in virtual time: a crash at any instant leaves
+// the state before or after a movement, a talk the crash cut is billed at the next start, the
+// journal wins over state files that lag it, and a database that refuses never stops the
+// booths' metering.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/Headless.h"
+#include "app/config/AppConfigFields.h"
+#include "app/config/KabinCfg.h"
+#include "common/AtomicFile.h"
+#include "office/OfficeFixture.h"
+#include "store/PendingJournal.h"
+#include "store/StoreError.h"
+#include "store/StoreTestSupport.h"
+#include "store/TDMInfo.h"
+
+namespace miradel {
+namespace {
+
+using testing::OfficeRig;
+namespace fs = std::filesystem;
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// What a SIGKILL leaves: the database files as they are this instant, and the state files as
+// the save timer last wrote them (or as `kassa`/`kabin` say when the test wants them older).
+void CopyAsKilled(const fs::path& from, const fs::path& to) {
+    for (const char* name :
+         {"APPD.sqlite", "APPD.sqlite-wal", "app.cfg", "kassa.dat", "kabin.cfg"}) {
+        if (fs::exists(from / name)) {
+            fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+void Dial(OfficeRig& rig, int line, const std::string& number) {
+    rig.controller.Lift(line);
+    rig.Run(400);
+    for (char c : number) {
+        rig.controller.Dial(line, c == '0' ? 10 : c - '0');
+        rig.Run(300);
+    }
+}
+
+int32_t Counter(OfficeRig& rig, int counter) {
+    return rig.office->KassaCopy().Get(counter);
+}
+
+TEST(MoneyJournal, ATalkCutByACrashIsBilledAtTheNextStartForTheSecondsRecorded) {
+    OfficeRig before;
+    before.StartAndRun();
+    before.office->Config().Set(appcfg::kAutoTariffStart, 1);
+    HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
+    ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
+    Dial(before, 0, "84951234567");
+    before.controller.Answer(0);
+    before.Run(12'500);  // 12 s of talk: the progress was last recorded at 10 s
+    ASSERT_EQ(before.office->Snapshot(0).state, 6);
+
+    OfficeRig after;
+    CopyAsKilled(before.dir.path(), after.dir.path());
+    after.StartAndRun();
+    const auto rows = testing::Rows(after.dir / "APPD.sqlite",
+                                    "SELECT NUMBER, DIAL_UP, DURATION, SUMMA, TICKET FROM INFO");
+    ASSERT_EQ(rows.size(), 1u);
+    // 10 s at 1.50 a minute.
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "84951234567", "00:10", "0.25", "0"}));
+    const BoothSnapshot booth = after.office->Snapshot(0);
+    EXPECT_EQ(booth.state, 2);
+    EXPECT_EQ(booth.advanceLeft, 975);
+    EXPECT_EQ(Counter(after, kKassaBoothAdvances), 975);
+    EXPECT_EQ(Counter(after, kKassaBoothCalls), 25);
+    EXPECT_EQ(Counter(after, kKassaTotal), 1000);
+    EXPECT_EQ(testing::Rows(after.dir / "APPD.sqlite", "SELECT count(*) FROM RUNNINGCALL")[0][0],
+              "0");
+    bool told = false;
+    for (const std::string& note : after.notes) {
+        told = told || note.find("cut by the stop is billed 0.25") != std::string::npos;
+    }
+    EXPECT_TRUE(told);
+}
+
+TEST(MoneyJournal, TheJournalWinsOverStateFilesTheCrashLeftBehindAndNoReceiptIsPrintedTwice) {
+    OfficeRig before;
+    before.StartAndRun();
+    before.office->Config().Set(appcfg::kPrintAdvance, true);
+    HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
+    const std::string advanced = cmd.Execute("advance 3 20.00").back();
+    ASSERT_TRUE(StartsWith(advanced, "ok panel 3 state 2 advance 20.00 receipt ")) << advanced;
+
+    OfficeRig after;
+    CopyAsKilled(before.dir.path(), after.dir.path());
+    // The kill came before the save timer wrote kassa.dat and kabin.cfg.
+    ASSERT_EQ(WriteFileAtomically(after.dir / "kassa.dat", std::vector<uint8_t>(32, 0)), "");
+    fs::remove(after.dir / "kabin.cfg");
+    after.StartAndRun();
+    const BoothSnapshot booth = after.office->Snapshot(2);
+    EXPECT_EQ(booth.state, 2);
+    EXPECT_EQ(booth.advanceLeft, 2000);
+    EXPECT_EQ(Counter(after, kKassaBoothAdvances), 2000);
+    EXPECT_EQ(Counter(after, kKassaTotal), 2000);
+    // The money was received before the crash: the restart prints no second document.
+    EXPECT_TRUE(!fs::exists(after.dir / "spool") || fs::is_empty(after.dir / "spool"));
+    // One advance in the movement log, however often the office restarts.
+    EXPECT_EQ(testing::Rows(after.dir / "APPD.sqlite",
+                            "SELECT count(*) FROM MONEYLOG WHERE KIND = 'advance'")[0][0],
+              "1");
+}
+
+// A prompt whose questions wait for the test to answer them.
+class HeldPrompt final : public OperatorPrompt {
+  public:
+    PromptAnswer Ask(const PromptRequest&) override { return PromptAnswer::Ok; }
+    void AskLater(const PromptRequest& request,
+                  std::function<void(PromptAnswer)> answered) override {
+        asked.push_back(request);
+        waiting.push_back(std::move(answered));
+    }
+    std::vector<PromptRequest> asked;
+    std::vector<std::function<void(PromptAnswer)>> waiting;
+};
+
+TEST(MoneyJournal, ARefusingDatabaseNeverStopsTheMeteringAndLosesNoCall) {
+    OfficeRig rig;
+    HeldPrompt prompt;
+    rig.promptInstead = &prompt;
+    rig.StartAndRun();
+    rig.office->Config().Set(appcfg::kAutoTariffStart, 1);
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok "));
+    ASSERT_TRUE(StartsWith(cmd.Execute("advance 2 10.00").back(), "ok "));
+    Dial(rig, 0, "84951234567");
+    rig.controller.Answer(0);
+    Dial(rig, 1, "84957654321");
+    rig.controller.Answer(1);
+    rig.Run(5'000);
+
+    // Another writer holds the call table: booth 1's call cannot be written.
+    TDMInfo& dm = rig.office->Store();
+    dm.tblInfo.Open();
+    dm.tblInfo.Append();
+    rig.controller.HangUp(0);
+    rig.Run(1'000);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].caption, "Критическая ошибка!");
+    EXPECT_TRUE(fs::exists(rig.dir / kPendingJournalName));
+
+    // While the question waits, booth 2 goes on being metered and its call ends too.
+    const int32_t before = rig.office->Snapshot(1).state;
+    rig.Run(20'000);
+    EXPECT_EQ(before, 6);
+    EXPECT_EQ(rig.office->Snapshot(1).state, 6);
+    rig.controller.HangUp(1);
+    rig.Run(1'000);
+    EXPECT_EQ(rig.office->Snapshot(1).calls, 1);
+    EXPECT_EQ(prompt.asked.size(), 1u) << "one question at a time";
+    EXPECT_EQ(rig.office->PendingMovements(), 2u);
+    // The till moved for both calls, and the booths show them.
+    const int32_t charged = Counter(rig, kKassaBoothCalls);
+    EXPECT_GT(charged, 0);
+
+    // The other writer lets go; the operator answers "Повторить".
+    dm.tblInfo.Cancel();
+    prompt.waiting[0](PromptAnswer::Yes);
+    rig.Run(100);
+    EXPECT_EQ(rig.office->PendingMovements(), 0u);
+    EXPECT_FALSE(fs::exists(rig.dir / kPendingJournalName));
+    const auto rows =
+        testing::Rows(rig.dir / "APPD.sqlite", "SELECT NUMBER, SUMMA FROM INFO ORDER BY AUTO");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "1");  // in the order the calls ended
+    EXPECT_EQ(rows[1][0], "2");
+    const auto summa = testing::Rows(rig.dir / "APPD.sqlite",
+                                     "SELECT sum(CAST(replace(SUMMA, '.', '') AS INTEGER)) FROM "
+                                     "INFO")[0][0];
+    EXPECT_EQ(summa, std::to_string(charged));
+}
+
+TEST(MoneyJournal, ASignalClosesABusyOfficeThatComesBackWithItsBooths) {
+    OfficeRig first;
+    first.StartAndRun();
+    HeadlessCommands cmd(*first.office, [&](int64_t ms) { first.Run(ms); });
+    ASSERT_TRUE(StartsWith(cmd.Execute("advance 5 7.50").back(), "ok "));
+    first.Run(100);  // less than the save timer's period: nothing written by it yet
+    first.office->Terminate();
+    EXPECT_NE(first.LogText().find("Завершение программы АПП"), std::string::npos);
+    const auto kabin = ReadWholeFile(first.dir / "kabin.cfg");
+    ASSERT_TRUE(kabin && kabin->size() == KabinData::kSize);
+    EXPECT_EQ(BoothSlotRecord::Decode(kabin->data() + 4 * BoothSlotRecord::kSize).advance, 750);
+    const auto kassa = ReadWholeFile(first.dir / "kassa.dat");
+    ASSERT_TRUE(kassa);
+    EXPECT_EQ(kassa->at(0), 750 % 256);
+
+    OfficeRig second;
+    CopyAsKilled(first.dir.path(), second.dir.path());
+    second.StartAndRun();
+    EXPECT_EQ(second.office->Snapshot(4).advanceLeft, 750);
+}
+
+}  // namespace
+}  // namespace miradel
