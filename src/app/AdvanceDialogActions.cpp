@@ -11,6 +11,9 @@ void AdvanceDialogActions::Apply(int panel, int32_t result) {
         return;
     }
     Kabina& booth = *d_.booths[panel];
+    if (!booth.GetInfo().built) {
+        return;  // no advance, no line for a kind this build does not serve
+    }
     const auto line = static_cast<uint8_t>(panel);
     if (result > 0) {
         booth.HandleEvent(kEventSwitchOn, result);

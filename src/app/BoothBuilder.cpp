@@ -34,6 +34,15 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
         if (!resumes || !fits) {
             continue;
         }
+        if (!factory.Builds(r.kind)) {
+            // A kind this build does not serve: its line stays off and its money stays where it
+            // is, in kabin.cfg and once in the till's count of what the booths hold.
+            if (auto* inert = dynamic_cast<KabinaInert*>(built.booths[i].get())) {
+                inert->Keep(r);
+            }
+            built.restoredTotal += r.advance;
+            continue;
+        }
         if (r.kind != kKindVinos) {
             env.kassa.Modify([&](KassaData& k) {
                 k.Add(kKassaBoothAdvances, -r.advance);
@@ -64,7 +73,7 @@ void RebuildKabinImage(const std::array<std::unique_ptr<Kabina>, kBoothCount>& b
     KabinData data;
     for (int i = 0; i < kBoothCount; ++i) {
         if (booths[i]) {
-            data.Record(i) = SlotRecordOf(booths[i]->GetInfo());
+            data.Record(i) = booths[i]->KeptRecord().value_or(SlotRecordOf(booths[i]->GetInfo()));
         }
     }
     kabin.Modify([&](KabinData& d) { d = data; });

@@ -8,6 +8,9 @@
 namespace miradel {
 
 BoothClickAction ClickActionFor(const BoothSnapshot& booth) {
+    if (!booth.built && booth.kind != kKindNone) {
+        return BoothClickAction::kNotAvailable;
+    }
     switch (booth.kind) {
         case kKindAvtomat:
         case kKindVinos:
@@ -21,6 +24,17 @@ BoothClickAction ClickActionFor(const BoothSnapshot& booth) {
         default:
             return BoothClickAction::kNothing;
     }
+}
+
+PromptRequest KindNotAvailable(const BoothSnapshot& booth) {
+    const char* name = booth.kind >= 0 && booth.kind <= kKindUniver
+                           ? BoothKindNames()[static_cast<std::size_t>(booth.kind)]
+                           : "?";
+    return {std::string("Кабины вида \"") + name +
+                "\" эта версия программы пока не обслуживает.\nАванс, который она держала, "
+                "сохранен и не тронут.",
+            "Кабина " + std::to_string(booth.boothNumber), PromptButtons::Ok,
+            PromptIcon::Information};
 }
 
 int16_t LeadingNumber(std::string_view text) {

@@ -20,7 +20,11 @@ enum class BoothClickAction {
     kAdvanceDialog,  // automatic, remote line, fax and universal booths
     kOrderEvent,     // an order booth: booth event 1
     kAroundInfo,     // the dial-around booth: its information window
+    kNotAvailable,   // a kind this build does not serve yet: a note, nothing else
 };
+
+// The note for a click on a kind this build does not serve yet.
+PromptRequest KindNotAvailable(const BoothSnapshot& booth);
 
 BoothClickAction ClickActionFor(const BoothSnapshot& booth);
 

@@ -30,6 +30,16 @@ std::vector<std::string> Ok(std::string text = {}) {
     return {text.empty() ? std::string("ok") : "ok " + text};
 }
 
+// A message box's text on one protocol line.
+std::string OneLineText(std::string text) {
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> Acknowledged(Durability durability, std::string text) {
@@ -162,6 +172,9 @@ std::vector<std::string> HeadlessCommands::Advance(const std::vector<std::string
         return Error("no panel " + args[0]);
     }
     const BoothSnapshot booth = office_.Snapshot(panel);
+    if (ClickActionFor(booth) == BoothClickAction::kNotAvailable) {
+        return Error(OneLineText(KindNotAvailable(booth).text));
+    }
     AdvanceDialogModel dialog;
     dialog.Open(booth);
     if (!dialog.IsOpen() || dialog.View().view != AdvanceView::kAdvance ||
@@ -199,6 +212,9 @@ std::vector<std::string> HeadlessCommands::Settle(const std::vector<std::string>
         return Error("no panel " + args[0]);
     }
     const BoothSnapshot booth = office_.Snapshot(panel);
+    if (ClickActionFor(booth) == BoothClickAction::kNotAvailable) {
+        return Error(OneLineText(KindNotAvailable(booth).text));
+    }
     AdvanceDialogModel dialog;
     dialog.Open(booth);
     const AdvanceDialogView& view = dialog.View();
@@ -235,6 +251,9 @@ std::vector<std::string> HeadlessCommands::TopUp(const std::vector<std::string>&
         return Error("no panel " + args[0]);
     }
     const BoothSnapshot booth = office_.Snapshot(panel);
+    if (ClickActionFor(booth) == BoothClickAction::kNotAvailable) {
+        return Error(OneLineText(KindNotAvailable(booth).text));
+    }
     AdvanceDialogModel dialog;
     dialog.Open(booth);
     if (!dialog.IsOpen() || !dialog.View().topUpEnabled || !dialog.TopUp()) {

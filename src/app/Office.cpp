@@ -1,6 +1,8 @@
 #include "app/Office.h"
 
+#include <thread>
 #include "app/KabinCheck.h"
+
 #include "app/OfficeCore.h"
 #include "booths/Billing.h"
 #include "common/Money.h"
@@ -548,6 +550,7 @@ ExitOutcome Office::RequestExit() {
     }
     c.exchange->SetApplicationRunning(false);
     c.exchange->StopTimers();
+    FinishFiscalDocuments();
     c.fiscal->Stop();  // closes a 130Ф session on the worker's own thread first
     OnEngine([&c] {
         try {
@@ -562,6 +565,35 @@ ExitOutcome Office::RequestExit() {
     c.operatorLog.LogEvent(kEventProgramEnd);
     endLogged_ = true;
     return ExitOutcome::kClosing;
+}
+
+void Office::FinishFiscalDocuments() {
+    OfficeCore& c = *core_;
+    // The register prints what is queued while it works; a document it cannot take stays in
+    // the print-job journal for the next start. Nothing queued is ever dropped.
+    constexpr int kSteps = 1200;  // 100 ms each: two minutes at most
+    std::size_t shown = 0;
+    for (int step = 0; step < kSteps && c.fiscal->Running() && !c.fiscalQueue->ErrorShown();
+         ++step) {
+        const std::size_t left = c.fiscalQueue->Size();
+        if (left == 0) {
+            break;
+        }
+        if (left != shown) {
+            shown = left;
+            c.indicator.ShowProgramState(kExitPrinting + std::to_string(left), StateColour::Red,
+                                         c.indicator.Abnormal());
+        }
+        if (host_.whileWaiting) {
+            host_.whileWaiting();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::size_t left = c.fiscalQueue->Size();
+    if (left > 0) {
+        host_.prompt.Ask({kExitPrintsLater + std::to_string(left), kExitQuestionCaption,
+                          PromptButtons::Ok, PromptIcon::Information});
+    }
 }
 
 void Office::Terminate() {

@@ -57,6 +57,11 @@ inline constexpr const char* kExitQuestion130F =
 inline constexpr const char* kExitQuestionCaption = "Подтвердите выход";
 inline constexpr const char* kFiscalLinkLost = "Ошибка связи с ККМ! Режим - Автоном!";
 inline constexpr const char* kPrivilegesText = "Временные привилегии администратора";
+// At exit, while the fiscal register prints what is queued, and when it cannot.
+inline constexpr const char* kExitPrinting = "Печать документов ККМ, осталось: ";
+inline constexpr const char* kExitPrintsLater =
+    "ККМ не напечатала все документы.\nОни будут напечатаны при следующем запуске программы.\n"
+    "Документов: ";
 
 // Operator log events of the office's life.
 inline constexpr int kEventProgramStart = 0;
@@ -285,6 +290,9 @@ class Office {
     // billed for the seconds recorded. Engine thread.
     std::optional<LoadError> RecoverMoney(bool& kabinOpened);
     void BillInterruptedTalk(const RunningCall& call);
+    // Orderly exit: waits while the fiscal register prints what is queued, or tells the
+    // operator how many documents wait for the next start.
+    void FinishFiscalDocuments();
     // Three attempts through the dialog; after three failures the office closes as with
     // nobody on duty.
     LoginResult LoginProcedure();

@@ -17,6 +17,7 @@ BoothSnapshot KabinaInert::GetInfo() {
     s.boothNumber = BoothNumber();
     s.panel = Panel();
     s.kind = Kind();
+    s.built = false;
     return s;
 }
 
@@ -33,7 +34,12 @@ BoothFactory::BoothFactory() {
 void BoothFactory::Register(BoothKind kind, Creator creator) {
     if (kind > kKindNone && IsKnownKind(kind)) {
         creators_[kind] = std::move(creator);
+        registered_[kind] = true;
     }
+}
+
+bool BoothFactory::Builds(int kind) const {
+    return kind > kKindNone && IsKnownKind(kind) && registered_[kind];
 }
 
 std::unique_ptr<Kabina> BoothFactory::Create(int kind, int panel, int16_t boothNumber,

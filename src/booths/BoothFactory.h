@@ -22,9 +22,12 @@ class BoothFactory {
     // Kinds outside 0..6 give a disabled position (the base booth, no panel).
     std::unique_ptr<Kabina> Create(int kind, int panel, int16_t boothNumber,
                                    BoothEnvironment& env) const;
+    // The kind's own state machine is registered (not an inert stand-in).
+    bool Builds(int kind) const;
 
   private:
     std::array<Creator, 7> creators_;
+    std::array<bool, 7> registered_{};
 };
 
 // A booth of a known kind whose own state machine is not built in: it looks like a switched-
@@ -36,6 +39,13 @@ class KabinaInert final : public Kabina {
     int16_t HandleEvent(uint32_t event, int32_t argument) override;
     BoothSnapshot GetInfo() override;
     void AddAdvance(int32_t amount) override;
+    std::optional<BoothSlotRecord> KeptRecord() const override { return kept_; }
+
+    // Start-up: the record held money; it stays as it is.
+    void Keep(const BoothSlotRecord& record) { kept_ = record; }
+
+  private:
+    std::optional<BoothSlotRecord> kept_;
 };
 
 }  // namespace miradel

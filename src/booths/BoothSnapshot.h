@@ -21,6 +21,9 @@ struct BoothSnapshot {
     int32_t receiptNumber = 0;       // given to the booth's receipt at switch-on
     std::string digits;              // the digits being dialled now
     std::vector<InfoKabin> records;  // the call records, oldest first
+    // False for a kind whose own state machine is not in this build: it takes no advance and
+    // connects no line.
+    bool built = true;
 
     friend bool operator==(const BoothSnapshot&, const BoothSnapshot&) = default;
 };

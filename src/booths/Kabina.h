@@ -37,6 +37,9 @@ class Kabina {
     virtual std::optional<RunningCall> RunningCallNow() const { return std::nullopt; }
     // Before a settlement reads the booth: a talk under way is billed first.
     virtual void EndTalkForSettlement() {}
+    // A kind not in this build keeps the kabin.cfg record it was built from, advance and all,
+    // untouched until a build that has the kind serves it; nothing for every other booth.
+    virtual std::optional<BoothSlotRecord> KeptRecord() const { return std::nullopt; }
 
     int16_t Kind() const { return kind_; }
     int16_t State() const { return state_; }

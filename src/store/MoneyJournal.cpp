@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "common/LittleEndian.h"
+#include "store/PrintJournal.h"
 #include "store/StoreError.h"
 
 namespace miradel {
@@ -62,6 +63,9 @@ const char* kMoneyJournalSql[] = {
     "CREATE TABLE IF NOT EXISTS MONEYLOG (SEQ INTEGER PRIMARY KEY AUTOINCREMENT, "
     "KIND TEXT NOT NULL, PANEL INTEGER NOT NULL, BOOTH INTEGER NOT NULL, "
     "TICKET INTEGER NOT NULL, AMOUNT INTEGER NOT NULL, _WHEN TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS PRINTJOB (ID INTEGER PRIMARY KEY, TICKET INTEGER NOT NULL, "
+    "DOC BLOB NOT NULL, STATE INTEGER NOT NULL, REGCOUNT INTEGER NOT NULL, "
+    "ERROR TEXT NOT NULL, _QUEUED TEXT NOT NULL, _CHANGED TEXT NOT NULL)",
 };
 
 }  // namespace
@@ -128,6 +132,9 @@ void MoneyJournal::WriteRow(const JournalRow& row) {
         written = dm_.WriteUnclaimedBalance(unclaimed->ticket, unclaimed->balance,
                                             unclaimed->advance, unclaimed->boothNumber,
                                             unclaimed->operatorNumber, unclaimed->when);
+    } else if (const auto* job = std::get_if<PrintJobRow>(&row)) {
+        InsertPrintJob(dm_.APPD_MAIN(), *job);
+        written = true;
     }
     if (!written) {
         throw StoreError(std::string(table) + ": the table is not ready for a new record");

@@ -59,7 +59,16 @@ struct UnclaimedRow {
     friend bool operator==(const UnclaimedRow&, const UnclaimedRow&) = default;
 };
 
-using JournalRow = std::variant<CallRow, AdvanceLogRow, UnclaimedRow>;
+// A document for the fiscal register, queued with the movement it prints for (PRINTJOB).
+struct PrintJobRow {
+    int64_t id = 0;  // chosen by the office, increasing
+    int32_t ticket = 0;
+    std::vector<uint8_t> document;  // the print records, encoded
+
+    friend bool operator==(const PrintJobRow&, const PrintJobRow&) = default;
+};
+
+using JournalRow = std::variant<CallRow, AdvanceLogRow, UnclaimedRow, PrintJobRow>;
 
 // The rows and movements of one money movement, written together or not at all.
 struct JournalUnit {

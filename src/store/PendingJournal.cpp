@@ -14,7 +14,7 @@ constexpr char kMagic[8] = {'M', 'R', 'D', 'P', 'E', 'N', 'D', '1'};
 constexpr std::size_t kMaxPendingBytes = 64u << 20;  // far beyond any real backlog
 constexpr uint32_t kMaxCount = 1u << 20;
 
-enum RowType : uint8_t { kRowCall = 1, kRowAdvance = 2, kRowUnclaimed = 3 };
+enum RowType : uint8_t { kRowCall = 1, kRowAdvance = 2, kRowUnclaimed = 3, kRowPrintJob = 4 };
 
 uint32_t Checksum(const uint8_t* data, std::size_t size) {
     uint32_t hash = 2166136261u;  // FNV-1a
@@ -143,6 +143,12 @@ void WriteRow(Writer& w, const JournalRow& row) {
         w.I32(u->boothNumber);
         w.I32(u->operatorNumber);
         w.When(u->when);
+    } else if (const auto* p = std::get_if<PrintJobRow>(&row)) {
+        w.U8(kRowPrintJob);
+        w.I32(static_cast<int32_t>(p->id));
+        w.I32(static_cast<int32_t>(p->id >> 32));
+        w.I32(p->ticket);
+        w.Bytes(p->document);
     }
 }
 
@@ -180,6 +186,15 @@ std::optional<JournalRow> ReadRow(Reader& r) {
             u.operatorNumber = static_cast<int16_t>(r.I32());
             u.when = r.When();
             return u;
+        }
+        case kRowPrintJob: {
+            PrintJobRow p;
+            const auto low = static_cast<uint32_t>(r.I32());
+            const auto high = static_cast<uint32_t>(r.I32());
+            p.id = static_cast<int64_t>((uint64_t{high} << 32) | low);
+            p.ticket = r.I32();
+            p.document = r.Bytes();
+            return p;
         }
         default:
             return std::nullopt;

@@ -130,6 +130,34 @@ TEST(BuildBooths, AnUncheckedImageNeverRestoresNegativeMoneyOrOverflowsTheTotal)
     EXPECT_TRUE(Recorded(b, 2).events.empty());
 }
 
+TEST(BuildBooths, AKindNotInThisBuildKeepsItsMoneyUntouchedAndItsLineOff) {
+    testing::BoothTestEnv t;
+    t.kassa.Modify([](KassaData& k) {
+        k.Set(kKassaBoothAdvances, 1200);
+        k.Set(kKassaTotal, 1200);
+    });
+    KabinData d;
+    d.Record(0) = {2, 11, kKindAvtomat, 500};
+    d.Record(1) = {2, 12, kKindFax, 700};  // no fax booth in this build
+    t.kabin.Load(d);
+    BoothFactory factory;  // every kind inert ...
+    factory.Register(kKindAvtomat, [](int panel, int16_t number, BoothEnvironment& env) {
+        return std::make_unique<RecordingBooth>(kKindAvtomat, panel, number, env);
+    });  // ... but the automatic booth
+    BuiltBooths b = BuildBooths(true, factory, t.env);
+
+    EXPECT_EQ(b.restored, (std::array<bool, 16>{true, false}));  // no line for the fax booth
+    EXPECT_EQ(b.restoredTotal, 500 + 700);  // counted once, so the till stays as it was
+    EXPECT_EQ(t.kassa.Copy().Get(kKassaBoothAdvances), 1200);
+    const BoothSnapshot fax = b.booths[1]->GetInfo();
+    EXPECT_FALSE(fax.built);
+    EXPECT_EQ(fax.state, 1);  // shown switched off: it refuses no exit and takes no advance
+    // A reconfiguration of another panel rebuilds kabin.cfg: the held record stays as it was.
+    b.booths[2] = std::make_unique<RecordingBooth>(kKindAvtomat, 2, 31, t.env);
+    RebuildKabinImage(b.booths, t.kabin);
+    EXPECT_EQ(t.kabin.Copy().Record(1), (BoothSlotRecord{2, 12, kKindFax, 700}));
+}
+
 TEST(BuildBooths, RebuildWritesEachBoothsSnapshotAndZerosForDisabledPositions) {
     testing::BoothTestEnv t;
     KabinData d;

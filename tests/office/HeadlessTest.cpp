@@ -142,3 +142,24 @@ TEST(Headless, RestoreLinkLeavesTheOfficeAutonomousWhileThePortWillNotOpen) {
 
 }  // namespace
 }  // namespace miradel
+
+namespace miradel {
+namespace {
+
+TEST(Headless, AKindNotInThisBuildTakesNoAdvanceAndConnectsNoLine) {
+    testing::OfficeRig rig;
+    rig.StartAndRun();
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    ASSERT_EQ(cmd.Execute("set-booth 2 3 22").back().rfind("ok", 0), 0u);
+    const std::string refused = cmd.Execute("advance 2 10.00").back();
+    EXPECT_EQ(refused.rfind("error Кабины вида \"Вынос\"", 0), 0u) << refused;
+    rig.Run(500);
+    for (const auto& command : rig.LineCommands()) {
+        EXPECT_FALSE(command.size() >= 2 && command[0] == 3 && command[1] == 1)
+            << "line 2 connected";
+    }
+    EXPECT_EQ(rig.office->KassaCopy().Get(kKassaTotal), 0);
+}
+
+}  // namespace
+}  // namespace miradel

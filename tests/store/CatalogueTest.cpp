@@ -82,11 +82,11 @@ TEST(StoreCatalogue, FirstStartCreatesEveryTableWithItsFieldsAndIndexes) {
         ++tables;
     }
     EXPECT_EQ(tables, 15);
-    // The twelve catalogued tables and the money journal's three.
+    // The twelve catalogued tables and the money journal's four.
     EXPECT_EQ(Rows(office.Appd(),
                    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                    "name NOT LIKE 'sqlite_%'")[0][0],
-              "15");
+              "16");
     EXPECT_EQ(Rows(office.Appz(),
                    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                    "name NOT LIKE 'sqlite_%'")[0][0],
@@ -173,7 +173,7 @@ TEST(StoreCatalogue, AFileOfTheFirstReleaseGetsTheMoneyJournal) {
     {
         SQLite::Database db(dir / "APPD.sqlite", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         PrepareSchema(db, Alias::APPD, kSchemaVersion);
-        for (const char* table : {"MONEYSTATE", "RUNNINGCALL", "MONEYLOG"}) {
+        for (const char* table : {"MONEYSTATE", "RUNNINGCALL", "MONEYLOG", "PRINTJOB"}) {
             db.exec(std::string("DROP TABLE ") + table);
         }
         db.exec("INSERT INTO INFO (TICKET) VALUES (41)");
@@ -184,8 +184,8 @@ TEST(StoreCatalogue, AFileOfTheFirstReleaseGetsTheMoneyJournal) {
               std::to_string(kSchemaVersion));
     EXPECT_EQ(testing::Rows(dir / "APPD.sqlite",
                             "SELECT count(*) FROM sqlite_master WHERE name IN ('MONEYSTATE', "
-                            "'RUNNINGCALL', 'MONEYLOG')")[0][0],
-              "3");
+                            "'RUNNINGCALL', 'MONEYLOG', 'PRINTJOB')")[0][0],
+              "4");
     EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "SELECT TICKET FROM INFO")[0][0], "41");
 }
 

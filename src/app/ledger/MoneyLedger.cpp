@@ -60,7 +60,15 @@ void MoneyLedger::AfterDurable(std::function<void()> action) {
         action();
         return;
     }
-    stagedActions_.push_back(std::move(action));
+    stagedActions_.push_back({std::move(action), false});
+}
+
+void MoneyLedger::AfterCommitted(std::function<void()> action) {
+    if (staged_.Empty() && pending_.empty()) {
+        action();
+        return;
+    }
+    stagedActions_.push_back({std::move(action), true});
 }
 
 bool MoneyLedger::SameEnough(const MoneyState& now) const {
@@ -96,7 +104,7 @@ Durability MoneyLedger::Commit() {
         if (!failing_ && !pending_.empty()) {
             return Flush(now, false);  // movements left from the last run
         }
-        RunActions();  // actions that waited for nothing new
+        RunActions(!failing_);  // actions that waited for nothing new
         return failing_ ? (pendingFileWritten_ ? Durability::kPendingFile : Durability::kNotSaved)
                         : Durability::kCommitted;
     }
@@ -129,7 +137,7 @@ Durability MoneyLedger::Flush(const MoneyState& state, bool urgent) {
             lastDurable_ = state;
             failing_ = false;
             retryDelayMs_ = kFirstRetryDelayMs;
-            RunActions();
+            RunActions(true);
             pending_.clear();
             if (pendingFileWritten_ && RemovePendingJournal(d_.folder).empty()) {
                 pendingFileWritten_ = false;
@@ -145,7 +153,7 @@ Durability MoneyLedger::Flush(const MoneyState& state, bool urgent) {
     if (SavePendingJournal(d_.folder, {units, state}).empty()) {
         pendingFileWritten_ = true;
         lastDurable_ = state;
-        RunActions();
+        RunActions(false);
         result = Durability::kPendingFile;
     }
     if (tryDatabase) {
@@ -159,17 +167,22 @@ Durability MoneyLedger::Flush(const MoneyState& state, bool urgent) {
     return result;
 }
 
-void MoneyLedger::RunActions() {
+void MoneyLedger::RunActions(bool committed) {
     // Taken out first: an action may stage more (it never does today, but must not loop).
-    std::vector<std::function<void()>> actions;
+    std::vector<std::function<void()>> ready;
     for (Pending& p : pending_) {
-        for (auto& a : p.actions) {
-            actions.push_back(std::move(a));
+        std::vector<Action> waiting;
+        for (Action& a : p.actions) {
+            if (committed || !a.needsDatabase) {
+                ready.push_back(std::move(a.run));
+            } else {
+                waiting.push_back(std::move(a));
+            }
         }
-        p.actions.clear();
+        p.actions = std::move(waiting);
     }
-    for (auto& a : actions) {
-        a();
+    for (auto& run : ready) {
+        run();
     }
 }
 

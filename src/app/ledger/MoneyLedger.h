@@ -69,6 +69,10 @@ class MoneyLedger final : public MoneyMoveSink {
     void Note(const MoneyMove& move) override;
     // Runs `action` once what is staged now is durable (at once when nothing is staged).
     void AfterDurable(std::function<void()> action);
+    // Runs `action` once what is staged now is in the database itself, not only in the
+    // pending file: a fiscal document is printed only once its journal row can record that it
+    // printed.
+    void AfterCommitted(std::function<void()> action);
 
     // End of an engine operation: writes what was staged and the state, when anything moved.
     Durability Commit();
@@ -80,13 +84,19 @@ class MoneyLedger final : public MoneyMoveSink {
     const std::optional<MoneyState>& LastDurable() const { return lastDurable_; }
 
   private:
+    struct Action {
+        std::function<void()> run;
+        bool needsDatabase = false;
+    };
     struct Pending {
         JournalUnit unit;
-        std::vector<std::function<void()>> actions;
+        std::vector<Action> actions;
     };
 
     Durability Flush(const MoneyState& state, bool operatorAsked);
-    void RunActions();
+    // Runs the waiting actions that may run now: all once the database has the units, the
+    // others once the pending file has them.
+    void RunActions(bool committed);
     void AskToRetry(const std::string& reason);
     void Answered(PromptAnswer answer);
     bool SameEnough(const MoneyState& now) const;
@@ -94,7 +104,7 @@ class MoneyLedger final : public MoneyMoveSink {
     Dependencies d_;
     bool recovered_ = false;
     JournalUnit staged_;
-    std::vector<std::function<void()>> stagedActions_;
+    std::vector<Action> stagedActions_;
     std::deque<Pending> pending_;
     std::optional<MoneyState> lastDurable_;
     bool pendingFileWritten_ = false;

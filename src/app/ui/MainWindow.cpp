@@ -113,6 +113,11 @@ void MainWindow::ClickPanel(int panel) {
                 hooks_.aroundInfo(panel);
             }
             return;
+        case BoothClickAction::kNotAvailable:
+            if (hooks_.notAvailable) {
+                hooks_.notAvailable(booth);
+            }
+            return;
         case BoothClickAction::kAdvanceDialog:
             break;
     }

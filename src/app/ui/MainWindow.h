@@ -47,6 +47,7 @@ struct MainWindowHooks {
     std::function<void(int panel)> orderEvent;
     // A click on the dial-around booth: its information window.
     std::function<void(int panel)> aroundInfo;
+    std::function<void(const BoothSnapshot& booth)> notAvailable;
     // F1 (the topic) and F12.
     std::function<void(int topic)> help;
     std::function<void()> debugWindow;

@@ -38,6 +38,9 @@ void WindowCommands::Connect(MainWindowHooks& hooks) {
     };
     hooks.help = [this](int topic) { Help(topic); };
     hooks.aroundInfo = [this](int panel) { AroundInfo(panel); };
+    hooks.notAvailable = [this](const BoothSnapshot& booth) {
+        prompt_.Ask(KindNotAvailable(booth));
+    };
     hooks.orderEvent = [this](int panel) {
         office_.RaiseBoothEvent(panel, 1, 0);
         publisher_.PublishSoon();
