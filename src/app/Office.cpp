@@ -136,6 +136,10 @@ std::optional<LoadError> Office::Start() {
     c.printer = std::make_unique<PrintJobQueue>(MakePrinterBackend(printerLoad.config, workDir_));
     c.fiscalQueue = std::make_unique<PrintQueue>(PrintQueue::Dependencies{
         c.indicator, c.operatorLog, [&c] { return c.indicator.Abnormal(); }});
+    c.fiscalJobs = std::make_unique<FiscalJobs>(*c.dm, *c.fiscalQueue, host_.note);
+    c.fiscalQueue->SetJournal(
+        [&c](const CheckQueue& document) { return c.fiscalJobs->Journal(document); });
+    c.fiscalQueue->SetJobEvents(c.fiscalJobs.get());
     c.fiscalProtocol = std::make_unique<StoreFiscalProtocol>(*c.dm);
     c.fiscalFlags.protocolOn = c.config.Get(kFiscalProtocol);
     c.fiscal = std::make_unique<FiscalPipeline>(FiscalPipeline::Dependencies{
@@ -144,7 +148,8 @@ std::optional<LoadError> Office::Start() {
     c.receipts = std::make_unique<BoothReceiptPrinter>(
         BoothReceiptPrinter::Dependencies{c.texts, c.config, host_.clock, c.printer.get(),
                                           c.fiscalQueue.get(), printerLoad.config.encoding});
-    c.durableReceipts = std::make_unique<DurableReceipts>(*c.ledger, *c.receipts);
+    c.durableReceipts =
+        std::make_unique<DurableReceipts>(*c.ledger, *c.receipts, c.config, *c.fiscalJobs);
 
     c.fiscalCommands = std::make_unique<FiscalCommands>(c.config, *c.fiscalQueue, c.fiscalFlags);
     c.collectionPrinter = std::make_unique<OfficeCollectionPrinter>(
@@ -407,6 +412,12 @@ void Office::FirstTick() {
 
     const int device = c.config.Get(kReceiptDevice);
     if (device == kReceiptMercury130F || device == kReceiptMercury1141F) {
+        // What an earlier run left unprinted goes first, before anything this run queues.
+        const std::size_t offered = c.fiscalJobs->OfferUnfinished();
+        if (offered > 0 && host_.note) {
+            host_.note(std::to_string(offered) +
+                       " fiscal documents an earlier run left unprinted are queued again");
+        }
         const FiscalPipeline::StartResult fiscal = c.fiscal->Start();
         if (!fiscal.error.empty()) {
             host_.prompt.Ask({fiscal.error, "Error", PromptButtons::Ok, PromptIcon::Error});

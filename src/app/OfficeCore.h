@@ -130,6 +130,7 @@ class OfficeCore {
     std::unique_ptr<PrintJobQueue> printer;
     FiscalFlags fiscalFlags;
     std::unique_ptr<PrintQueue> fiscalQueue;
+    std::unique_ptr<FiscalJobs> fiscalJobs;
     std::unique_ptr<StoreFiscalProtocol> fiscalProtocol;
     std::unique_ptr<FiscalPipeline> fiscal;
     std::unique_ptr<BoothReceiptPrinter> receipts;

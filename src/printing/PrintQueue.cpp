@@ -32,6 +32,13 @@ int64_t JobOf(const CheckQueue& document) {
 PrintQueue::PrintQueue(Dependencies deps) : deps_(std::move(deps)) {}
 
 void PrintQueue::Push(CheckQueue document) {
+    const DataCheck* first = document.Front();
+    if (journal_ && first != nullptr && first->jobId == 0) {
+        // Journalled outside the queue's lock: the worker keeps taking records meanwhile.
+        if (const int64_t job = journal_(document); job != 0) {
+            document.ForEachMutable([job](DataCheck& r) { r.jobId = job; });
+        }
+    }
     std::lock_guard lock(queueMutex_);
     queue_.Append(std::move(document));
 }

@@ -81,6 +81,11 @@ class PrintQueue {
     PrintQueue(const PrintQueue&) = delete;
     PrintQueue& operator=(const PrintQueue&) = delete;
 
+    // The print-job journal: gives a document that has no job yet its job before it is
+    // queued (0 when the journal refused it). Set once, before any producer pushes.
+    using Journal = std::function<int64_t(const CheckQueue& document)>;
+    void SetJournal(Journal journal) { journal_ = std::move(journal); }
+
     // Producers: one document, appended in one go.
     void Push(CheckQueue document);
     void Push(std::unique_ptr<DataCheck> record);
@@ -141,6 +146,7 @@ class PrintQueue {
     SetAsideDocument Remove(int64_t id);
 
     Dependencies deps_;
+    Journal journal_;
     std::atomic<PrintJobEvents*> events_{nullptr};
     mutable std::mutex queueMutex_;
     CheckQueue queue_;

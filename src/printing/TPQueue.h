@@ -131,6 +131,13 @@ class TPQueue {
             fn(*at);
         }
     }
+    // The same, with each record open to change (never its link).
+    template <class Fn>
+    void ForEachMutable(Fn&& fn) {
+        for (T* at = head_; at; at = at->next.next_) {
+            fn(*at);
+        }
+    }
 
   private:
     void Swap(TPQueue& other) noexcept {

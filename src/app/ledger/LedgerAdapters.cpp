@@ -30,10 +30,20 @@ bool JournalCallRecords::WriteCallRecord(const BilledCall& billed) {
 }
 
 void DurableReceipts::PrintAdvanceReceipt(const BoothSnapshot& booth) {
+    const int device = config_.Get(appcfg::kReceiptDevice);
+    if (device != kReceiptPrinter) {
+        fiscal_.QueueWithMovement(ledger_, printer_.AdvanceDocument(booth, device));
+        return;
+    }
     ledger_.AfterDurable([this, booth] { printer_.PrintAdvanceReceipt(booth); });
 }
 
 void DurableReceipts::PrintSettlementReceipt(const BoothSnapshot& booth) {
+    const int device = config_.Get(appcfg::kReceiptDevice);
+    if (device != kReceiptPrinter) {
+        fiscal_.QueueWithMovement(ledger_, printer_.SettlementDocument(booth, device));
+        return;
+    }
     ledger_.AfterDurable([this, booth] { printer_.PrintSettlementReceipt(booth); });
 }
 

@@ -3,7 +3,10 @@
 // written with the movement that billed it, and a receipt is printed only once the movement
 // it shows is durable.
 
+#include "app/config/AppConfig.h"
+#include "app/ledger/FiscalJobs.h"
 #include "app/ledger/MoneyLedger.h"
+#include "booths/BoothReceiptPrinter.h"
 #include "booths/BoothServices.h"
 
 namespace miradel {
@@ -21,16 +24,21 @@ class JournalCallRecords final : public CallRecordStore {
     MoneyLedger& ledger_;
 };
 
+// The booths' receipts: on a fiscal register the document is journalled with its movement and
+// queued once the database has it; on paper it prints once the movement is durable.
 class DurableReceipts final : public BoothReceipts {
   public:
-    DurableReceipts(MoneyLedger& ledger, BoothReceipts& printer)
-        : ledger_(ledger), printer_(printer) {}
+    DurableReceipts(MoneyLedger& ledger, BoothReceiptPrinter& printer, const AppConfig& config,
+                    FiscalJobs& fiscal)
+        : ledger_(ledger), printer_(printer), config_(config), fiscal_(fiscal) {}
     void PrintAdvanceReceipt(const BoothSnapshot& booth) override;
     void PrintSettlementReceipt(const BoothSnapshot& booth) override;
 
   private:
     MoneyLedger& ledger_;
-    BoothReceipts& printer_;
+    BoothReceiptPrinter& printer_;
+    const AppConfig& config_;
+    FiscalJobs& fiscal_;
 };
 
 }  // namespace miradel
