@@ -93,7 +93,10 @@ std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
         if (!args.empty() && args[0] == "config") {
             return ShowConfig(args);
         }
-        return Error("show booths|kassa|state|config OFFSET");
+        if (args.size() == 1 && args[0] == "failed-prints") {
+            return ShowFailedPrints();
+        }
+        return Error("show booths|kassa|state|failed-prints|config OFFSET");
     }
     if (cmd == "quit") {
         return QuitCommand();
@@ -130,6 +133,9 @@ std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
     }
     if (cmd == "set-booth") {
         return SetBooth(args);
+    }
+    if (cmd == "reprint") {
+        return Reprint();
     }
     if (cmd == "answer-fax") {
         return Error("incoming fax billing is not yet available");

@@ -44,6 +44,8 @@ class HeadlessCommands {
     std::vector<std::string> FiscalCommand(const std::string& cmd);
     std::vector<std::string> SetBooth(const std::vector<std::string>& args);
     std::vector<std::string> ShowConfig(const std::vector<std::string>& args);
+    std::vector<std::string> ShowFailedPrints();
+    std::vector<std::string> Reprint();
     std::vector<std::string> RunPanelCommand(const std::string& cmd,
                                              const std::vector<std::string>& args);
     // The guards of a menu command; the refusal's text as an error line.

@@ -1,5 +1,6 @@
 // The headless channel's desk commands: booths by physical number, the cash collection, the
-// shift change, the fiscal register's menu commands, the booth settings and app.cfg fields.
+// shift change, the fiscal register's menu commands, the booth settings, app.cfg fields and
+// the plain printer's failed jobs.
 #include <charconv>
 
 #include "app/Headless.h"
@@ -95,8 +96,14 @@ std::vector<std::string> HeadlessCommands::Collect(const std::vector<std::string
     }
     const Durability durability = office_.LastDurability();
     office_.CollectionBooked();
-    return Acknowledged(durability, "collected " + MoneyReceiptText(window.LastTaken()) + " left " +
-                                        MoneyReceiptText(window.LastLeft()));
+    std::vector<std::string> lines;
+    if (const auto notice = CollectionNotice(outcome)) {
+        lines.push_back("message: " + notice->caption + ": " + notice->text);  // booked unprinted
+    }
+    lines.push_back(Acknowledged(durability, "collected " + MoneyReceiptText(window.LastTaken()) +
+                                                 " left " + MoneyReceiptText(window.LastLeft()))
+                        .back());
+    return lines;
 }
 
 std::vector<std::string> HeadlessCommands::Shift() {
@@ -170,6 +177,27 @@ std::vector<std::string> HeadlessCommands::ShowConfig(const std::vector<std::str
     const int16_t i16 = int16_t(at(o) | at(o + 1) << 8);
     return Ok("offset " + std::to_string(o) + " i32 " + std::to_string(i32) + " i16 " +
               std::to_string(i16) + " u8 " + std::to_string(at(o)));
+}
+
+std::vector<std::string> HeadlessCommands::ShowFailedPrints() {
+    std::vector<std::string> lines;
+    const std::vector<FailedPrint> failed = office_.FailedReceipts();
+    for (std::size_t i = 0; i < failed.size(); ++i) {
+        lines.push_back("failed-print " + std::to_string(i + 1) + " " +
+                        DescribeFailedPrint(failed[i]));
+    }
+    lines.push_back("ok " + std::to_string(failed.size()) + " kept");
+    return lines;
+}
+
+std::vector<std::string> HeadlessCommands::Reprint() {
+    const ReprintOutcome outcome = office_.ReprintFailedReceipts();
+    const std::string counts = "reprinted " + std::to_string(outcome.printed) + ", kept " +
+                               std::to_string(outcome.stillKept);
+    if (outcome.failedAgain > 0) {
+        return Error(counts + " (" + outcome.error + ")");
+    }
+    return Ok(counts);
 }
 
 }  // namespace miradel

@@ -67,6 +67,7 @@ std::vector<MenuEntry> BuildEntries() {
     add(kService, "Кабина", "Alt+K", C::kBoothByNumber, {});
     add(kService, "Временные привилегии", "", C::kTemporaryPrivileges, {});
     add(kService, "Поиск квитанции", "", C::kReceiptLookup, {G::kAdministrator});
+    add(kService, "Повторить печать чеков", "", C::kReprintReceipts, {});
     add(kService, "Сброс БУОТ", "", C::kResetLcdUnit, {G::kAdministrator});
     add(kService, "X - отчет", "", C::kXReport, {}, Visibility::kFiscal1141, true);
     add(kService, "Z - отчет", "", C::kZReport, {}, Visibility::kFiscal1141);

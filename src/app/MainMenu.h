@@ -42,6 +42,7 @@ enum class MenuCommand {
     kBoothByNumber,
     kTemporaryPrivileges,
     kReceiptLookup,
+    kReprintReceipts,  // the plain printer's failed receipts printed again
     kResetLcdUnit,
     kXReport,
     kZReport,

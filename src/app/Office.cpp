@@ -133,7 +133,9 @@ std::optional<LoadError> Office::Start() {
             host_.note("printer.cfg: " + p);
         }
     }
-    c.printer = std::make_unique<PrintJobQueue>(MakePrinterBackend(printerLoad.config, workDir_));
+    c.printer = std::make_unique<PrintJobQueue>(
+        MakePrinterBackend(printerLoad.config, workDir_),
+        [&c](const RawJob& job, const std::string& error) { c.printFailures.Report(job, error); });
     c.fiscalQueue = std::make_unique<PrintQueue>(PrintQueue::Dependencies{
         c.indicator, c.operatorLog, [&c] { return c.indicator.Abnormal(); }});
     c.fiscalJobs = std::make_unique<FiscalJobs>(*c.dm, *c.fiscalQueue, host_.note);

@@ -38,6 +38,7 @@
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
 #include "controller/SerialPort.h"
+#include "printing/raw/FailedPrints.h"
 
 namespace miradel {
 
@@ -99,6 +100,9 @@ struct OfficeHost {
     AdvanceDialogLink* dialog = nullptr;
     // The save timer's own thread; null: it shares the engine's scheduler (tests).
     Scheduler* saveScheduler = nullptr;
+    // A plain printer job failed, with the printer's message; called on the printing thread
+    // and must not wait (the headless console's `error printer` line). May be empty.
+    std::function<void(const std::string& error)> printFailed{};
 };
 
 enum class ExitOutcome {
@@ -208,6 +212,12 @@ class Office {
     // A collection window closed with 2: operator log event 4, then the Z report when the
     // 114.1Ф and "Инкассация + Z-отчет" are set.
     void CollectionBooked();
+    // "Повторить печать чеков": the plain printer's failed jobs printed again, oldest first;
+    // waits for each (see ReprintFailedPrints).
+    ReprintOutcome ReprintFailedReceipts();
+    // The failed jobs kept for that, oldest first, and how many there are.
+    std::vector<FailedPrint> FailedReceipts() const;
+    std::size_t FailedReceiptCount() const;
     // The fiscal menu commands ("X - отчет" ...).
     FiscalCommands& Fiscal();
     // "Z - отчет" with its question; true when the report was queued (the login follows).

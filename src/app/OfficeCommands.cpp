@@ -14,10 +14,13 @@ using namespace appcfg;
 
 bool OfficeCollectionPrinter::PrintOnReceiptPrinter(const std::vector<std::string>& lines,
                                                     std::string& error) {
+    failed_.reset();
     RawJob job;
     job.lines = lines;
     job.settings.encoding = encoding_;
-    std::future<PrintOutcome> printed = printer_.Submit(std::move(job));
+    job.origin.kind = RawJobKind::kCollection;
+    job.origin.awaited = true;
+    std::future<PrintOutcome> printed = printer_.Submit(job);
     if (whileWaiting_) {
         while (printed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
             whileWaiting_();
@@ -26,11 +29,19 @@ bool OfficeCollectionPrinter::PrintOnReceiptPrinter(const std::vector<std::strin
     const PrintOutcome outcome = printed.get();
     if (!outcome.ok) {
         error = outcome.error;
+        failed_ = FailedJob{std::move(job), outcome.error};
     }
     return outcome.ok;
 }
 
+std::optional<OfficeCollectionPrinter::FailedJob> OfficeCollectionPrinter::TakeFailed() {
+    std::optional<FailedJob> failed = std::move(failed_);
+    failed_.reset();
+    return failed;
+}
+
 void OfficeCollectionPrinter::QueueFiscal(const std::vector<CollectionPrintRecord>& records) {
+    failed_.reset();  // a collection on the register printed nothing on paper
     CheckQueue document;
     for (const CollectionPrintRecord& r : records) {
         auto record = std::make_unique<DataCheck>();
@@ -89,10 +100,28 @@ Money Office::UnclaimedTotal() {
 void Office::CollectionBooked() {
     OfficeCore& c = *core_;
     c.operatorLog.LogEvent(kEventCollection, c.kassaWindow->OperatorLogValues());
+    if (auto failed = c.collectionPrinter->TakeFailed()) {
+        c.printFailures.KeepAwaited(std::move(failed->job), failed->error);
+    }
     if (c.config.Get(kReceiptDevice) == kReceiptMercury1141F &&
         c.config.Get(kCollectionWithZReport)) {
         c.fiscalCommands->ZReport();
     }
+}
+
+ReprintOutcome Office::ReprintFailedReceipts() {
+    if (!core_) {
+        return {};
+    }
+    return ReprintFailedPrints(core_->failedPrints, *core_->printer, host_.whileWaiting);
+}
+
+std::vector<FailedPrint> Office::FailedReceipts() const {
+    return core_ ? core_->failedPrints.List() : std::vector<FailedPrint>{};
+}
+
+std::size_t Office::FailedReceiptCount() const {
+    return core_ ? core_->failedPrints.Size() : 0;
 }
 
 FiscalCommands& Office::Fiscal() {

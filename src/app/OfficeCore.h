@@ -5,6 +5,7 @@
 #include "app/AdvanceDialogActions.h"
 #include "app/BoothBuilder.h"
 #include "app/OperatorRegistration.h"
+#include "app/PrintFailureReporter.h"
 #include "app/StoreAdapters.h"
 #include "app/config/StateFiles.h"
 #include "app/ledger/LedgerAdapters.h"
@@ -23,6 +24,7 @@
 #include "printing/FiscalFlags.h"
 #include "printing/FiscalPipeline.h"
 #include "printing/PrintQueue.h"
+#include "printing/raw/FailedPrints.h"
 #include "printing/raw/PrintJobQueue.h"
 #include "printing/raw/PrinterConfig.h"
 #include "store/MoneyJournal.h"
@@ -96,6 +98,8 @@ class CommittingRouter final : public BoothEventSink {
     BoothRouter& router_;
 };
 
+class OfficeCollectionPrinter;
+
 // Everything the office owns, in the order it is built (and so torn down in reverse).
 class OfficeCore {
   public:
@@ -127,6 +131,10 @@ class OfficeCore {
     std::unique_ptr<MoneyLedger> ledger;
     std::unique_ptr<JournalCallRecords> calls;
     std::unique_ptr<StorePasswordTable> passwords;
+    // The printer's failed jobs and their reporter outlive the printing thread.
+    FailedPrints failedPrints;
+    PrintFailureReporter printFailures{
+        {failedPrints, operatorLog, host_.prompt, host_.clock, host_.printFailed}};
     std::unique_ptr<PrintJobQueue> printer;
     FiscalFlags fiscalFlags;
     std::unique_ptr<PrintQueue> fiscalQueue;
@@ -137,7 +145,7 @@ class OfficeCore {
     std::unique_ptr<DurableReceipts> durableReceipts;
 
     std::unique_ptr<FiscalCommands> fiscalCommands;
-    std::unique_ptr<CollectionPrinter> collectionPrinter;
+    std::unique_ptr<OfficeCollectionPrinter> collectionPrinter;
     std::unique_ptr<KassaWindowModel> kassaWindow;
 
     std::unique_ptr<SerialPort> port;
@@ -179,11 +187,20 @@ class OfficeCollectionPrinter final : public CollectionPrinter {
     bool PrintOnReceiptPrinter(const std::vector<std::string>& lines, std::string& error) override;
     void QueueFiscal(const std::vector<CollectionPrintRecord>& records) override;
 
+    // The receipt printer job of the collection just booked, when it failed (booked anyway
+    // for an administrator): it is the office's to keep for printing again.
+    struct FailedJob {
+        RawJob job;
+        std::string error;
+    };
+    std::optional<FailedJob> TakeFailed();
+
   private:
     PrintJobQueue& printer_;
     PrintQueue& fiscal_;
     PrinterEncoding encoding_;
     std::function<void()> whileWaiting_;
+    std::optional<FailedJob> failed_;  // the last collection's, window thread only
 };
 
 }  // namespace miradel

@@ -33,12 +33,16 @@ std::vector<ReceiptCall> CallsOf(const BoothSnapshot& booth) {
 
 }  // namespace
 
-void BoothReceiptPrinter::PrintOnPaper(std::vector<std::string> lines) {
+void BoothReceiptPrinter::PrintOnPaper(std::vector<std::string> lines, RawJobKind kind,
+                                       const BoothSnapshot& booth) {
     if (!d_.plainPrinter) {
         return;
     }
     RawJob job;
     job.lines = std::move(lines);
+    job.origin.kind = kind;
+    job.origin.boothNumber = booth.boothNumber;
+    job.origin.receiptNumber = booth.receiptNumber;
     job.settings.encoding = d_.encoding;
     job.settings.formFeed = d_.config.Get(kLaserPrinter);
     d_.plainPrinter->Submit(std::move(job));
@@ -54,7 +58,8 @@ void BoothReceiptPrinter::PrintAdvanceReceipt(const BoothSnapshot& booth) {
         receipt.boothNumber = booth.boothNumber;
         receipt.advanceTaken = booth.advanceTaken;
         PrintOnPaper(ComposeAdvanceReceipt(d_.texts, receipt, d_.advanceKind,
-                                           ReceiptLayout::From(d_.config.Copy())));
+                                           ReceiptLayout::From(d_.config.Copy())),
+                     RawJobKind::kAdvanceReceipt, booth);
     } else if (d_.fiscalQueue) {
         d_.fiscalQueue->Push(AdvanceDocument(booth, device));
     }
@@ -72,7 +77,8 @@ void BoothReceiptPrinter::PrintSettlementReceipt(const BoothSnapshot& booth) {
         receipt.advanceTaken = booth.advanceTaken;
         receipt.advanceLeft = booth.advanceLeft;
         PrintOnPaper(
-            ComposeSettlementReceipt(d_.texts, receipt, ReceiptLayout::From(d_.config.Copy())));
+            ComposeSettlementReceipt(d_.texts, receipt, ReceiptLayout::From(d_.config.Copy())),
+            RawJobKind::kSettlementReceipt, booth);
     } else if (d_.fiscalQueue) {
         d_.fiscalQueue->Push(SettlementDocument(booth, device));
     }

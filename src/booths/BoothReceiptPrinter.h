@@ -11,6 +11,7 @@
 #include "printing/DataCheck.h"
 #include "printing/raw/BoothReceipts.h"
 #include "printing/raw/PrinterText.h"
+#include "printing/raw/RawPrintJob.h"
 
 namespace miradel {
 
@@ -41,7 +42,8 @@ class BoothReceiptPrinter final : public BoothReceipts {
     CheckQueue SettlementDocument(const BoothSnapshot& booth, int device) const;
 
   private:
-    void PrintOnPaper(std::vector<std::string> lines);
+    // The job goes with what it is, so that a failed one can be named and printed again.
+    void PrintOnPaper(std::vector<std::string> lines, RawJobKind kind, const BoothSnapshot& booth);
 
     Dependencies d_;
 };

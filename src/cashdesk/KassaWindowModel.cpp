@@ -164,6 +164,20 @@ Kassa::Booking KassaWindowModel::BookOnTill(Money left) {
     return booking;
 }
 
+std::optional<PromptRequest> CollectionNotice(const CollectionOutcome& outcome) {
+    std::optional<PromptRequest> notice = outcome.message;
+    if (outcome.printError.empty()) {
+        return notice;
+    }
+    if (notice) {
+        notice->text += "\n" + outcome.printError;
+    } else if (outcome.kind == CollectionOutcome::kBooked) {
+        notice = PromptRequest{"Инкассация проведена, но не напечатана: " + outcome.printError,
+                               "Ошибка печати инкассации", PromptButtons::Ok, PromptIcon::Warning};
+    }
+    return notice;
+}
+
 std::vector<std::string> KassaWindowModel::OperatorLogValues() const {
     return {fmt::format("{}", lastReceipt_), KassaAmountText(lastTaken_),
             KassaAmountText(lastLeft_)};

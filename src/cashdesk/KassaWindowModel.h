@@ -90,6 +90,11 @@ struct CollectionOutcome {
     bool windowCloses = false;
 };
 
+// What the window shows after "Инкассировать": the outcome's message with the printer's error
+// on a line of its own, or, for an administrator's collection booked without its printout, a
+// box with the printer's error; nothing when all went well.
+std::optional<PromptRequest> CollectionNotice(const CollectionOutcome& outcome);
+
 class KassaWindowModel {
   public:
     // Created once at start-up, after incass.cfg was loaded; `organisation` is receipt

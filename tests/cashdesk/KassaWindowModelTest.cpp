@@ -250,7 +250,7 @@ TEST_F(KassaWindow, ANegativeAmountToLeaveIsRefused) {
     EXPECT_TRUE(printer.receiptJobs.empty());
 }
 
-TEST_F(KassaWindow, AFailedPrintoutStopsAnOperatorButNotAnAdministrator) {
+TEST_F(KassaWindow, AFailedPrintoutStopsAnOperatorButNotAnAdministratorAndBothSeeWhy) {
     printer.works = false;
     model->Open(KassaMode::kCollection, 0);
     CollectionOutcome outcome = Collect("10");
@@ -259,6 +259,8 @@ TEST_F(KassaWindow, AFailedPrintoutStopsAnOperatorButNotAnAdministrator) {
     EXPECT_EQ(outcome.message->text, "Инкассация не произведена!!! Проверьте печать!");
     EXPECT_EQ(outcome.message->caption, "Ошибка печати инкассации");
     EXPECT_EQ(outcome.printError, "Printer lp0 is out of paper");
+    EXPECT_EQ(CollectionNotice(outcome)->text,
+              "Инкассация не произведена!!! Проверьте печать!\nPrinter lp0 is out of paper");
     EXPECT_FALSE(outcome.windowCloses);
     EXPECT_TRUE(model->IsOpen());
     EXPECT_EQ(Counters(kassa)[3], 4550);
@@ -269,8 +271,13 @@ TEST_F(KassaWindow, AFailedPrintoutStopsAnOperatorButNotAnAdministrator) {
     EXPECT_EQ(outcome.kind, CollectionOutcome::kBooked);
     EXPECT_FALSE(outcome.message.has_value());
     EXPECT_EQ(outcome.printError, "Printer lp0 is out of paper");
+    EXPECT_EQ(CollectionNotice(outcome)->text,
+              "Инкассация проведена, но не напечатана: Printer lp0 is out of paper");
     EXPECT_EQ(Counters(kassa)[6], 1000);
     EXPECT_EQ(model->Result(), kKassaCollected);
+
+    outcome.printError.clear();  // printed: nothing to show
+    EXPECT_FALSE(CollectionNotice(outcome).has_value());
 }
 
 TEST_F(KassaWindow, TheLastCollectedReceiptIsAtLeastOne) {

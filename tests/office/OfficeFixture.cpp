@@ -117,7 +117,13 @@ std::optional<LoadError> OfficeRig::Start() {
                     [this](const std::string& note) { notes.push_back(note); },
                     [this](const LoginResult& r) { attempts.push_back(r); },
                     {},
-                    dialog};
+                    dialog,
+                    nullptr,
+                    [this](const std::string& error) {
+                        if (onPrintFailure) {
+                            onPrintFailure(error);
+                        }
+                    }};
     office = std::make_unique<Office>(dir.path(), host);
     return office->Start();
 }

@@ -3,6 +3,7 @@
 // an in-memory cable, prompts answered from a script, passwords typed from a list.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,8 @@ class OfficeRig {
     bool portMissing = false;
     AdvanceDialogLink* dialog = nullptr;      // the window's relay, when a test has one
     OperatorPrompt* promptInstead = nullptr;  // a test's own prompt instead of the script
+    // The plain printer's failures, as the headless console hears of them (printing thread).
+    std::function<void(const std::string& error)> onPrintFailure;
     std::unique_ptr<Office> office;
 };
 

@@ -102,6 +102,32 @@ TEST(OperatorLog, AFileThatCannotBeOpenedIsReportedAndTheCallerGoesOn) {
     EXPECT_EQ(asked[0].icon, PromptIcon::Error);
 }
 
+// The printing thread's entries: the message about the file goes up, nobody waits for it.
+TEST(OperatorLog, AWorkerThreadIsToldWithoutWaitingForTheOperator) {
+    class LaterOnly final : public OperatorPrompt {
+      public:
+        PromptAnswer Ask(const PromptRequest&) override {
+            ADD_FAILURE() << "the caller waits for the operator";
+            return PromptAnswer::Ok;
+        }
+        void AskLater(const PromptRequest& request, std::function<void(PromptAnswer)>) override {
+            told.push_back(request.text);
+        }
+        std::vector<std::string> told;
+    } prompt;
+    testing::TempDir dir;
+    VirtualClock clock(Moment());
+    OperatorLog missing(
+        dir / "missing-folder" / "hdop.log", clock, [] { return 1; }, prompt);
+    EXPECT_FALSE(missing.WriteWithoutWaiting(3, {"Ошибка печати"}));
+    EXPECT_EQ(prompt.told, std::vector<std::string>{"Невозможно открыть файл hdop.log!"});
+    OperatorLog log(
+        dir / "hdop.log", clock, [] { return 1; }, prompt);
+    EXPECT_TRUE(log.WriteWithoutWaiting(3, {"Ошибка печати"}));
+    EXPECT_EQ(Cp1251ToUtf8(ReadLog(dir / "hdop.log")),
+              kHead + "Оператор - 1\nОшибка\nОшибка печати\n");
+}
+
 TEST(OperatorLog, EntriesFromTwoThreadsNeverInterleave) {
     testing::TempDir dir;
     VirtualClock clock(Moment());

@@ -1,11 +1,14 @@
 #include "printing/raw/PrintJobQueue.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <mutex>
 
 #include "common/AtomicFile.h"
+#include "printing/raw/DeviceFileBackend.h"
 #include "printing/raw/SpoolFolderBackend.h"
+#include "rawprint/FakeBackend.h"
 #include "support/TempDir.h"
 
 namespace miradel {
@@ -63,6 +66,53 @@ TEST(PrintJobQueue, AFailedJobReportsItsErrorAndTheNextJobStillPrints) {
 
     PrintJobQueue none(nullptr);
     EXPECT_EQ(none.Submit(JobOf("x")).get().error, "No receipt printer is set up");
+}
+
+// Whatever kind of printer fails, the handler gets the whole job and the printer's message.
+TEST(PrintJobQueue, EveryKindOfFailingPrinterHandsTheJobAndItsMessageToTheHandler) {
+    testing::TempDir dir;
+    ASSERT_TRUE(AppendToFile(dir / "plain-file", "x"));
+    const struct {
+        const char* printer;
+        std::function<std::unique_ptr<RawPrinterBackend>()> make;
+        const char* error;
+    } cases[] = {
+        {"spool folder that cannot be created",
+         [&] { return std::make_unique<SpoolFolderBackend>(dir / "plain-file"); },
+         "cannot be created"},
+        {"device file that cannot be opened",
+         [&] { return std::make_unique<DeviceFileBackend>(dir / "usb" / "lp0", 1000); },
+         "does not exist"},
+        {"printer that fails in the middle of the job",
+         [] {
+             auto fake = std::make_unique<testing::FakeBackend>();
+             fake->failWrite = 2;  // the end of the first line
+             return fake;
+         },
+         "paper jam"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        std::mutex mutex;
+        std::vector<std::pair<RawJob, std::string>> failures;
+        RawJob job = JobOf("line one");
+        job.lines.push_back("line two");
+        job.origin = {RawJobKind::kSettlementReceipt, 3, 17};
+        PrintOutcome outcome;
+        {
+            PrintJobQueue queue(c.make(), [&](const RawJob& failed, const std::string& error) {
+                std::lock_guard lock(mutex);
+                failures.emplace_back(failed, error);
+            });
+            outcome = queue.Submit(job).get();
+        }
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_THAT(outcome.error, ::testing::HasSubstr(c.error));
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].first.lines, job.lines);
+        EXPECT_EQ(failures[0].first.origin.receiptNumber, 17);
+        EXPECT_EQ(failures[0].second, outcome.error);
+    }
 }
 
 TEST(PrintJobQueue, JobsStillQueuedAtShutdownArePrinted) {

@@ -165,9 +165,10 @@ TEST_F(CashWindow, CollectionRefusalsReachTheOperator) {
         {"180.51", true, false, "Денег введено больше,чем заработанно!", false, 0},
         {"-0.01", true, false, "Сумма не может быть отрицательной!", false, 0},
         {"99999999999", true, false, "Денег введено больше,чем заработанно!", false, 0},
-        {"10", false, false, "Инкассация не произведена!!! Проверьте печать!", true, 0},
+        {"10", false, false, "Инкассация не произведена!!! Проверьте печать!\nout of paper", true,
+         0},
         // The desk is read at the click: an administrator's collection is booked anyway.
-        {"10", false, true, "", false, 2},
+        {"10", false, true, "Инкассация проведена, но не напечатана: out of paper", false, 2},
         {"abc", true, false, "", false, 2},  // reads as 0: everything is taken
     };
     for (const Case& c : cases) {

@@ -243,6 +243,10 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
             menusSet = true;
             window->ApplyMenuSetup(office.Menus());
         }
+        // "Повторить печать чеков" only while the printer's failed receipts wait.
+        if (QAction* reprint = window->Action(MenuCommand::kReprintReceipts)) {
+            reprint->setEnabled(office.FailedReceiptCount() > 0);
+        }
         if (instance.RaiseRequests() > 0) {
             window->showNormal();
             window->raise();
@@ -261,8 +265,8 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     SignalWatcher::OnSignal([&signalled](int) {
         signalled = true;
         if (QCoreApplication* instance = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(instance, [] { QCoreApplication::exit(0); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                instance, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         }
     });
     const int code = app.exec();

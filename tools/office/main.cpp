@@ -181,7 +181,8 @@ class OfficeRun {
             },
             {},
             nullptr,
-            &saveScheduler_};
+            &saveScheduler_,
+            [this](const std::string& error) { console_.Line("error printer " + OneLine(error)); }};
         office_ = std::make_unique<Office>(workdir, std::move(host));
         commands_ = std::make_unique<HeadlessCommands>(*office_, SleepMs);
     }

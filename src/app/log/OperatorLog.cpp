@@ -160,19 +160,31 @@ void OperatorLog::LogEvent(int event, std::vector<std::string> values) {
 }
 
 bool OperatorLog::Write(int event, const std::vector<std::string>& values) {
-    // Read before the lock: the number's owner may be logging while it holds its own lock.
-    const int operatorOnDuty = event != 0 && operatorOnDuty_ ? operatorOnDuty_() : 0;
-    bool written = false;
-    {
-        std::lock_guard lock(mutex_);
-        const std::string entry = OperatorLogEntry(event, values, clock_.Now(), operatorOnDuty);
-        written = AppendWhole(file_, Utf8ToCp1251(entry));
-    }
+    const bool written = Append(event, values);
     if (!written) {
-        prompt_.Ask(PromptRequest{kOperatorLogOpenFailed, kOperatorLogOpenCaption,
-                                  PromptButtons::Ok, PromptIcon::Error});
+        prompt_.Ask(OpenFailedMessage());
     }
     return written;
+}
+
+bool OperatorLog::WriteWithoutWaiting(int event, const std::vector<std::string>& values) {
+    const bool written = Append(event, values);
+    if (!written) {
+        prompt_.AskLater(OpenFailedMessage(), [](PromptAnswer) {});
+    }
+    return written;
+}
+
+PromptRequest OperatorLog::OpenFailedMessage() {
+    return {kOperatorLogOpenFailed, kOperatorLogOpenCaption, PromptButtons::Ok, PromptIcon::Error};
+}
+
+bool OperatorLog::Append(int event, const std::vector<std::string>& values) {
+    // Read before the lock: the number's owner may be logging while it holds its own lock.
+    const int operatorOnDuty = event != 0 && operatorOnDuty_ ? operatorOnDuty_() : 0;
+    std::lock_guard lock(mutex_);
+    const std::string entry = OperatorLogEntry(event, values, clock_.Now(), operatorOnDuty);
+    return AppendWhole(file_, Utf8ToCp1251(entry));
 }
 
 }  // namespace miradel

@@ -54,10 +54,16 @@ class OperatorLog final : public OperatorLogSink {
     // True when the entry was written. Otherwise the operator is told "Невозможно открыть
     // файл hdop.log!" (after the lock is released) and false is returned; nothing is retried.
     bool Write(int event, const std::vector<std::string>& values = {});
+    // The same for threads that must never wait for the operator (the printing thread): the
+    // message about hdop.log goes up without the caller waiting for its answer.
+    bool WriteWithoutWaiting(int event, const std::vector<std::string>& values = {});
 
     const std::filesystem::path& File() const { return file_; }
 
   private:
+    static PromptRequest OpenFailedMessage();
+    bool Append(int event, const std::vector<std::string>& values);
+
     std::filesystem::path file_;
     const Clock& clock_;
     std::function<int()> operatorOnDuty_;

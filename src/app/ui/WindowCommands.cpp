@@ -4,6 +4,7 @@
 
 #include "app/BoothCommands.h"
 #include "app/HelpPages.h"
+#include "app/PrintFailureReporter.h"
 #include "app/log/OperatorLog.h"
 #include "app/ui/BoothSettingsDialog.h"
 #include "printing/FiscalCommands.h"
@@ -96,6 +97,9 @@ void WindowCommands::Run(MenuCommand command, int panel) {
             return office_.RestoreLink();
         case MenuCommand::kReadOperatorLog:
             return ReadOperatorLog();
+        case MenuCommand::kReprintReceipts:
+            prompt_.Ask(ReprintSummary(office_.ReprintFailedReceipts()));
+            return;
         case MenuCommand::kHelpContents:
             return Help(kHelpContents);
         default:

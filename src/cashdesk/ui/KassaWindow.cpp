@@ -128,8 +128,8 @@ void KassaWindow::Collect() {
                        now_ ? now_() : LocalDateTime{}, printer_);
     setEnabled(true);
     busy_ = false;
-    if (outcome.message) {
-        prompt_.Ask(*outcome.message);
+    if (const auto notice = CollectionNotice(outcome)) {
+        prompt_.Ask(*notice);
     }
     ShowModel();
     if (outcome.windowCloses) {

@@ -3,6 +3,7 @@
 // line after line, stop at the first line that fails, and end the job in every case.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,11 +22,25 @@ struct RawJobSettings {
     bool formFeed = false;  // "Лазерный принтер": end the job with a new page
 };
 
+enum class RawJobKind { kPrintout, kAdvanceReceipt, kSettlementReceipt, kCollection };
+
+// What a job is and who looks after it, for the operator when it fails.
+struct RawJobOrigin {
+    RawJobKind kind = RawJobKind::kPrintout;
+    int32_t boothNumber = 0;  // the booth receipts' booth and receipt number
+    int32_t receiptNumber = 0;
+    // The caller waits for the outcome and tells the operator itself (the cash collection).
+    bool awaited = false;
+    // A kept failed job printed again: the number it is kept under; 0 for a new job.
+    uint64_t keptAs = 0;
+};
+
 // A whole printout, ready for the printer.
 struct RawJob {
     std::vector<std::string> lines;  // UTF-8, composed and laid out; feed lines are "\r\n"
     RawJobSettings settings;
     std::string title{kRawJobTitle};
+    RawJobOrigin origin;
 };
 
 struct PrintOutcome {
