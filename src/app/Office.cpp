@@ -553,6 +553,15 @@ ExitOutcome Office::RequestExit() {
     if (operatorOnDuty_ == -1) {
         return ExitOutcome::kClosing;
     }
+    // Receipts the printer failed are kept only while the program runs.
+    if (const std::size_t failed = FailedReceiptCount(); failed > 0) {
+        const PromptAnswer keep =
+            host_.prompt.Ask({kExitLosesFailedReceipts + std::to_string(failed),
+                              kExitQuestionCaption, PromptButtons::OkCancel, PromptIcon::Warning});
+        if (keep != PromptAnswer::Ok && keep != PromptAnswer::Yes) {
+            return ExitOutcome::kCancelled;
+        }
+    }
     const bool m130 =
         c.config.Get(kReceiptDevice) == kReceiptMercury130F && c.fiscal->M130ConnectionOpen();
     const PromptAnswer answer =

@@ -58,6 +58,10 @@ inline constexpr const char* kExitQuestion130F =
 inline constexpr const char* kExitQuestionCaption = "Подтвердите выход";
 inline constexpr const char* kFiscalLinkLost = "Ошибка связи с ККМ! Режим - Автоном!";
 inline constexpr const char* kPrivilegesText = "Временные привилегии администратора";
+// At exit, when the receipt printer failed receipts that were not printed again.
+inline constexpr const char* kExitLosesFailedReceipts =
+    "Есть чеки, не напечатанные принтером (\"Повторить печать чеков\" в меню \"Сервис\").\n"
+    "После выхода их нельзя будет напечатать. Выйти?\nЧеков: ";
 // At exit, while the fiscal register prints what is queued, and when it cannot.
 inline constexpr const char* kExitPrinting = "Печать документов ККМ, осталось: ";
 inline constexpr const char* kExitPrintsLater =

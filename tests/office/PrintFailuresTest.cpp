@@ -160,6 +160,24 @@ TEST(PrintFailures, FailedReceiptsAreReportedKeptAndReprintedInOrder) {
     }
 }
 
+TEST(PrintFailures, TheExitWarnsThatReceiptsNotPrintedAgainAreLost) {
+    const BrokenPrinter& printer = kBrokenPrinters[0];
+    OfficeRig rig;
+    HeardFailures heard;
+    rig.onPrintFailure = [&heard](const std::string& error) { heard.Heard(error); };
+    WriteFile(rig.dir / "printer.cfg", printer.printerCfg);
+    printer.breakIt(rig.dir.path());
+    rig.StartAndRun();
+    rig.office->Config().Set(appcfg::kPrintAdvance, 1);
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    ASSERT_THAT(cmd.Execute("advance 1 10.00").back(), StartsWith("ok "));
+    ASSERT_TRUE(heard.WaitFor(1));
+    ASSERT_THAT(cmd.Execute("settle 1 calc").back(), StartsWith("ok "));
+    rig.prompt.Queue(PromptAnswer::Cancel);
+    EXPECT_EQ(cmd.Execute("quit").back(), "error exit cancelled");
+    EXPECT_THAT(rig.prompt.Asked().back().text, HasSubstr("Чеков: 1"));
+}
+
 TEST(PrintFailures, AnAdministratorsCollectionPrintoutIsKeptOnceBooked) {
     OfficeRig rig;
     HeldPrompt prompt;
