@@ -138,7 +138,8 @@ std::optional<LoadError> Office::Start() {
         [&c](const RawJob& job, const std::string& error) { c.printFailures.Report(job, error); });
     c.fiscalQueue = std::make_unique<PrintQueue>(PrintQueue::Dependencies{
         c.indicator, c.operatorLog, [&c] { return c.indicator.Abnormal(); }});
-    c.fiscalJobs = std::make_unique<FiscalJobs>(*c.dm, *c.fiscalQueue, host_.note);
+    c.fiscalJobs =
+        std::make_unique<FiscalJobs>(*c.dm, *c.fiscalQueue, host_.note, host_.printJobChanged);
     c.fiscalQueue->SetJournal(
         [&c](const CheckQueue& document) { return c.fiscalJobs->Journal(document); });
     c.fiscalQueue->SetJobEvents(c.fiscalJobs.get());

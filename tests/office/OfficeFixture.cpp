@@ -114,7 +114,10 @@ std::optional<LoadError> OfficeRig::Start() {
                         priorities.push_back(level);
                         return level < 2;  // real time is refused
                     },
-                    [this](const std::string& note) { notes.push_back(note); },
+                    [this](const std::string& note) {
+                        std::lock_guard lock(notesMutex);  // the register's worker notes too
+                        notes.push_back(note);
+                    },
                     [this](const LoginResult& r) { attempts.push_back(r); },
                     {},
                     dialog,
@@ -123,7 +126,8 @@ std::optional<LoadError> OfficeRig::Start() {
                         if (onPrintFailure) {
                             onPrintFailure(error);
                         }
-                    }};
+                    },
+                    [this](int64_t job, int state) { printJobs.Changed(job, state); }};
     office = std::make_unique<Office>(dir.path(), host);
     return office->Start();
 }

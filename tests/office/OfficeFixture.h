@@ -1,7 +1,12 @@
 #pragma once
 // An office in a temporary working folder, in virtual time: the booth controller simulator on
 // an in-memory cable, prompts answered from a script, passwords typed from a list.
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,6 +51,30 @@ class BorrowedPort final : public SerialPort {
     SerialPort& port_;
 };
 
+// The states the fiscal register's worker records for each document, and a bounded wait for
+// them (the worker runs on a thread of its own in real time).
+class PrintJobWatch {
+  public:
+    void Changed(int64_t job, int state) {
+        std::lock_guard lock(mutex_);
+        states_[job] = state;
+        changed_.notify_all();
+    }
+    bool WaitFor(const std::function<bool(const std::map<int64_t, int>&)>& done) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return done(states_); });
+    }
+    std::map<int64_t, int> States() const {
+        std::lock_guard lock(mutex_);
+        return states_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<int64_t, int> states_;
+};
+
 class OfficeRig {
   public:
     OfficeRig();
@@ -66,7 +95,9 @@ class OfficeRig {
     MemoryLink link{clock};
     kabsim::KabSim controller{link.DeviceEnd(), scheduler};
     std::deque<std::optional<std::string>> passwords{std::string("qzr40316258")};
+    std::mutex notesMutex;
     std::vector<std::string> notes;
+    PrintJobWatch printJobs;
     std::vector<LoginResult> attempts;
     std::vector<int> priorities;  // the levels asked for
     bool portMissing = false;

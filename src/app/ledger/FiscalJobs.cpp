@@ -25,8 +25,9 @@ int32_t TicketOf(const CheckQueue& document) {
 }  // namespace
 
 FiscalJobs::FiscalJobs(TDMInfo& dm, PrintQueue& queue,
-                       std::function<void(const std::string&)> note)
-    : dm_(dm), queue_(queue), note_(std::move(note)) {
+                       std::function<void(const std::string&)> note,
+                       std::function<void(int64_t, int)> changed)
+    : dm_(dm), queue_(queue), note_(std::move(note)), changed_(std::move(changed)) {
     try {
         lastId_ = LastPrintJobId(dm_.APPD_MAIN());
         idsKnown_ = true;
@@ -133,6 +134,9 @@ void FiscalJobs::Mark(int64_t jobId, int state, int32_t registerCount, const std
     try {
         SetPrintJobState(dm_.APPD_THREAD(), jobId, static_cast<PrintJobState>(state),
                          registerCount, error);
+        if (changed_) {
+            changed_(jobId, state);
+        }
     } catch (const StoreError& e) {
         if (note_) {
             note_("fiscal document " + std::to_string(jobId) +

@@ -19,8 +19,10 @@ namespace miradel {
 
 class FiscalJobs final : public PrintJobEvents {
   public:
-    // `note` tells the engineer what could not be journalled (any thread; may be empty).
-    FiscalJobs(TDMInfo& dm, PrintQueue& queue, std::function<void(const std::string&)> note);
+    // `note` tells the engineer what could not be journalled (any thread; may be empty);
+    // `changed` hears each state the worker records (its thread; may be empty).
+    FiscalJobs(TDMInfo& dm, PrintQueue& queue, std::function<void(const std::string&)> note,
+               std::function<void(int64_t jobId, int state)> changed = {});
 
     // Engine thread, during a money movement.
     void QueueWithMovement(MoneyLedger& ledger, CheckQueue document);
@@ -48,6 +50,7 @@ class FiscalJobs final : public PrintJobEvents {
     TDMInfo& dm_;
     PrintQueue& queue_;
     std::function<void(const std::string&)> note_;
+    std::function<void(int64_t, int)> changed_;
     std::mutex idMutex_;  // the engine and the window thread both queue documents
     int64_t lastId_ = 0;
     bool idsKnown_ = false;

@@ -1,0 +1,130 @@
+// Fiscal documents through the print-job journal in a whole office: a receipt is journalled
+// with its movement and marked done once the register took it, and a document a stop left
+// unprinted is printed at the next start, once.
+
+#include <gtest/gtest.h>
+
+#include "app/Headless.h"
+#include "app/config/AppConfigFields.h"
+#include "common/AtomicFile.h"
+#include "office/OfficeFixture.h"
+#include "printing/FiscalSettings.h"
+#include "store/StoreTestSupport.h"
+
+namespace miradel {
+namespace {
+
+using testing::OfficeRig;
+namespace fs = std::filesystem;
+
+void UseTheRegister(const fs::path& dir, const std::string& driver) {
+    AppConfigData d = AppConfigData::Defaults();
+    d.Set(appcfg::kReceiptDevice, 1);  // "Меркурий 130Ф"
+    d.Set(appcfg::kPrintSettlement, true);
+    d.Set(appcfg::kAutoTariffStart, 1);
+    ASSERT_EQ(WriteFileAtomically(dir / "app.cfg",
+                                  std::vector<uint8_t>(d.bytes().begin(), d.bytes().end())),
+              "");
+    const std::string cfg = "m130f = " + driver + "\n";
+    ASSERT_EQ(WriteFileAtomically(dir / "fiscal.cfg", std::vector<uint8_t>(cfg.begin(), cfg.end())),
+              "");
+}
+
+std::string JobStates(const fs::path& dir) {
+    std::string states;
+    for (const auto& row : testing::Rows(dir / "APPD.sqlite", "SELECT STATE FROM PRINTJOB ORDER BY ID")) {
+        states += row[0];
+    }
+    return states;
+}
+
+// The register's worker runs on its own thread: wait, with a bound, for it to finish every
+// document queued so far.
+bool WaitUntilPrinted(OfficeRig& rig, std::size_t documents) {
+    return rig.printJobs.WaitFor([documents](const std::map<int64_t, int>& states) {
+        std::size_t done = 0;
+        for (const auto& [job, state] : states) {
+            done += state == 2 ? 1 : 0;
+        }
+        return done >= documents;
+    });
+}
+
+int Checks(const fs::path& dir) {
+    const auto tape = ReadWholeFile(dir / "m130f-emu.tape");
+    if (!tape) {
+        return 0;
+    }
+    const std::string text(tape->begin(), tape->end());
+    int count = 0;
+    for (auto at = text.find("ЧЕК "); at != std::string::npos; at = text.find("ЧЕК ", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+void CallAndSettle(OfficeRig& rig) {
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    ASSERT_EQ(cmd.Execute("advance 1 10.00").back().rfind("ok ", 0), 0u);
+    rig.controller.Lift(0);
+    rig.Run(400);
+    for (char c : std::string("84951234567")) {
+        rig.controller.Dial(0, c == '0' ? 10 : c - '0');
+        rig.Run(300);
+    }
+    rig.controller.Answer(0);
+    rig.Run(20'000);
+    rig.controller.HangUp(0);
+    rig.Run(1'000);
+    ASSERT_EQ(cmd.Execute("settle 1 calc").back().rfind("ok ", 0), 0u);
+}
+
+TEST(FiscalJournal, AReceiptIsJournalledWithItsMovementAndDoneOnceTheRegisterTookIt) {
+    OfficeRig rig;
+    UseTheRegister(rig.dir.path(), MIRADEL_EMU_M130F);
+    rig.StartAndRun();
+    CallAndSettle(rig);
+    EXPECT_TRUE(WaitUntilPrinted(rig, 1));
+    EXPECT_EQ(JobStates(rig.dir.path()), "2");
+    EXPECT_EQ(Checks(rig.dir.path()), 1);
+}
+
+TEST(FiscalJournal, ADocumentAStopLeftUnprintedPrintsOnceAtTheNextStart) {
+    OfficeRig before;
+    UseTheRegister(before.dir.path(), (before.dir / "no-such-driver.so").string());
+    before.StartAndRun();  // the register cannot be reached: nothing prints
+    CallAndSettle(before);
+    EXPECT_EQ(JobStates(before.dir.path()), "0");
+
+    OfficeRig after;
+    for (const char* name : {"APPD.sqlite", "APPD.sqlite-wal", "kassa.dat", "kabin.cfg"}) {
+        if (fs::exists(before.dir / name)) {
+            fs::copy_file(before.dir / name, after.dir / name,
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+    UseTheRegister(after.dir.path(), MIRADEL_EMU_M130F);
+    after.StartAndRun();
+    EXPECT_TRUE(WaitUntilPrinted(after, 1));
+    EXPECT_EQ(JobStates(after.dir.path()), "2");
+    EXPECT_EQ(Checks(after.dir.path()), 1);
+    after.office.reset();
+
+    // A third start finds nothing left to print.
+    OfficeRig third;
+    for (const char* name : {"APPD.sqlite", "APPD.sqlite-wal", "kassa.dat", "kabin.cfg",
+                             "m130f-emu.tape", "m130f-emu.state"}) {
+        if (fs::exists(after.dir / name)) {
+            fs::copy_file(after.dir / name, third.dir / name, fs::copy_options::overwrite_existing);
+        }
+    }
+    UseTheRegister(third.dir.path(), MIRADEL_EMU_M130F);
+    third.StartAndRun();
+    for (const std::string& note : third.notes) {
+        EXPECT_EQ(note.find("left unprinted"), std::string::npos) << note;
+    }
+    EXPECT_EQ(JobStates(third.dir.path()), "2");
+}
+
+}  // namespace
+}  // namespace miradel
