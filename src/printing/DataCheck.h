@@ -39,10 +39,22 @@ struct DataCheck {
     int32_t argument = 0;  // section, operator, or the feed lines of an end of document
     int16_t command = kCheckNone;
     uint8_t feedAndCut = 0;
+    // The document's print job in the office's journal; 0: not journaled. Every record of a
+    // document carries the same job.
+    int64_t jobId = 0;
+    // Re-offered at start-up: the office stopped while this document was being printed.
+    bool resumed = false;
+    // A resumed document: the register's document count just before it began; -1 unknown.
+    int32_t registerCountBefore = -1;
     QueueLink<DataCheck> next;
 };
 
 using CheckQueue = TPQueue<DataCheck>;
+
+// A document ends with its end-of-document record; a drawer command stands alone.
+inline bool EndsDocument(const DataCheck& record) {
+    return record.command == kCheckEndOfDocument || record.command == kCheckDrawer;
+}
 
 inline std::unique_ptr<DataCheck> CopyOf(const DataCheck& record) {
     return std::make_unique<DataCheck>(record);

@@ -9,12 +9,17 @@
 // never held up by them, and they are called on the worker's thread: the window side of
 // ProgramStatusSink must hand the text over to its own thread without waiting.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "common/Clock.h"
 #include "common/OperatorLogSink.h"
 #include "common/ProgramStatus.h"
 #include "printing/DataCheck.h"
@@ -25,6 +30,43 @@ inline constexpr const char* kFiscalErrorPrefix = "Ошибка ККМ - ";
 inline constexpr const char* kStateNormal = "Состояние программы - Норма";
 inline constexpr const char* kStateAutonomousFiscal = "Состояние программы - Автоном!!!";
 inline constexpr int kLogEventError = 3;
+
+// Why a document was set aside, as the worker tells it.
+struct SetAsideNote {
+    int code = 0;        // the register's last result
+    std::string error;   // e.g. "Ошибка ККМ - 10 (Ошибка закр. чека)"
+    LocalDateTime when;  // when it was set aside
+    std::vector<std::string> lines;  // the document as text, for showing
+};
+
+// A document in the set-aside list, as the operator sees it.
+struct SetAsideEntry {
+    int64_t id = 0;  // the list's own number, for a retry or a drop
+    int64_t jobId = 0;
+    int32_t receiptNumber = 0;  // that of the document's end record
+    SetAsideNote note;
+};
+
+// What the office's print-job journal hears about journaled documents (jobId != 0).
+// Started, Done and SetAside come on the worker's thread; Requeued and Dropped on the thread
+// of the operator's command.
+class PrintJobEvents {
+  public:
+    virtual ~PrintJobEvents() = default;
+    // The worker is about to send the first record of the document; registerCount is the
+    // register's document count before it, -1 when the register cannot tell.
+    virtual void Started(int64_t jobId, int32_t registerCount) = 0;
+    // The register confirmed the whole document: its end-of-document record is done, or a
+    // resumed document was found already printed.
+    virtual void Done(int64_t jobId) = 0;
+    // The worker gave the document up (the register kept refusing it, or the operator
+    // cancelled its failing operation); it waits, whole, in the set-aside list.
+    virtual void SetAside(int64_t jobId, const std::string& error) = 0;
+    // The operator sent a set-aside document back to the front of the queue.
+    virtual void Requeued(int64_t jobId) = 0;
+    // The operator dropped a set-aside document: it will not be printed.
+    virtual void Dropped(int64_t jobId) = 0;
+};
 
 class PrintQueue {
   public:
@@ -51,23 +93,63 @@ class PrintQueue {
     // holdsRecord: the worker still holds a record it has not finished.
     void ReportStatus(int lastResult, bool holdsRecord);
 
+    // Worker: the records queued after `taken` that belong to its document, up to and
+    // including the one that ends it; none when `taken` ended its document.
+    CheckQueue TakeRestOfDocument(const DataCheck& taken);
+
     // Worker, at its end: records taken but not finished go back before everything else.
     void GiveBack(CheckQueue records);
+
+    // The print-job journal's listener; may stay null.
+    void SetJobEvents(PrintJobEvents* events) { events_ = events; }
+    // Worker: forwarded to the listener for journaled documents (jobId != 0).
+    void JobStarted(int64_t jobId, int32_t registerCount);
+    void JobDone(int64_t jobId);
+
+    // Worker: a document the register kept refusing goes, whole and in order, to the
+    // set-aside list; the error is logged (event 3) and stays on the status line until the
+    // list is empty. Returns the document's id in the list.
+    int64_t SetAside(CheckQueue document, SetAsideNote note);
+    // Any thread: the list, oldest first.
+    std::vector<SetAsideEntry> SetAsideList() const;
+    std::size_t SetAsideCount() const;
+    // The operator: the document goes back to the front of the queue and is printed afresh.
+    // False when no document has that id.
+    bool Retry(int64_t id);
+    // The operator: the document is given up and will not be printed.
+    bool Drop(int64_t id);
 
     bool Empty() const;
     std::size_t Size() const;
     bool ErrorShown() const;
+    // Any thread: the worker's last report had an error (its last result, or a record it
+    // could not finish): it is stuck on a document the register refuses, or waits for the
+    // register to answer.
+    bool WorkerFailing() const;
     // Drops every queued record (the office at exit, tests).
     void Clear();
 
   private:
+    struct SetAsideDocument {
+        SetAsideEntry entry;
+        CheckQueue records;
+    };
+
     void Report(int lastResult, bool holdsRecord, bool take);
+    std::optional<int> StandingSetAsideCode() const;
+    // Takes the document out of the list; an entry with id 0 when none has that id.
+    SetAsideDocument Remove(int64_t id);
 
     Dependencies deps_;
+    std::atomic<PrintJobEvents*> events_{nullptr};
     mutable std::mutex queueMutex_;
     CheckQueue queue_;
     mutable std::mutex statusMutex_;  // serialises reports; producers never take it
     bool errorShown_ = false;
+    std::atomic<bool> workerFailing_{false};
+    mutable std::mutex asideMutex_;
+    std::vector<SetAsideDocument> setAside_;
+    int64_t nextAsideId_ = 1;
 };
 
 }  // namespace miradel

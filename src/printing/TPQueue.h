@@ -108,6 +108,9 @@ class TPQueue {
         return std::unique_ptr<T>(raw);
     }
 
+    // The head record, left in the queue; null when the queue is empty.
+    const T* Front() const { return head_; }
+
     bool Empty() const { return head_ == nullptr; }
     std::size_t Size() const { return size_; }
 
