@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "FiscalTestEnv.h"
 #include "printing/FiscalDriverAbi.h"
 
@@ -53,6 +56,37 @@ TEST(FiscalPluginTest, LoadsThe114EmulatorAndTalksToIt) {
     } catch (const M114Error& error) {
         EXPECT_EQ(error.code(), 8);
     }
+}
+
+// For crash tests: the document is on the tape and counted when the process dies.
+TEST(FiscalPluginTest, KillAfterPrintEndsTheProcessOnceTheDocumentIsOut) {
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            M130PluginLoad load =
+                LoadM130Plugin(MIRADEL_EMU_M130F, {dir.path(), "kill-after-print 1"});
+            load.driver->Open(1);
+            load.driver->SaleLine("84951234567", 1, 1, 1, 1);
+            load.driver->CloseCheck(1);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_NE(testing::ReadText(dir / "m130f-emu.tape").find("ИТОГ"), std::string::npos);
+    EXPECT_NE(testing::ReadText(dir / "m130f-emu.state").find("documents=1"), std::string::npos);
+
+    EXPECT_EXIT(
+        {
+            M114PluginLoad load =
+                LoadM114Plugin(MIRADEL_EMU_M114F, {dir.path(), "kill-after-print 1"});
+            load.component->SetPortNum(1);
+            load.component->Open();
+            load.component->PrintNonFiscal(
+                "REPORT\r\n", MIRADEL_M114_NONFISCAL_FIRST | MIRADEL_M114_NONFISCAL_LAST);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_NE(testing::ReadText(dir / "m114f-emu.tape").find("REPORT"), std::string::npos);
+    EXPECT_NE(testing::ReadText(dir / "m114f-emu.state").find("documents=1"), std::string::npos);
 }
 
 struct BadPlugin {
