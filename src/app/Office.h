@@ -104,6 +104,7 @@ enum class ExitOutcome {
 
 class OfficeCore;
 class FiscalCommands;
+class PrintQueue;
 class ControllerDebugModel;
 class ExchangeDebugView;
 class TRFTOR;
@@ -205,6 +206,8 @@ class Office {
     void CollectionBooked();
     // The fiscal menu commands ("X - отчет" ...).
     FiscalCommands& Fiscal();
+    // The fiscal register's print queue, with the documents the worker set aside.
+    PrintQueue& FiscalQueue();
     // "Z - отчет" with its question; true when the report was queued (the login follows).
     bool ZReportCommand();
     LocalDateTime Now() const { return host_.clock.Now(); }
