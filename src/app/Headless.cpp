@@ -123,6 +123,9 @@ std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
         cmd == "cancel") {
         return FiscalCommand(cmd);
     }
+    if (cmd == "fiscal") {
+        return SetAsideCommand(args);
+    }
     if (cmd == "restore-link") {
         office_.RestoreLink();
         return Ok("state \"" + office_.StateText() + "\"");

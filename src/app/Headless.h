@@ -42,6 +42,8 @@ class HeadlessCommands {
     std::vector<std::string> Collect(const std::vector<std::string>& args);
     std::vector<std::string> Shift();
     std::vector<std::string> FiscalCommand(const std::string& cmd);
+    // "fiscal aside|retry ID|drop ID": the documents the fiscal worker set aside.
+    std::vector<std::string> SetAsideCommand(const std::vector<std::string>& args);
     std::vector<std::string> SetBooth(const std::vector<std::string>& args);
     std::vector<std::string> ShowConfig(const std::vector<std::string>& args);
     std::vector<std::string> ShowFailedPrints();

@@ -1,13 +1,15 @@
 // The headless channel's desk commands: booths by physical number, the cash collection, the
-// shift change, the fiscal register's menu commands, the booth settings, app.cfg fields and
-// the plain printer's failed jobs.
+// shift change, the fiscal register's menu commands and its set-aside documents, the booth
+// settings, app.cfg fields and the plain printer's failed jobs.
 #include <charconv>
 
 #include "app/Headless.h"
 #include "app/config/AppConfigFields.h"
 #include "cashdesk/Kassa.h"
+#include "common/DateText.h"
 #include "common/Money.h"
 #include "printing/FiscalCommands.h"
+#include "printing/PrintQueue.h"
 
 namespace miradel {
 
@@ -23,6 +25,15 @@ std::vector<std::string> Ok(std::string text) {
 
 std::optional<int> ParseInt(std::string_view text) {
     int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int64_t> ParseInt64(std::string_view text) {
+    int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
@@ -136,6 +147,36 @@ std::vector<std::string> HeadlessCommands::FiscalCommand(const std::string& cmd)
         fiscal.CancelTransaction();
     }
     return Ok(cmd + " queued");
+}
+
+std::vector<std::string> HeadlessCommands::SetAsideCommand(const std::vector<std::string>& args) {
+    PrintQueue& queue = office_.FiscalQueue();
+    if (args.size() == 1 && args[0] == "aside") {
+        std::vector<std::string> lines;
+        const std::vector<SetAsideEntry> list = queue.SetAsideList();
+        for (const SetAsideEntry& entry : list) {
+            lines.push_back("aside " + std::to_string(entry.id) + " receipt " +
+                            std::to_string(entry.receiptNumber) + " at " +
+                            DateText(entry.note.when) + " " + TimeText(entry.note.when) + ": " +
+                            entry.note.error);
+            for (const std::string& line : entry.note.lines) {
+                lines.push_back("  " + line);
+            }
+        }
+        lines.push_back("ok " + std::to_string(list.size()) + " set aside");
+        return lines;
+    }
+    const std::optional<int64_t> id =
+        args.size() == 2 ? ParseInt64(args[1]) : std::optional<int64_t>();
+    if (id && args[0] == "retry") {
+        return queue.Retry(*id) ? Ok(args[1] + " back in the queue")
+                                : Error("no set-aside document " + args[1]);
+    }
+    if (id && args[0] == "drop") {
+        return queue.Drop(*id) ? Ok(args[1] + " dropped")
+                               : Error("no set-aside document " + args[1]);
+    }
+    return Error("fiscal aside|retry ID|drop ID");
 }
 
 std::vector<std::string> HeadlessCommands::SetBooth(const std::vector<std::string>& args) {

@@ -120,6 +120,7 @@ enum class ExitOutcome {
 
 class OfficeCore;
 class FiscalCommands;
+class PrintQueue;
 class ControllerDebugModel;
 class ExchangeDebugView;
 class TRFTOR;
@@ -227,6 +228,8 @@ class Office {
     std::size_t FailedReceiptCount() const;
     // The fiscal menu commands ("X - отчет" ...).
     FiscalCommands& Fiscal();
+    // The fiscal register's print queue, with the documents the worker set aside.
+    PrintQueue& FiscalQueue();
     // "Z - отчет" with its question; true when the report was queued (the login follows).
     bool ZReportCommand();
     LocalDateTime Now() const { return host_.clock.Now(); }

@@ -128,6 +128,10 @@ FiscalCommands& Office::Fiscal() {
     return *core_->fiscalCommands;
 }
 
+PrintQueue& Office::FiscalQueue() {
+    return *core_->fiscalQueue;
+}
+
 bool Office::ZReportCommand() {
     return core_->fiscalCommands->ZReportCommand(host_.prompt);
 }

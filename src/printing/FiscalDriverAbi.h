@@ -10,8 +10,10 @@
  *
  * The entry returns a table of functions that lives as long as the library is loaded, or NULL
  * when it cannot serve that version of the interface. Miradel refuses a table whose
- * abi_version differs from MIRADEL_FISCAL_ABI_VERSION, whose struct_size is smaller than the
- * table it knows, or that lacks a required function.
+ * abi_version differs from MIRADEL_FISCAL_ABI_VERSION, whose struct_size does not reach the
+ * last required member, or that lacks a required function. Members after the required ones
+ * are optional: a shorter table (an older driver) or a NULL member means the driver does not
+ * offer them; Miradel reads such a member only when struct_size covers it.
  *
  * Threads: Miradel calls one connection or component from one thread at a time (the opening
  * call may come from another thread than the later ones). Callbacks are made from inside the
@@ -43,7 +45,8 @@ typedef struct MiradelFiscalHost {
 
 /* ------------------------------------------------------------------------------------------
  * Меркурий 130Ф: a connection handle and seven calls, named after the ordinals of the
- * register's own driver library. Every call but open returns a result code, 0 for success.
+ * register's own driver library, then the optional document count. Every call but open
+ * returns a result code, 0 for success.
  * Texts are in the DOS Cyrillic code page (CP866 letters), at most 128 bytes.
  * `answer` points to MIRADEL_M130_ANSWER_SIZE bytes, zero-filled by the caller; the driver
  * may put a zero-terminated answer of the register there.
@@ -73,6 +76,11 @@ typedef struct MiradelM130Driver {
     int32_t (*cancel_check)(intptr_t handle, char* answer);
     /* Ordinal 10: closes the connection; the handle is invalid afterwards. */
     int32_t (*close)(intptr_t handle);
+
+    /* Optional. The number of documents the register has completed, as its own counter holds
+     * it: checks closed with close_check. Cancelled checks and text lines do not count. Into
+     * *count; the result code as for the other calls. */
+    int32_t (*document_count)(intptr_t handle, int32_t* count, char* answer);
 } MiradelM130Driver;
 
 typedef const MiradelM130Driver* (*MiradelM130Entry)(uint32_t host_abi_version);
@@ -85,7 +93,8 @@ typedef const MiradelM130Driver* (*MiradelM130Entry)(uint32_t host_abi_version);
  * Texts are Windows-1251. Money is in MIRADEL_M114_CURRENCY_SCALE parts of a currency unit.
  * Required: create, destroy, set_events, the three property setters, open and
  * set_retry_operation. Any other member may be NULL: the program then treats the operation as
- * failing with MIRADEL_M114_E_NOT_SUPPORTED (model and cutter as answering 0).
+ * failing with MIRADEL_M114_E_NOT_SUPPORTED (model and cutter as answering 0, document_count
+ * as a register that cannot tell).
  * ---------------------------------------------------------------------------------------- */
 #define MIRADEL_M114_CURRENCY_SCALE 10000
 
@@ -189,6 +198,13 @@ typedef struct MiradelM114Driver {
     int32_t (*check_ecr_status)(MiradelM114* component, int32_t* status, int32_t* extended);
     /* Called from printer_error: 1 retries the failing operation. */
     void (*set_retry_operation)(MiradelM114* component, int32_t retry);
+
+    /* Optional. The number of documents the register has completed, as its own counter holds
+     * it: fiscal documents closed with close_fiscal_doc, non-fiscal documents ended by their
+     * last line, X and Z reports, day openings that printed, copies of a check. Cancelled
+     * documents, drawer pulses, cuts and clock settings do not count. Into *count; fails
+     * like any operation. Raises no printer_error. */
+    int32_t (*document_count)(MiradelM114* component, int32_t* count, int32_t* extended);
 } MiradelM114Driver;
 
 typedef const MiradelM114Driver* (*MiradelM114Entry)(uint32_t host_abi_version);

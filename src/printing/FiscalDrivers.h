@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@
 
 namespace miradel {
 
-// Меркурий 130Ф: the seven calls of its driver library.
+// Меркурий 130Ф: the seven calls of its driver library and the document count.
 class M130Driver {
   public:
     struct Answer {
@@ -30,6 +31,9 @@ class M130Driver {
     virtual int32_t CloseCheck(float payment) = 0;  // ordinal 3
     virtual int32_t CancelCheck() = 0;              // ordinal 7
     virtual void Close() = 0;                       // ordinal 10; nothing when not open
+    // The checks the register has closed; empty when the driver cannot tell or the call
+    // failed.
+    virtual std::optional<int32_t> DocumentCount() { return std::nullopt; }
 };
 
 // A failed operation of the 114.1Ф component.
@@ -93,6 +97,9 @@ class M114Component {
     virtual void CopyFiscalDoc() = 0;
     virtual int32_t CheckEcrStatus() = 0;
     virtual void SetRetryOperation(bool retry) = 0;
+    // The documents the register has completed; empty when the component cannot tell or the
+    // call failed. Never throws.
+    virtual std::optional<int32_t> DocumentCount() { return std::nullopt; }
 };
 
 }  // namespace miradel

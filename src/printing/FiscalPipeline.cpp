@@ -51,7 +51,8 @@ FiscalPipeline::StartResult FiscalPipeline::Start() {
             if (!load.driver) {
                 return Fail(std::string(kPortOpenFailed) + "\n" + load.error);
             }
-            auto worker = std::make_unique<PrintCheck>(context, std::move(load.driver), comPort);
+            auto worker = std::make_unique<PrintCheck>(context, std::move(load.driver),
+                                                       deps_.prompt, comPort);
             m130_ = worker.get();
             worker_ = std::move(worker);
         } else {

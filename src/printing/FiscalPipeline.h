@@ -35,7 +35,7 @@ class FiscalPipeline {
         PrintQueue& queue;
         FiscalFlags& flags;
         FiscalProtocolLog& protocol;
-        OperatorPrompt& prompt;  // the 114.1Ф worker's questions, asked on its thread
+        OperatorPrompt& prompt;  // the workers' questions, asked on the worker's thread
         const Clock& clock;
         std::filesystem::path workDir;
         std::function<void()> onLinkFailure;

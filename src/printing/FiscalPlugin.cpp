@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +18,20 @@ constexpr int32_t kNoConnection = 1;  // what the 130Ф driver answers without a
 
 std::string Shown(const std::filesystem::path& path) {
     return path.string();
+}
+
+// The tables of the first version of the interface end before document_count; members from
+// there on are optional.
+template <class Table>
+constexpr std::size_t kRequiredTableSize = offsetof(Table, document_count);
+
+// A copy of the driver's table; members its struct_size does not cover stay null.
+template <class Table>
+Table CopyOf(const Table& table) {
+    Table copy{};
+    std::memcpy(&copy, &table, std::min<std::size_t>(table.struct_size, sizeof(Table)));
+    copy.struct_size = sizeof(Table);
+    return copy;
 }
 
 // The entry of the library for one model, or null with `error` filled.
@@ -33,7 +49,8 @@ const Table* EntryTable(const SharedLibrary& library, const char* entryName, std
                 std::to_string(MIRADEL_FISCAL_ABI_VERSION) + " интерфейса";
         return nullptr;
     }
-    if (table->abi_version != MIRADEL_FISCAL_ABI_VERSION || table->struct_size < sizeof(Table)) {
+    if (table->abi_version != MIRADEL_FISCAL_ABI_VERSION ||
+        table->struct_size < kRequiredTableSize<Table>) {
         error = "Драйвер ККМ " + Shown(library.path()) + " несовместим: версия интерфейса " +
                 std::to_string(table->abi_version) + ", нужна " +
                 std::to_string(MIRADEL_FISCAL_ABI_VERSION);
@@ -65,7 +82,7 @@ class PluginM130Driver final : public M130Driver {
   public:
     PluginM130Driver(std::shared_ptr<SharedLibrary> library, const MiradelM130Driver& table,
                      const FiscalHostInfo& host)
-        : library_(std::move(library)), table_(table), host_(host) {}
+        : library_(std::move(library)), table_(CopyOf(table)), host_(host) {}
     ~PluginM130Driver() override { Close(); }
 
     bool Open(int comPort) override {
@@ -111,6 +128,19 @@ class PluginM130Driver final : public M130Driver {
         }
     }
 
+    std::optional<int32_t> DocumentCount() override {
+        if (table_.document_count == nullptr) {
+            return std::nullopt;
+        }
+        int32_t count = 0;
+        const int32_t code =
+            Call([&] { return table_.document_count(handle_, &count, answer_.data()); });
+        if (code != 0) {
+            return std::nullopt;
+        }
+        return count;
+    }
+
   private:
     static std::string Limited(std::string_view text) {
         return std::string(text.substr(0, MIRADEL_M130_TEXT_MAX));
@@ -139,7 +169,7 @@ class PluginM114Component final : public M114Component {
   public:
     PluginM114Component(std::shared_ptr<SharedLibrary> library, const MiradelM114Driver& table,
                         MiradelM114* component)
-        : library_(std::move(library)), table_(table), component_(component) {
+        : library_(std::move(library)), table_(CopyOf(table)), component_(component) {
         const MiradelM114Events events{this, &PrinterError, &StatusUpdate};
         table_.set_events(component_, &events);
     }
@@ -220,6 +250,17 @@ class PluginM114Component final : public M114Component {
     }
     void SetRetryOperation(bool retry) override {
         table_.set_retry_operation(component_, retry ? 1 : 0);
+    }
+    std::optional<int32_t> DocumentCount() override {
+        if (table_.document_count == nullptr) {
+            return std::nullopt;
+        }
+        int32_t count = 0;
+        int32_t extended = 0;
+        if (table_.document_count(component_, &count, &extended) != 0) {
+            return std::nullopt;
+        }
+        return count;
     }
 
   private:

@@ -77,12 +77,42 @@ std::string FieldDateText(const FiscalDate& date) {
     return fmt::format("{:02}.{:02}.{:02}", date.day, date.month, date.year % 100);
 }
 
-FiscalProtocolViewerModel::FiscalProtocolViewerModel(FiscalProtocolLog& log, const Clock& clock)
-    : log_(log), clock_(clock) {}
+FiscalProtocolViewerModel::FiscalProtocolViewerModel(FiscalProtocolLog& log, const Clock& clock,
+                                                     PrintQueue* queue)
+    : log_(log), clock_(clock), queue_(queue) {}
 
 void FiscalProtocolViewerModel::Open() {
     fromText_ = toText_ = FieldDateText(FiscalDateOf(clock_.Now()));
     Search();
+    RefreshSetAside();
+}
+
+void FiscalProtocolViewerModel::RefreshSetAside() {
+    setAside_.clear();
+    if (queue_ == nullptr) {
+        return;
+    }
+    for (const SetAsideEntry& entry : queue_->SetAsideList()) {
+        SetAsideRow row;
+        row.id = entry.id;
+        row.cells = {std::to_string(entry.id), std::to_string(entry.receiptNumber),
+                     miradel::DateText(entry.note.when), TimeText(entry.note.when),
+                     entry.note.error};
+        row.lines = entry.note.lines;
+        setAside_.push_back(std::move(row));
+    }
+}
+
+bool FiscalProtocolViewerModel::RetrySetAside(int64_t id) {
+    const bool done = queue_ != nullptr && queue_->Retry(id);
+    RefreshSetAside();
+    return done;
+}
+
+bool FiscalProtocolViewerModel::DropSetAside(int64_t id) {
+    const bool done = queue_ != nullptr && queue_->Drop(id);
+    RefreshSetAside();
+    return done;
 }
 
 std::string FiscalProtocolViewerModel::FilterText() const {

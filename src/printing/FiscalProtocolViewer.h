@@ -1,8 +1,10 @@
 #pragma once
-// The window models of "Протокол работы фискального принтера" (the FPRINT grid) and of
+// The window models of "Протокол работы фискального принтера" (the FPRINT grid, and the
+// documents the worker set aside with the operator's two actions on them) and of
 // "Очистка базы протокола" (its purge and pack). The Qt windows render these.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "common/Clock.h"
 #include "common/OperatorLogSink.h"
 #include "printing/FiscalProtocolLog.h"
+#include "printing/PrintQueue.h"
 
 namespace miradel {
 
@@ -19,6 +22,9 @@ inline constexpr const char* kProtocolFromLabel = "Начальная дата �
 inline constexpr const char* kProtocolToLabel = "Конечная дата чч.мм.гг.";
 inline constexpr std::array<std::string_view, 6> kProtocolColumns = {
     "Квитанция", "Результат операции", "Дата", "Время", "Код", "Доп. код"};
+
+inline constexpr std::array<std::string_view, 5> kSetAsideColumns = {"№", "Квитанция", "Дата",
+                                                                     "Время", "Ошибка"};
 
 inline constexpr const char* kProtocolPurgeCaption = "Очистка базы протокола";
 inline constexpr const char* kPurgeWarning =
@@ -45,9 +51,18 @@ class FiscalProtocolViewerModel {
         bool red = false;                  // FLAG is not 0
     };
 
-    FiscalProtocolViewerModel(FiscalProtocolLog& log, const Clock& clock);
+    // A document set aside by the worker, kept whole in the print queue.
+    struct SetAsideRow {
+        int64_t id = 0;
+        std::array<std::string, 5> cells;  // in the order of kSetAsideColumns
+        std::vector<std::string> lines;    // the document's text, shown for the selected row
+    };
 
-    // Both date fields become today; then a search.
+    // `queue` may be null: the window then lists no set-aside documents.
+    FiscalProtocolViewerModel(FiscalProtocolLog& log, const Clock& clock,
+                              PrintQueue* queue = nullptr);
+
+    // Both date fields become today; then a search and the set-aside list.
     void Open();
     void SetFromText(std::string text) { fromText_ = std::move(text); }
     void SetToText(std::string text) { toText_ = std::move(text); }
@@ -60,9 +75,19 @@ class FiscalProtocolViewerModel {
     std::string FilterText() const;
     const std::vector<Row>& Rows() const { return rows_; }
 
+    // The set-aside documents, oldest first, as the print queue holds them now.
+    void RefreshSetAside();
+    const std::vector<SetAsideRow>& SetAsideRows() const { return setAside_; }
+    // "Повторить": the document goes back to the front of the print queue.
+    // "Удалить": it is given up. Both refresh the list; false when the id is no longer there.
+    bool RetrySetAside(int64_t id);
+    bool DropSetAside(int64_t id);
+
   private:
     FiscalProtocolLog& log_;
     const Clock& clock_;
+    PrintQueue* queue_;
+    std::vector<SetAsideRow> setAside_;
     std::string fromText_;
     std::string toText_;
     std::vector<Row> rows_;

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "common/Cp1251.h"
+#include "printing/DocumentText.h"
 #include "printing/FiscalDriverAbi.h"
 #include "printing/FiscalProtocolTexts.h"
+#include "printing/InterruptedDocument.h"
 
 namespace miradel {
 
@@ -44,6 +46,12 @@ std::string LineOf(const std::string& utf8) {
     return Utf8ToCp1251(utf8) + "\r\n";
 }
 
+// The operations after which a document is out of the register.
+bool CompletesDocument(int16_t command) {
+    return command == kCheckClose || command == kCheckCloseNonFiscal || command == kCheckOpenDay ||
+           command == kCheckXReport || command == kCheckZReport || command == kCheckCopyLast;
+}
+
 }  // namespace
 
 M114F::M114F(FiscalWorkerContext context, std::unique_ptr<M114Component> component,
@@ -69,28 +77,86 @@ M114F::~M114F() = default;
 
 int64_t M114F::Step() {
     if (!executeNext_) {
-        current_ = context_.queue.ReportAndTake(lastResult_);
+        Take();
         executeNext_ = true;
         return kTakePauseMs;
     }
     executeNext_ = false;
     if (context_.flags.cancelRequested.exchange(false)) {
-        if (IsError()) {
-            if (!nonFiscalOpen_) {
-                CancelDocument();
-            }
-            ClearResult();
-        }
-        current_.reset();  // dropped unsent
+        CancelRequested();
     } else if (current_) {
-        try {
-            Execute(*current_);
-        } catch (const M114Error& error) {
-            Failed(error, *current_);
-        }
+        Run();
     }
     current_.reset();
     return IsError() ? kFailurePauseMs : kCommandPauseMs;
+}
+
+void M114F::Take() {
+    if (!rest_.Empty()) {
+        current_ = rest_.Pop();
+        return;
+    }
+    current_ = context_.queue.ReportAndTake(lastResult_);
+    if (!current_) {
+        return;
+    }
+    if (document_.Empty()) {
+        jobId_ = current_->jobId;
+        resumeCheck_ = current_->resumed;
+        documentStarting_ = true;
+    }
+    document_.Push(CopyOf(*current_));
+    documentEnded_ = EndsDocument(*current_);
+}
+
+void M114F::Run() {
+    if (resumeCheck_) {
+        resumeCheck_ = false;
+        if (!Resume()) {
+            return;
+        }
+    }
+    if (documentStarting_) {
+        StartDocument();
+    }
+    try {
+        Execute(*current_);
+        if (EndsDocument(*current_)) {
+            DocumentDone();
+        }
+    } catch (const M114Error& error) {
+        Failed(error, *current_);
+    }
+}
+
+// The office stopped while this document was printing: the register's count says whether it
+// printed, or the operator does. False when it did: nothing of it is run.
+bool M114F::Resume() {
+    CheckQueue more = context_.queue.TakeRestOfDocument(*current_);
+    more.ForEach([&](const DataCheck& record) { document_.Push(CopyOf(record)); });
+    documentEnded_ = true;
+    rest_ = std::move(more);
+
+    std::optional<int32_t> before;
+    if (current_->registerCountBefore >= 0) {
+        before = current_->registerCountBefore;
+    }
+    const std::optional<int32_t> now = before ? component_->DocumentCount() : std::nullopt;
+    const PromptRequest question =
+        PrintedQuestion(Interruption::kOfficeStopped, DocumentReceipt(document_),
+                        DocumentLines(document_, SaleCharge::kPrice));
+    if (JudgePrinted(before, now, prompt_, question) == PrintedVerdict::kPrinted) {
+        DocumentPrintedAnyway();
+        return false;
+    }
+    CancelDocument();  // a check the stopped office left open would refuse this one
+    return true;
+}
+
+void M114F::StartDocument() {
+    documentStarting_ = false;
+    countBefore_ = component_->DocumentCount();
+    context_.queue.JobStarted(jobId_, countBefore_.value_or(-1));
 }
 
 void M114F::Execute(const DataCheck& record) {
@@ -117,6 +183,7 @@ void M114F::Execute(const DataCheck& record) {
                 c.AddRegNumber(line_, 0);
             }
             c.CloseFiscalDoc();
+            fiscalOpen_ = false;
             break;
         case kCheckOpenNonFiscal:
             nonFiscalOpen_ = true;
@@ -131,6 +198,7 @@ void M114F::Execute(const DataCheck& record) {
             break;
         case kCheckCancel:
             c.CancelFiscalDoc();
+            fiscalOpen_ = false;
             break;
         case kCheckFeedAndCut:
             if (c.Cutter() >= kCutterCanCut) {
@@ -184,6 +252,7 @@ void M114F::Execute(const DataCheck& record) {
 void M114F::OpenSale() {
     M114Component& c = *component_;
     c.OpenFiscalDoc(MIRADEL_M114_DOC_SALE);
+    fiscalOpen_ = true;
     line_ = 0;
     for (int32_t header = 1; header <= 4; ++header) {
         c.AddHeaderLine(header, header - 1, 0);
@@ -205,9 +274,41 @@ void M114F::Failed(const M114Error& error, const DataCheck& record) {
                  static_cast<int16_t>(extended_));
     }
     context_.queue.ReportStatus(lastResult_, true);
+    if (record.command == kCheckEndOfDocument) {
+        DocumentDone();  // everything of it is out; only its feed or cut failed
+        return;
+    }
+    // The count moving on means the document is out, whatever the error said. Without a count
+    // only an unanswered closing operation leaves the question open.
+    const std::optional<int32_t> now = countBefore_ ? component_->DocumentCount() : std::nullopt;
+    const bool maybeOut = lastResult_ == kM114NoAnswer && CompletesDocument(record.command);
+    if ((countBefore_ && now) || maybeOut) {
+        const PromptRequest question =
+            PrintedQuestion(Interruption::kAnswerLost, DocumentReceipt(document_),
+                            DocumentLines(document_, SaleCharge::kPrice));
+        if (JudgePrinted(countBefore_, now, prompt_, question) == PrintedVerdict::kPrinted) {
+            DocumentPrintedAnyway();
+            return;
+        }
+    }
     if (!nonFiscalOpen_) {
         CancelDocument();
     }
+    SetAsideDocument(kFiscalErrorPrefix + std::to_string(lastResult_) + " (" +
+                     M114ComponentErrorText(lastResult_) + ")");
+}
+
+// "Отменить транзакцию": the register's open fiscal document is cancelled and the document in
+// hand, if any, is set aside whole rather than printed in part.
+void M114F::CancelRequested() {
+    const bool inHand = !document_.Empty();
+    if (!nonFiscalOpen_ && (IsError() || fiscalOpen_ || inHand)) {
+        CancelDocument();
+    }
+    if (inHand) {
+        SetAsideDocument(kCancelledByOperator);
+    }
+    ClearResult();
 }
 
 void M114F::CancelDocument() {
@@ -216,6 +317,58 @@ void M114F::CancelDocument() {
     } catch (const M114Error&) {
         // Nothing open, or the register is gone: the error already shown stands.
     }
+    fiscalOpen_ = false;
+}
+
+void M114F::DocumentDone() {
+    context_.queue.JobDone(jobId_);
+    document_.Clear();
+    documentEnded_ = false;
+}
+
+void M114F::DocumentPrintedAnyway() {
+    WholeDocument();  // nothing more of it is run
+    rest_.Clear();
+    current_.reset();
+    nonFiscalOpen_ = false;
+    fiscalOpen_ = false;
+    ClearResult();
+    context_.queue.JobDone(jobId_);
+}
+
+void M114F::SetAsideDocument(const std::string& why) {
+    CheckQueue whole = WholeDocument();
+    rest_.Clear();
+    SetAsideNote note;
+    note.code = lastResult_ == -1 ? 0 : lastResult_;
+    note.error = why;
+    note.when = context_.clock.Now();
+    note.lines = DocumentLines(whole, SaleCharge::kPrice);
+    if (context_.flags.protocolOn) {
+        FiscalProtocolRow row;
+        row.ticket = DocumentReceipt(whole);
+        row.flag = static_cast<int16_t>(note.code);
+        row.desr = kSetAsideText;
+        row.when = note.when;
+        row.exflag = static_cast<int16_t>(extended_);
+        context_.protocol.Append(row);
+    }
+    context_.queue.SetAside(std::move(whole), std::move(note));
+    // As the document's end would: a non-fiscal document left marked open would stop every
+    // later failure from cancelling its check.
+    nonFiscalOpen_ = false;
+    line_ = 0;
+    ClearResult();
+}
+
+// The document as taken so far and the rest of it still queued; document_ is left empty.
+CheckQueue M114F::WholeDocument() {
+    CheckQueue whole = std::move(document_);  // leaves document_ empty
+    if (!documentEnded_ && whole.Front() != nullptr) {
+        whole.Append(context_.queue.TakeRestOfDocument(*whole.Front()));
+    }
+    documentEnded_ = false;
+    return whole;
 }
 
 void M114F::ClearResult() {
@@ -266,11 +419,22 @@ int32_t M114F::OnStatusUpdate(int32_t status) {
 }
 
 void M114F::Finish() {
-    if (current_) {
-        CheckQueue back;
-        back.Push(std::move(current_));
-        context_.queue.GiveBack(std::move(back));
+    // A sale document left open would take the next document's lines: it is cancelled and
+    // the document goes back whole. Otherwise only what was not run goes back.
+    CheckQueue back;
+    if (fiscalOpen_) {
+        CancelDocument();
+        back = std::move(document_);
+    } else {
+        if (current_) {
+            back.Push(std::move(current_));
+        }
+        back.Append(std::move(rest_));
     }
+    current_.reset();
+    rest_.Clear();
+    document_.Clear();
+    context_.queue.GiveBack(std::move(back));
     component_.reset();
 }
 

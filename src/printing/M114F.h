@@ -3,8 +3,12 @@
 //
 // Every record is executed once and released. A failing operation first asks the operator
 // whether to retry it (through the component's printer error event); when it still fails the
-// error goes to the status line, the open fiscal document is cancelled and the worker goes on
-// with the next record.
+// error goes to the status line and the document is never printed in part: the open fiscal
+// document is cancelled, the rest of the document is skipped and the whole of it is set aside
+// in the print queue's list. A failure that may have come after the document was out (its
+// closing operation unanswered) is first checked against the register's document count, or
+// put to the operator when the count cannot tell. A document re-offered after the office
+// stopped while it printed is checked the same way before it is printed.
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +27,7 @@ inline constexpr const char* kRetryQuestion = "Ошибка печати ККМ!
 inline constexpr const char* kRetryCaption = "Ошибка ККМ!";
 inline constexpr const char* kNoLastCheck = "В буфере нет данных чека!";
 inline constexpr const char* kNoLastCheckCaption = "Копия чека";
+inline constexpr const char* kCancelledByOperator = "Отменено оператором";
 
 class M114F final : public FiscalWorker, private M114Listener {
   public:
@@ -43,10 +48,19 @@ class M114F final : public FiscalWorker, private M114Listener {
     bool QuestionShowing() const { return questionShowing_; }
 
   private:
+    void Take();
+    void Run();
+    bool Resume();
+    void StartDocument();
     void Execute(const DataCheck& record);
     void OpenSale();
     void Failed(const M114Error& error, const DataCheck& record);
+    void CancelRequested();
     void CancelDocument();
+    void DocumentDone();
+    void DocumentPrintedAnyway();
+    void SetAsideDocument(const std::string& why);
+    CheckQueue WholeDocument();
     void ClearResult();
     void WriteRow(const DataCheck* record, int code, const std::string& text,
                   std::optional<int16_t> extended = std::nullopt);
@@ -60,6 +74,14 @@ class M114F final : public FiscalWorker, private M114Listener {
     OperatorPrompt& prompt_;
 
     std::unique_ptr<DataCheck> current_;
+    CheckQueue document_;                 // the document so far, every record as taken
+    bool documentEnded_ = false;          // document_ holds its end record
+    CheckQueue rest_;                     // the rest of a re-offered document, to run next
+    int64_t jobId_ = 0;                   // the document's print job
+    bool resumeCheck_ = false;            // it was re-offered: did it print before the stop?
+    bool documentStarting_ = false;       // its first record is still to run
+    std::optional<int32_t> countBefore_;  // the register's count before the document
+    bool fiscalOpen_ = false;             // this worker opened a sale document not yet closed
     int lastResult_ = -1;
     int extended_ = 0;
     int line_ = 0;

@@ -4,22 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "printing/DocumentText.h"
+
 namespace miradel {
 
 namespace {
-
-// The document's number: that of its end record, which producers give the document's own.
-int32_t ReceiptOf(const CheckQueue& document) {
-    int32_t receipt = 0;
-    bool ended = false;
-    document.ForEach([&](const DataCheck& record) {
-        if (!ended) {
-            receipt = record.receiptNumber;
-            ended = EndsDocument(record);
-        }
-    });
-    return receipt;
-}
 
 int64_t JobOf(const CheckQueue& document) {
     int64_t job = 0;
@@ -135,7 +124,7 @@ void PrintQueue::JobDone(int64_t jobId) {
 int64_t PrintQueue::SetAside(CheckQueue document, SetAsideNote note) {
     SetAsideDocument aside;
     aside.entry.jobId = JobOf(document);
-    aside.entry.receiptNumber = ReceiptOf(document);
+    aside.entry.receiptNumber = DocumentReceipt(document);
     aside.entry.note = std::move(note);
     // Whatever the worker found out at start-up about a resumed document is settled now: a
     // retry prints it as a new document.

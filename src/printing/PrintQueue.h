@@ -8,6 +8,10 @@
 // The status line and the operator log are called outside the queue's lock, so a producer is
 // never held up by them, and they are called on the worker's thread: the window side of
 // ProgramStatusSink must hand the text over to its own thread without waiting.
+//
+// A document the worker gives up waits, whole and in order, in the set-aside list until the
+// operator sends it back to the front of the queue or drops it. PrintJobEvents tells the
+// office's print-job journal what happens to journaled documents.
 
 #include <atomic>
 #include <cstddef>

@@ -9,6 +9,8 @@
 #include "app/Headless.h"
 #include "common/Cp1251.h"
 #include "office/OfficeFixture.h"
+#include "printing/FiscalDocuments.h"
+#include "printing/PrintQueue.h"
 
 namespace miradel {
 namespace {
@@ -138,6 +140,43 @@ TEST(Headless, RestoreLinkLeavesTheOfficeAutonomousWhileThePortWillNotOpen) {
     rig.link.PlugIn();
     EXPECT_EQ(last("restore-link"), "ok state \"Состояние программы - Норма\"");
     EXPECT_FALSE(rig.office->Autonomous());
+}
+
+// What the fiscal worker sets aside, the operator lists, retries and drops by its id.
+TEST(Headless, SetAsideFiscalDocumentsAreListedRetriedAndDropped) {
+    OfficeRig rig;
+    rig.StartAndRun();
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    auto last = [&](const std::string& line) { return cmd.Execute(line).back(); };
+    PrintQueue& queue = rig.office->FiscalQueue();
+    EXPECT_EQ(cmd.Execute("fiscal aside"), (std::vector<std::string>{"ok 0 set aside"}));
+
+    FiscalDocument document;
+    document.Text(41, "ПЕРЕГОВОРНЫЙ ПУНКТ").Close(41, 10).End(41, 0, false);
+    const int64_t id = queue.SetAside(document.Take(), {10,
+                                                        "Ошибка ККМ - 10 (Ошибка закр. чека)",
+                                                        LocalDateTime{2009, 3, 5, 10, 0, 0},
+                                                        {"ПЕРЕГОВОРНЫЙ ПУНКТ", "Оплата 10.00"}});
+    const std::string idText = std::to_string(id);
+    EXPECT_EQ(
+        cmd.Execute("fiscal aside"),
+        (std::vector<std::string>{"aside " + idText +
+                                      " receipt 41 at 05.03.2009 10:00:00: Ошибка ККМ - 10 "
+                                      "(Ошибка закр. чека)",
+                                  "  ПЕРЕГОВОРНЫЙ ПУНКТ", "  Оплата 10.00", "ok 1 set aside"}));
+    const std::size_t queued = queue.Size();
+    EXPECT_EQ(last("fiscal retry " + idText), "ok " + idText + " back in the queue");
+    EXPECT_EQ(queue.Size(), queued + 3);
+    EXPECT_EQ(last("fiscal retry " + idText), "error no set-aside document " + idText);
+
+    FiscalDocument another;
+    another.Text(42, "X").End(42, 0, false);
+    const int64_t second = queue.SetAside(another.Take(), {5, "Ошибка ККМ - 5", {}, {}});
+    EXPECT_EQ(last("fiscal drop " + std::to_string(second)),
+              "ok " + std::to_string(second) + " dropped");
+    EXPECT_EQ(queue.SetAsideCount(), 0u);
+    EXPECT_EQ(last("fiscal drop x"), "error fiscal aside|retry ID|drop ID");
+    EXPECT_EQ(last("fiscal"), "error fiscal aside|retry ID|drop ID");
 }
 
 }  // namespace

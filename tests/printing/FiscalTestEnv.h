@@ -2,6 +2,7 @@
 // An office's fiscal side in a temp folder, in virtual time, with the emulator plug-ins.
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,48 @@ inline std::size_t Count(const std::string& text, const std::string& needle) {
     return count;
 }
 
+// What the print-job journal would hear, as lines: "started 7 3", "done 7", "aside 7 ...",
+// "requeued 7", "dropped 7".
+class RecordingJobEvents final : public PrintJobEvents {
+  public:
+    void Started(int64_t job, int32_t count) override {
+        Add("started " + std::to_string(job) + " " + std::to_string(count));
+    }
+    void Done(int64_t job) override { Add("done " + std::to_string(job)); }
+    void SetAside(int64_t job, const std::string& error) override {
+        Add("aside " + std::to_string(job) + " " + error);
+    }
+    void Requeued(int64_t job) override { Add("requeued " + std::to_string(job)); }
+    void Dropped(int64_t job) override { Add("dropped " + std::to_string(job)); }
+
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    void Add(std::string line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Every record of the document gets the job and, for a document re-offered at start-up, the
+// resumed mark with the count the journal kept.
+inline CheckQueue AsJob(CheckQueue document, int64_t job, bool resumed = false,
+                        int32_t countBefore = -1) {
+    CheckQueue marked;
+    while (auto record = document.Pop()) {
+        record->jobId = job;
+        record->resumed = resumed;
+        record->registerCountBefore = countBefore;
+        marked.Push(std::move(record));
+    }
+    return marked;
+}
+
 struct FiscalTestEnv {
     explicit FiscalTestEnv(int device, PromptAnswer fallback = PromptAnswer::Cancel)
         : prompt(fallback) {
@@ -74,12 +117,15 @@ struct FiscalTestEnv {
         config.Set(appcfg::kNextBoothReceipt, 77);
         WriteText(dir / "fiscal.cfg", std::string("# drivers\nm130f = ") + MIRADEL_EMU_M130F +
                                           "\nm114f = " + MIRADEL_EMU_M114F + "\n");
+        queue.SetJobEvents(&jobs);
     }
 
     std::filesystem::path Tape() const { return dir / (Prefix() + ".tape"); }
     std::string TapeText() const { return ReadText(Tape()); }
     void Control(const std::string& text) const { WriteText(dir / (Prefix() + ".ctl"), text); }
     std::string State() const { return ReadText(dir / (Prefix() + ".state")); }
+    // The register as the office finds it at start-up (before Start).
+    void WriteState(const std::string& text) const { WriteText(dir / (Prefix() + ".state"), text); }
 
     FiscalPipeline::StartResult Start() { return pipeline.Start(); }
     void Run(int64_t ms) { scheduler.RunFor(ms); }
@@ -127,6 +173,7 @@ struct FiscalTestEnv {
     FiscalFlags flags;
     MemoryFiscalProtocolLog protocol;
     PrintQueue queue{{status, operatorLog, [this] { return autonomous; }}};
+    RecordingJobEvents jobs;
     FiscalCommands commands{config, queue, flags};
     FiscalPipeline pipeline{{config, queue, flags, protocol, prompt, clock, dir.path(),
                              [this] { ++linkFailures; }, &scheduler}};

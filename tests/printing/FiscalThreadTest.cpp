@@ -86,7 +86,7 @@ TEST(FiscalThreadTest, StopWhileARecordIsInFlightLosesNothingAndPrintsNothingTwi
     Gate gate;
     int closes = 0;
     PrintCheck worker({env.queue, env.flags, env.protocol, env.clock},
-                      std::make_unique<GatedM130>(gate, closes), 1);
+                      std::make_unique<GatedM130>(gate, closes), env.prompt, 1);
     FiscalDocument document;
     document.Text(1, "FIRST").Text(1, "SECOND").End(1, 0, false);
     env.Push(document.Take());

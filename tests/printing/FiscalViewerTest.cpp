@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "FiscalTestEnv.h"
+#include "printing/FiscalDocuments.h"
+
 namespace miradel {
 namespace {
 
@@ -109,6 +112,53 @@ TEST_F(FiscalViewerTest, PurgeOfABadDateDoesNothing) {
     EXPECT_FALSE(purge.Purge());
     EXPECT_EQ(log.Rows().size(), 3u);
     EXPECT_TRUE(operatorLog.Entries().empty());
+}
+
+CheckQueue Check(int32_t receipt, Money advance) {
+    SettlementCheck check;
+    check.receiptCounter = check.receiptNumber = receipt;
+    check.boothNumber = 3;
+    check.calls = {{"84951234567", 1200, 185, 3700}};
+    check.advance = advance;
+    return testing::AsJob(SettlementCheck130(check), receipt);
+}
+
+// The worker sets two checks aside (one refused for a while, one paid short for good); the
+// operator retries the first from the window, which then prints once, and drops the second.
+TEST(FiscalViewerSetAsideTest, RetryPrintsTheDocumentOnceAndDropGivesItUp) {
+    testing::FiscalTestEnv env(kMercury130);
+    ASSERT_TRUE(env.Start().started);
+    env.Control("fail close 1 5 0 5\n");  // refused five times, then taken
+    env.Push(Check(41, 5000));
+    env.Push(Check(42, 1000));
+    env.Drain();
+    FiscalProtocolViewerModel viewer(env.protocol, env.clock, &env.queue);
+    viewer.Open();
+    ASSERT_EQ(viewer.SetAsideRows().size(), 2u);
+    const FiscalProtocolViewerModel::SetAsideRow row = viewer.SetAsideRows()[0];
+    EXPECT_EQ(row.cells,
+              (std::array<std::string, 5>{std::to_string(row.id), "41", "05.03.2009", row.cells[3],
+                                          "Ошибка ККМ - 10 (Ошибка закр. чека)"}));
+    EXPECT_EQ(row.lines,
+              (std::vector<std::string>{"84951234567  3.05 x 12.00 = 37.00", "Оплата 50.00"}));
+    EXPECT_EQ(kSetAsideColumns[1], "Квитанция");
+    EXPECT_EQ(testing::Count(env.TapeText(), "ИТОГ"), 0u);
+
+    ASSERT_TRUE(viewer.RetrySetAside(row.id));
+    EXPECT_FALSE(viewer.RetrySetAside(row.id)) << "already back in the queue";
+    ASSERT_EQ(viewer.SetAsideRows().size(), 1u);
+    env.Drain();
+    EXPECT_EQ(testing::Count(env.TapeText(), "ИТОГ"), 1u);
+    EXPECT_EQ(testing::Count(env.TapeText(), "=50.00"), 1u);
+
+    ASSERT_TRUE(viewer.DropSetAside(viewer.SetAsideRows()[0].id));
+    EXPECT_TRUE(viewer.SetAsideRows().empty());
+    env.Run(100);
+    EXPECT_EQ(env.status.LastText(), "Состояние программы - Норма");
+    const std::vector<std::string> jobs = env.jobs.Lines();
+    EXPECT_EQ(std::count(jobs.begin(), jobs.end(), "requeued 41"), 1);
+    EXPECT_EQ(std::count(jobs.begin(), jobs.end(), "done 41"), 1);
+    EXPECT_EQ(jobs.back(), "dropped 42");
 }
 
 }  // namespace

@@ -92,26 +92,41 @@ TEST_F(M114FTest, OtherModelsPrintNoRegistrationNumberAndDoNotCutWithoutCutter) 
     EXPECT_EQ(tape.substr(tape.rfind("✂")), "✂\n");  // no feed lines after the document
 }
 
-TEST_F(M114FTest, CancelRequestWithoutErrorDropsTheNextRecord) {
+// "Отменить транзакцию" never leaves half a document: the one it meets is set aside whole.
+TEST_F(M114FTest, CancelRequestSetsTheNextDocumentAsideWhole) {
     env.Push(NonFiscal({"ПЕРВАЯ", "ВТОРАЯ", "ПОСЛЕДНЯЯ"}));
     env.commands.CancelTransaction();
     env.Drain();
     EXPECT_FALSE(env.flags.cancelRequested);
-    const std::string tape = env.TapeText();
-    EXPECT_EQ(tape.find("ПЕРВАЯ"), std::string::npos);
-    EXPECT_TRUE(InOrder(tape, {"ВТОРАЯ", "ПОСЛЕДНЯЯ"})) << tape;
+    EXPECT_EQ(env.TapeText(), "");
+    const std::vector<SetAsideEntry> aside = env.queue.SetAsideList();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].note.error, "Отменено оператором");
+    EXPECT_EQ(aside[0].note.lines, (std::vector<std::string>{"ПЕРВАЯ", "ВТОРАЯ", "ПОСЛЕДНЯЯ"}));
+
+    ASSERT_TRUE(env.queue.Retry(aside[0].id));
+    env.Drain();
+    EXPECT_TRUE(InOrder(env.TapeText(), {"ПЕРВАЯ", "ВТОРАЯ", "ПОСЛЕДНЯЯ"})) << env.TapeText();
+    EXPECT_EQ(env.status.LastText(), "Состояние программы - Норма");
 }
 
-TEST_F(M114FTest, CancelRequestAfterAnErrorClearsItAndDropsTheNextRecord) {
+TEST_F(M114FTest, FailedReportIsSetAsideAndTheCancelRequestFindsNothingMoreToDo) {
     env.Control("fail x_report 1 3 5 1\n");
     env.commands.XReport();
     env.Run(100);
     EXPECT_EQ(env.status.LastText(), "Ошибка ККМ - 3");
     env.commands.CancelTransaction();
     env.Drain();
-    EXPECT_EQ(env.Flags(), (std::vector<int>{3}));  // the end of document was dropped
+    EXPECT_EQ(env.Flags(), (std::vector<int>{3, 3}));  // the failure, then its setting aside
     EXPECT_EQ(env.Rows()[0].desr, "ККМ не отвечает");
     EXPECT_EQ(env.Rows()[0].exflag, 5);
+    EXPECT_EQ(env.Rows()[1].desr, "Документ отложен");
+    EXPECT_EQ(env.queue.SetAsideCount(), 1u);
+    EXPECT_EQ(env.status.LastText(), "Ошибка ККМ - 3");
+    EXPECT_EQ(env.TapeText().find("X-ОТЧЕТ"), std::string::npos);
+
+    ASSERT_TRUE(env.queue.Drop(env.queue.SetAsideList()[0].id));
+    env.Run(100);
     EXPECT_EQ(env.status.LastText(), "Состояние программы - Норма");
 }
 
@@ -150,23 +165,41 @@ TEST_F(M114FTest, RetriedOperationPrintsOnce) {
     EXPECT_TRUE(env.StatusTexts().empty());
 }
 
-TEST_F(M114FTest, CancelledOperationCancelsTheCheckAndTheWorkerGoesOn) {
-    env.Control("fail close_fiscal_doc 1 18 3 1\n");
+// The operator cancels the retry of the second sale line: the check is cancelled, its close
+// is never tried, and the whole document waits set aside while the next one prints.
+TEST_F(M114FTest, CancelledOperationSetsTheWholeDocumentAside) {
+    env.Control("fail add_item 2 18 3 1\n");
     env.Push(SettlementCheck114(TwoCalls(41)));
     env.Push(SettlementCheck114(TwoCalls(42)));
     env.Drain();
-    const std::string tape = env.TapeText();
+    std::string tape = env.TapeText();
     EXPECT_TRUE(InOrder(tape, {"АННУЛИРОВАН", "42 84951234567", "ИТОГ"})) << tape;
-    EXPECT_EQ(Count(tape, "ИТОГ"), 1u);
-    EXPECT_EQ(env.Flags(), (std::vector<int>{18, 0, 0}));
+    EXPECT_EQ(tape.find("41 "), std::string::npos) << "no part of check 41 printed";
+    EXPECT_EQ(env.Flags(), (std::vector<int>{18, 18, 0}));
     EXPECT_EQ(env.Rows()[0].desr, "Ошибка ККМ");
     EXPECT_EQ(env.Rows()[0].exflag, 3);
+    EXPECT_EQ(env.Rows()[1].desr, "Документ отложен");
     EXPECT_EQ(env.StatusTexts().front(), "Ошибка ККМ - 18");
-    EXPECT_EQ(env.status.LastText(), "Состояние программы - Норма");
+    EXPECT_EQ(env.status.LastText(), "Ошибка ККМ - 18") << "while the check is set aside";
     EXPECT_GE(env.operatorLog.Entries().size(), 1u);
+
+    const std::vector<SetAsideEntry> aside = env.queue.SetAsideList();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].receiptNumber, 77);
+    EXPECT_EQ(aside[0].note.error, "Ошибка ККМ - 18 (Ошибка ККМ)");
+    EXPECT_EQ(aside[0].note.lines,
+              (std::vector<std::string>{"41 84951234567  3:05 12.00  = 37.00",
+                                        "41 89031112233  1:00 9.50  = 9.50", "Оплата 100.00"}));
+    ASSERT_TRUE(env.queue.Retry(aside[0].id));
+    env.Drain();
+    tape = env.TapeText();
+    EXPECT_EQ(Count(tape, "41 84951234567"), 1u) << tape;
+    EXPECT_EQ(Count(tape, "41 89031112233"), 1u) << tape;
+    EXPECT_EQ(Count(tape, "ИТОГ"), 2u);
+    EXPECT_EQ(env.status.LastText(), "Состояние программы - Норма");
 }
 
-TEST_F(M114FTest, PaperOutIsAskedAboutUntilTheOperatorCancels) {
+TEST_F(M114FTest, PaperOutIsAskedAboutUntilTheOperatorCancelsThenTheDocumentWaits) {
     env.Control("paper out\n");
     env.prompt.Queue(PromptAnswer::Ok);
     env.prompt.Queue(PromptAnswer::Ok);
@@ -174,9 +207,12 @@ TEST_F(M114FTest, PaperOutIsAskedAboutUntilTheOperatorCancels) {
     env.Run(200);
     EXPECT_EQ(Questions().size(), 3u);
     EXPECT_EQ(env.status.LastText(), "Ошибка ККМ - 18");
+    EXPECT_EQ(env.queue.SetAsideCount(), 1u);
     env.Control("");
+    ASSERT_TRUE(env.queue.Retry(env.queue.SetAsideList()[0].id));
     env.Drain();
-    EXPECT_TRUE(InOrder(env.TapeText(), {"СТРОКА", "КОНЕЦ"}));
+    EXPECT_EQ(testing::ReadLines(env.Tape()).front(), "ОТЧЕТ");
+    EXPECT_TRUE(InOrder(env.TapeText(), {"ОТЧЕТ", "СТРОКА", "КОНЕЦ"}));
 }
 
 // A closing non-fiscal line that fails must not leave the document marked open: the next
@@ -239,7 +275,7 @@ TEST_F(M114FTest, OperationTheDriverDoesNotSupportIsAnErrorWithoutAQuestion) {
     EXPECT_EQ(env.StatusTexts().front(), "Ошибка ККМ - 11");
 }
 
-TEST_F(M114FTest, RegisterThatStopsAnsweringMidDocumentShowsTheErrorAndPrintsTheNextOnce) {
+TEST_F(M114FTest, RegisterThatStopsAnsweringMidDocumentPrintsNoMoreOfItAndTheNextOnce) {
     env.Push(NonFiscal({"ОТЧЕТ", "СТРОКА 1", "СТРОКА 2", "КОНЕЦ"}));
     env.Run(70);  // the first two lines
     env.Control("offline\n");
@@ -252,7 +288,11 @@ TEST_F(M114FTest, RegisterThatStopsAnsweringMidDocumentShowsTheErrorAndPrintsThe
     env.Drain();
     const std::string tape = env.TapeText();
     EXPECT_EQ(Count(tape, "СТРОКА 1"), 1u);
+    EXPECT_EQ(Count(tape, "СТРОКА 2"), 0u);
     EXPECT_EQ(Count(tape, "ДАЛЕЕ"), 2u);  // "ДАЛЕЕ" and "КОНЕЦ ДАЛЕЕ", once each
+    ASSERT_EQ(env.queue.SetAsideCount(), 1u);
+    env.queue.Drop(env.queue.SetAsideList()[0].id);
+    env.Run(100);
     EXPECT_EQ(env.status.LastText(), "Состояние программы - Норма");
 }
 

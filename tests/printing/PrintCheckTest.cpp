@@ -10,6 +10,7 @@
 namespace miradel {
 namespace {
 
+using testing::AsJob;
 using testing::Count;
 using testing::FiscalTestEnv;
 using testing::InOrder;
@@ -26,6 +27,20 @@ SettlementCheck TwoCalls() {
     check.feedLines = 3;
     check.feedAndCut = true;
     return check;
+}
+
+// A check whose deposit is below the charges: the register refuses its close for good.
+CheckQueue ShortPaid(int64_t job) {
+    SettlementCheck check = TwoCalls();
+    check.advance = 1000;  // 10.00 for 46.50 of calls
+    return AsJob(SettlementCheck130(check), job);
+}
+
+CheckQueue OneCall(int64_t job) {
+    SettlementCheck check = TwoCalls();
+    check.receiptNumber = 42;
+    check.calls = {{"84957654321", 1200, 60, 1200}};
+    return AsJob(SettlementCheck130(check), job);
 }
 
 class PrintCheckTest : public ::testing::Test {
@@ -118,6 +133,80 @@ TEST_P(FailedCloseTest, IsLoggedWithCodeTenWhateverTheDriverSaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DriverCodes, FailedCloseTest, ::testing::Values(1, 3, 77));
+
+// The register refuses the close and keeps the check open: the worker cancels it before it
+// sends the document again, so the check that prints holds every line once.
+TEST_F(PrintCheckTest, RefusedCloseIsCancelledAndTheCheckPrintsOnce) {
+    env.Control("fail close 1 5 0 1\n");
+    env.Push(SettlementCheck130(TwoCalls()));
+    env.Drain();
+    const std::string tape = env.TapeText();
+    ASSERT_EQ(Count(tape, "ЧЕК АННУЛИРОВАН"), 1u) << tape;
+    const std::string printed = tape.substr(tape.find("ЧЕК АННУЛИРОВАН"));
+    EXPECT_EQ(Count(printed, "84951234567"), 1u) << tape;
+    EXPECT_EQ(Count(printed, "89031112233"), 1u) << tape;
+    EXPECT_TRUE(
+        InOrder(printed, {"ПЕРЕГОВОРНЫЙ ПУНКТ", "84951234567", "89031112233", "ИТОГ", "=46.50"}))
+        << tape;
+    EXPECT_EQ(Count(tape, "ИТОГ"), 1u);
+    EXPECT_EQ(env.Flags(), (std::vector<int>{10, 0}));
+    EXPECT_EQ(env.queue.SetAsideCount(), 0u);
+}
+
+TEST_F(PrintCheckTest, CheckTheRegisterKeepsRefusingIsSetAsideAndTheNextOnePrints) {
+    env.Push(ShortPaid(7));
+    env.Push(OneCall(8));
+    env.Drain();
+    const std::string tape = env.TapeText();
+    EXPECT_EQ(Count(tape, "ЧЕК АННУЛИРОВАН"), std::size_t{kMaxDocumentTries});
+    EXPECT_EQ(Count(tape, "84951234567"), std::size_t{kMaxDocumentTries}) << "once a try";
+    EXPECT_EQ(Count(tape, "ИТОГ"), 1u);
+    EXPECT_TRUE(
+        InOrder(tape.substr(tape.rfind("ЧЕК АННУЛИРОВАН")), {"84957654321", "ИТОГ", "=12.00"}))
+        << tape;
+
+    const std::vector<SetAsideEntry> aside = env.queue.SetAsideList();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].jobId, 7);
+    EXPECT_EQ(aside[0].receiptNumber, 41);
+    EXPECT_EQ(aside[0].note.error, "Ошибка ККМ - 10 (Ошибка закр. чека)");
+    EXPECT_EQ(aside[0].note.lines,
+              (std::vector<std::string>{"ПЕРЕГОВОРНЫЙ ПУНКТ", "КВИТАНЦИЯ ОБ ОПЛАТЕ",
+                                        "84951234567  3.05 x 12.00 = 37.00",
+                                        "89031112233  1.00 x 9.50 = 9.50", "Оплата 10.00"}));
+    EXPECT_EQ(env.Flags(), (std::vector<int>{10, 10, 10, 10, 10, 10, 0}));
+    EXPECT_EQ(env.Rows()[5].desr, "Документ отложен");
+    EXPECT_EQ(env.Rows()[5].ticket, 41);
+    EXPECT_EQ(env.status.LastText(), "Ошибка ККМ - 10") << "while the document is set aside";
+    EXPECT_FALSE(env.queue.WorkerFailing());
+
+    std::vector<std::string> expected(kMaxDocumentTries, "started 7 0");
+    expected.push_back("aside 7 Ошибка ККМ - 10 (Ошибка закр. чека)");
+    expected.push_back("started 8 0");
+    expected.push_back("done 8");
+    EXPECT_EQ(env.jobs.Lines(), expected);
+}
+
+TEST_F(PrintCheckTest, WorkerRefusedByTheRegisterReportsItselfFailing) {
+    env.Push(ShortPaid(7));
+    env.Run(3000);
+    EXPECT_TRUE(env.queue.WorkerFailing());
+    EXPECT_EQ(env.queue.SetAsideCount(), 0u);
+    env.Drain();
+    EXPECT_FALSE(env.queue.WorkerFailing());
+    EXPECT_EQ(env.queue.SetAsideCount(), 1u);
+}
+
+// The register takes the cancel only once it answers again: nothing is sent before.
+TEST_F(PrintCheckTest, CancelThatFailsIsTriedAgainBeforeTheDocumentIsSentAgain) {
+    env.Control("fail close 1 5 0 1\nfail cancel 1 1 0 3\n");
+    env.Push(SettlementCheck130(TwoCalls()));
+    env.Drain();
+    const std::string tape = env.TapeText();
+    ASSERT_EQ(Count(tape, "ЧЕК АННУЛИРОВАН"), 1u) << tape;
+    EXPECT_EQ(Count(tape.substr(tape.find("ЧЕК АННУЛИРОВАН")), "84951234567"), 1u) << tape;
+    EXPECT_EQ(Count(tape, "ИТОГ"), 1u);
+}
 
 TEST_F(PrintCheckTest, DrawerCommandIsDiscarded) {
     env.commands.OpenDrawer();

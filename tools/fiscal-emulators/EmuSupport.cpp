@@ -1,11 +1,14 @@
 #include "EmuSupport.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace miradel::emu {
 
@@ -293,6 +296,7 @@ void FaultControl::Parse(const std::string& text) {
     settings_.clear();
     calls_.clear();
     anyCalls_ = 0;
+    dropAfter_ = killAfter_ = printed_ = 0;
 
     std::string normalised = text;
     for (char& c : normalised) {
@@ -342,6 +346,10 @@ void FaultControl::Parse(const std::string& text) {
                 rule.times = b;
             }
             rules_.push_back(rule);
+        } else if (w[0] == "drop-after-print" && w.size() >= 2 && ParseInt(w[1], a)) {
+            dropAfter_ = a;
+        } else if (w[0] == "kill-after-print" && w.size() >= 2 && ParseInt(w[1], a)) {
+            killAfter_ = a;
         } else if (w[0] == "unsupported" && w.size() >= 2) {
             unsupported_.push_back(w[1]);
         } else if (w.size() >= 2 && ParseInt(w[1], a)) {
@@ -394,6 +402,43 @@ std::optional<FaultHit> FaultControl::Check(std::string_view op, bool prints) {
         return FaultHit{paperOut_->first, paperOut_->second, true};
     }
     return std::nullopt;
+}
+
+std::optional<FaultHit> FaultControl::CheckQuery(std::string_view op) {
+    Refresh();
+    const int64_t call = ++calls_[std::string(op)];
+    if (offline_) {
+        return FaultHit{defaults_.offlineCode, defaults_.offlineExtended, true};
+    }
+    for (const std::string& name : unsupported_) {
+        if (name == op) {
+            return FaultHit{defaults_.unsupportedCode, 0, false};
+        }
+    }
+    for (const Rule& rule : rules_) {
+        if (rule.op == op && call >= rule.position &&
+            (rule.times <= 0 || call < rule.position + rule.times)) {
+            return FaultHit{rule.code, rule.extended, true};
+        }
+    }
+    return std::nullopt;
+}
+
+AfterPrint FaultControl::DocumentPrinted() {
+    Refresh();
+    ++printed_;
+    if (killAfter_ > 0 && printed_ == killAfter_) {
+        return AfterPrint::kKill;
+    }
+    if (dropAfter_ > 0 && printed_ == dropAfter_) {
+        return AfterPrint::kDrop;
+    }
+    return AfterPrint::kNothing;
+}
+
+void KillThisProcess() {
+    ::kill(::getpid(), SIGKILL);
+    std::abort();  // not reached
 }
 
 }  // namespace miradel::emu

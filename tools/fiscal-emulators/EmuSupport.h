@@ -65,6 +65,13 @@ struct FaultHit {
     bool hardware = true;  // a register fault rather than a refused operation
 };
 
+// What happens once a document is printed.
+enum class AfterPrint {
+    kNothing,
+    kDrop,  // the answer is lost: the call fails as if the register had not answered
+    kKill,  // the process dies (SIGKILL) before the call returns
+};
+
 struct FaultDefaults {
     int32_t offlineCode;
     int32_t offlineExtended;
@@ -83,8 +90,12 @@ struct FaultDefaults {
 //   fail OP POS CODE [EXT [TIMES]] the POS-th call of OP (or of "any" call) fails with CODE,
 //                                  and TIMES calls from there (default 1, 0: until removed)
 //   unsupported OP                 OP is refused as not supported
+//   drop-after-print N             the N-th completed document prints, then its call fails
+//                                  as if the answer never came
+//   kill-after-print N             the N-th completed document prints, then the process
+//                                  kills itself (SIGKILL) before the call returns
 //   NAME VALUE                     a setting (model, cutter)
-// Call positions count from the moment the settings last changed.
+// Call positions and completed documents count from the moment the settings last changed.
 class FaultControl {
   public:
     FaultControl(std::filesystem::path controlFile, std::string environmentName,
@@ -96,6 +107,11 @@ class FaultControl {
     // Counts one call of `op`; a fault when the call must fail. `prints`: the call puts ink
     // on paper, so a paper fault applies.
     std::optional<FaultHit> Check(std::string_view op, bool prints);
+    // A query of the register's counters: fails when offline or by a rule that names it;
+    // not counted among "any" calls, so adding queries moves no other fault.
+    std::optional<FaultHit> CheckQuery(std::string_view op);
+    // Counts one completed document and says what happens now.
+    AfterPrint DocumentPrinted();
 
   private:
     struct Rule {
@@ -125,6 +141,12 @@ class FaultControl {
     std::map<std::string, int64_t, std::less<>> settings_;
     std::map<std::string, int64_t, std::less<>> calls_;
     int64_t anyCalls_ = 0;
+    int64_t dropAfter_ = 0;
+    int64_t killAfter_ = 0;
+    int64_t printed_ = 0;
 };
+
+// Ends the process at once, as a power cut or a crash would.
+[[noreturn]] void KillThisProcess();
 
 }  // namespace miradel::emu

@@ -5,7 +5,9 @@
 // A fiscal document is laid out by the line and column of each part and printed when it is
 // closed; non-fiscal lines and reports print at once. Register faults (offline, paper, the
 // "fail" rules) raise OnPrinterError first, so the operator may have them retried; refused
-// operations (no open document, not supported) fail at once.
+// operations (no open document, not supported) fail at once. Completed documents (closed
+// checks, ended non-fiscal documents, reports, printed day openings, copies) are counted; a
+// lost answer after one of them (drop-after-print) fails with "ККМ не отвечает" at once.
 
 #include <algorithm>
 #include <cmath>
@@ -263,7 +265,7 @@ class Component {
         state_.SetInt("grand_total", state_.GetInt("grand_total", 0) + total);
         Bump("day_checks");
         EndDocument();
-        return 0;
+        return Completed(ext);
     }
 
     int32_t CancelFiscalDoc(int32_t* ext) {
@@ -295,6 +297,8 @@ class Component {
         if (flags & MIRADEL_M114_NONFISCAL_LAST) {
             tape_.Separator();
             state_.SetInt("doc_kind", kDocNone);
+            Save();
+            return Completed(ext);
         }
         Save();
         return 0;
@@ -317,6 +321,8 @@ class Component {
             tape_.Line(ClockText(state_.GetInt("clock_offset", 0)));
             tape_.Separator();
             Bump("doc_number");
+            Save();
+            return Completed(ext);
         }
         Save();
         return 0;
@@ -335,7 +341,7 @@ class Component {
         state_.SetList("last_x", lines);
         Bump("doc_number");
         Save();
-        return 0;
+        return Completed(ext);
     }
 
     int32_t ZReport(int32_t* ext) {
@@ -365,7 +371,7 @@ class Component {
         if (wasOpen) {
             StatusUpdate(-1);  // the day is closed now
         }
-        return 0;
+        return Completed(ext);
     }
 
     int32_t FeedAndCut(int32_t lines, int32_t* ext) {
@@ -421,7 +427,7 @@ class Component {
         tape_.Lines(last);
         tape_.Separator();
         Save();
-        return 0;
+        return Completed(ext);
     }
 
     int32_t CheckStatus(int32_t* status, int32_t* ext) {
@@ -435,6 +441,25 @@ class Component {
         bits |= state_.GetList("last_check").empty() ? 0 : MIRADEL_M114_STATUS_LAST_DOC;
         if (status) {
             *status = bits;
+        }
+        return 0;
+    }
+
+    int32_t DocumentCount(int32_t* count, int32_t* ext) {
+        if (ext) {
+            *ext = 0;
+        }
+        if (!opened_) {
+            return kNotOpen;
+        }
+        if (const auto fault = faults_.CheckQuery("document_count")) {
+            if (ext) {
+                *ext = fault->extended;
+            }
+            return fault->code;
+        }
+        if (count) {
+            *count = static_cast<int32_t>(state_.GetInt("documents", 0));
         }
         return 0;
     }
@@ -463,6 +488,24 @@ class Component {
     void OpenDayCounters() {
         Bump("shift");
         state_.SetInt("day_open", 1);
+    }
+
+    // A document is out of the register: it counts, and a fault may take the answer away.
+    int32_t Completed(int32_t* ext) {
+        Bump("documents");
+        Save();
+        switch (faults_.DocumentPrinted()) {
+            case AfterPrint::kKill:
+                KillThisProcess();
+            case AfterPrint::kDrop:
+                if (ext) {
+                    *ext = 0;
+                }
+                return kNoAnswer;  // printed, but the answer never came
+            case AfterPrint::kNothing:
+                break;
+        }
+        return 0;
     }
 
     void EndDocument() {
@@ -738,6 +781,9 @@ int32_t CopyFiscalDocC(MiradelM114* c, int32_t* ext) {
 int32_t CheckEcrStatusC(MiradelM114* c, int32_t* status, int32_t* ext) {
     return MIRADEL_EMU_CALL(CheckStatus(status, ext));
 }
+int32_t DocumentCountC(MiradelM114* c, int32_t* count, int32_t* ext) {
+    return MIRADEL_EMU_CALL(DocumentCount(count, ext));
+}
 void SetRetryOperationC(MiradelM114* c, int32_t retry) {
     if (c) {
         Of(c)->SetRetry(retry);
@@ -784,6 +830,7 @@ constexpr MiradelM114Driver kDriver = {
     CopyFiscalDocC,
     CheckEcrStatusC,
     SetRetryOperationC,
+    DocumentCountC,
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Меркурий 130Ф emulator: a driver plug-in that prints on a tape file and keeps the register's
 // state in files of the working folder (m130f-emu.state, m130f-emu.tape, m130f-emu.ctl).
 //
-// A failed call drops the open check, as the register does, so the program re-sends the
-// document from its first line. Text-only printouts have no end the register could see; a run
-// of blank lines with three blanks or more (the tear-off feed) ends one on the tape.
+// A failed or refused call leaves the open check open, as the register does: the program
+// cancels it before it sends the document again. Only closed checks count as documents.
+// Text-only printouts have no end the register could see; a run of blank lines with three
+// blanks or more (the tear-off feed) ends one on the tape.
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ class Register {
 
     int32_t SerialNumber(char* answer) {
         if (auto fault = faults_.Check("serial", false)) {
-            return Failed(*fault);
+            return fault->code;
         }
         if (faults_.SerialEmpty()) {
             return kTransferError;
@@ -77,7 +78,7 @@ class Register {
 
     int32_t PrintText(const char* text, char* answer) {
         if (auto fault = faults_.Check("text", true)) {
-            return Failed(*fault);
+            return fault->code;
         }
         const std::string line = DecodeCp866(text ? text : "");
         const std::string trimmed = Trim(line);
@@ -99,7 +100,7 @@ class Register {
     int32_t SaleLine(const char* text, float price, float quantity, float amount, uint8_t section,
                      char* answer) {
         if (auto fault = faults_.Check("sale", true)) {
-            return Failed(*fault);
+            return fault->code;
         }
         if (!CheckOpen()) {
             OpenCheck();
@@ -115,7 +116,7 @@ class Register {
 
     int32_t CloseCheck(float payment, char* answer) {
         if (auto fault = faults_.Check("close", true)) {
-            return Failed(*fault);
+            return fault->code;
         }
         if (!CheckOpen()) {
             return kEmptyCheck;
@@ -132,14 +133,34 @@ class Register {
         state_.SetList("last_check", state_.GetList("check_line"));
         state_.SetInt("day_total", state_.GetInt("day_total", 0) + total);
         state_.SetInt("day_checks", state_.GetInt("day_checks", 0) + 1);
+        state_.SetInt("documents", state_.GetInt("documents", 0) + 1);
         EndCheck();
+        switch (faults_.DocumentPrinted()) {
+            case AfterPrint::kKill:
+                KillThisProcess();
+            case AfterPrint::kDrop:
+                return kTransferError;  // printed, but the answer never came
+            case AfterPrint::kNothing:
+                break;
+        }
+        Answer(answer, "OK");
+        return 0;
+    }
+
+    int32_t DocumentCount(int32_t* count, char* answer) {
+        if (auto fault = faults_.CheckQuery("count")) {
+            return fault->code;
+        }
+        if (count) {
+            *count = static_cast<int32_t>(state_.GetInt("documents", 0));
+        }
         Answer(answer, "OK");
         return 0;
     }
 
     int32_t CancelCheck(char* answer) {
         if (auto fault = faults_.Check("cancel", true)) {
-            return Failed(*fault);
+            return fault->code;
         }
         if (!CheckOpen()) {
             return kBadOperation;
@@ -183,14 +204,6 @@ class Register {
         Print("ЧЕК АННУЛИРОВАН");
         state_.SetInt("day_cancelled", state_.GetInt("day_cancelled", 0) + 1);
         EndCheck();
-    }
-
-    // The register drops the open check when a call fails.
-    int32_t Failed(const FaultHit& fault) {
-        if (fault.hardware && CheckOpen()) {
-            Annul();
-        }
-        return fault.code;
     }
 
     void Print(const std::string& line) {
@@ -274,6 +287,10 @@ int32_t CancelCheck(intptr_t h, char* answer) {
     return Guarded(h, [&](Register& r) { return r.CancelCheck(answer); });
 }
 
+int32_t DocumentCount(intptr_t h, int32_t* count, char* answer) {
+    return Guarded(h, [&](Register& r) { return r.DocumentCount(count, answer); });
+}
+
 int32_t CloseConnection(intptr_t h) {
     if (h == 0) {
         return kTransferError;
@@ -297,6 +314,7 @@ constexpr MiradelM130Driver kDriver = {
     CloseCheck,
     CancelCheck,
     CloseConnection,
+    DocumentCount,
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Plug-ins that load but are no usable driver, for the loader's tests.
 
+#include <cstddef>
+
 #include "printing/FiscalDriverAbi.h"
 
 #define EXPORTED extern "C" __attribute__((visibility("default")))
@@ -23,7 +25,8 @@ MiradelM130Driver OtherVersion() {
 }
 const MiradelM130Driver kOtherVersion = OtherVersion();
 
-// A 114.1Ф component with the required members only: it opens and does nothing else.
+// A 114.1Ф component with the required members only, in a table of the interface's first
+// size (before the optional document_count): it opens and does nothing else.
 int dummy = 0;
 MiradelM114* Create(const MiradelFiscalHost*) {
     return reinterpret_cast<MiradelM114*>(&dummy);
@@ -47,7 +50,7 @@ void SetRetry(MiradelM114*, int32_t) {}
 MiradelM114Driver Partial() {
     MiradelM114Driver table{};
     table.abi_version = MIRADEL_FISCAL_ABI_VERSION;
-    table.struct_size = sizeof(MiradelM114Driver);
+    table.struct_size = offsetof(MiradelM114Driver, document_count);
     table.create = Create;
     table.destroy = Destroy;
     table.set_events = SetEvents;
