@@ -32,7 +32,8 @@ void UseTheRegister(const fs::path& dir, const std::string& driver) {
 
 std::string JobStates(const fs::path& dir) {
     std::string states;
-    for (const auto& row : testing::Rows(dir / "APPD.sqlite", "SELECT STATE FROM PRINTJOB ORDER BY ID")) {
+    for (const auto& row :
+         testing::Rows(dir / "APPD.sqlite", "SELECT STATE FROM PRINTJOB ORDER BY ID")) {
         states += row[0];
     }
     return states;

@@ -24,10 +24,14 @@
 
 #include "ControlClient.h"
 #include "DemoFolder.h"
+#include "FiscalChecks.h"
 #include "Invariants.h"
 #include "KabSim.h"
 #include "OfficeProcess.h"
 #include "PseudoTerminal.h"
+#include "app/config/AppConfig.h"
+#include "app/config/AppConfigFields.h"
+#include "common/AtomicFile.h"
 #include "common/Scheduler.h"
 
 namespace miradel::crash {
@@ -46,11 +50,16 @@ struct Options {
     int minMs = 200;   // earliest kill after the office is up
     int maxMs = 8000;  // latest
     bool verbose = false;
+    int booths = 16;       // the clients play on panels 1..booths
+    std::string fiscal;    // "m130f": receipts on the 130Ф emulator, killed mid-print too
+    std::string emulator;  // its plug-in; by default beside the program's lib folder
 };
 
 constexpr const char* kUsage =
     "usage: miradel-crash [--kills N] [--seed S] [--program PATH] [--workdir DIR]\n"
-    "                     [--min-ms MS] [--max-ms MS] [--verbose]\n";
+    "                     [--min-ms MS] [--max-ms MS] [--booths N]\n"
+    "                     [--fiscal m130f [--emulator PATH]]\n"
+    "                     [--verbose]\n";
 
 std::optional<Options> Parse(int argc, char** argv) {
     Options o;
@@ -83,6 +92,12 @@ std::optional<Options> Parse(int argc, char** argv) {
                 o.minMs = std::stoi(*v);
             } else if (arg == "--max-ms") {
                 o.maxMs = std::stoi(*v);
+            } else if (arg == "--booths") {
+                o.booths = std::stoi(*v);
+            } else if (arg == "--fiscal" && *v == "m130f") {
+                o.fiscal = *v;
+            } else if (arg == "--emulator") {
+                o.emulator = *v;
             } else {
                 return std::nullopt;
             }
@@ -90,7 +105,7 @@ std::optional<Options> Parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (o.kills < 0 || o.minMs < 0 || o.maxMs < o.minMs) {
+    if (o.kills < 0 || o.minMs < 0 || o.maxMs < o.minMs || o.booths < 1 || o.booths > 16) {
         return std::nullopt;
     }
     return o;
@@ -124,6 +139,7 @@ enum class Client { kAway, kSwitchedOn, kDialling, kTalking };
 struct BoothModel {
     Client client = Client::kAway;
     int32_t receipt = 0;
+    int talks = 0;              // since the advance: a settlement after talks prints a receipt
     Clock::time_point until{};  // end of the talk, or of the dialling
 };
 
@@ -150,12 +166,14 @@ class Operator {
             }
         }
         while (Clock::now() < killAt) {
-            const int panel = Pick(0, 15);
+            const int panel = Pick(0, options_.booths - 1);
             Act(control, panel);
             if (!control.Connected()) {
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(Pick(20, 250)));
+            // A register prints a receipt in about a second: the operator works at its pace.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(Pick(20, options_.fiscal.empty() ? 250 : 900)));
         }
         return true;
     }
@@ -208,6 +226,7 @@ class Operator {
                         acks_.advances[*r] = amount;
                         b.receipt = *r;
                         b.client = Client::kSwitchedOn;
+                        b.talks = 0;
                     }
                 }
                 return;
@@ -221,7 +240,10 @@ class Operator {
                     }
                     b.client = Client::kDialling;
                     b.until = Clock::now() + 2500ms;  // the digits take the line a while
-                } else if (choice < 7) {
+                } else if (choice < 7 || (b.talks == 0 && Pick(0, 3) != 0)) {
+                    if (choice >= 7) {
+                        return;  // most clients talk before they leave
+                    }
                     const int32_t amount = Pick(1, 10) * 100;
                     const auto key = std::make_pair(b.receipt, amount);
                     ++acks_.topUpsSent[key];
@@ -251,13 +273,14 @@ class Operator {
                 if (Clock::now() >= b.until) {
                     booths_.Answer(panel);
                     b.client = Client::kTalking;
-                    b.until = Clock::now() + std::chrono::milliseconds(Pick(500, 8000));
+                    b.until = Clock::now() + std::chrono::milliseconds(Pick(500, 4000));
                 }
                 return;
             case Client::kTalking:
                 if (Clock::now() >= b.until) {
                     booths_.HangUp(panel);
                     b.client = Client::kSwitchedOn;
+                    ++b.talks;
                 }
                 return;
         }
@@ -269,6 +292,41 @@ class Operator {
     std::mt19937 random_;
     BoothModel model_[16];
 };
+
+// Receipts on the 130Ф emulator: app.cfg names the register, fiscal.cfg its plug-in.
+std::string UseFiscalEmulator(const std::filesystem::path& workdir, const Options& options) {
+    const std::string library = !options.emulator.empty()
+                                    ? options.emulator
+                                    : (std::filesystem::absolute(options.program).parent_path() /
+                                       ".." / "lib" / "miradel-emu-m130f.so")
+                                          .lexically_normal()
+                                          .string();
+    if (!std::filesystem::exists(library)) {
+        return "no emulator plug-in at " + library;
+    }
+    const auto bytes = ReadWholeFile(workdir / "app.cfg");
+    if (!bytes || bytes->size() != AppConfigData::kSize) {
+        return "app.cfg of the demo folder cannot be read";
+    }
+    AppConfigData::Bytes image{};
+    std::copy(bytes->begin(), bytes->end(), image.begin());
+    AppConfigData config = AppConfigData::FromBytes(image);
+    config.Set(appcfg::kReceiptDevice, 1);
+    if (auto error =
+            WriteFileAtomically(workdir / "app.cfg",
+                                std::vector<uint8_t>(config.bytes().begin(), config.bytes().end()));
+        !error.empty()) {
+        return error;
+    }
+    const std::string cfg = "m130f = " + library + "\n";
+    return WriteFileAtomically(workdir / "fiscal.cfg",
+                               std::vector<uint8_t>(cfg.begin(), cfg.end()));
+}
+
+void WriteControl(const std::filesystem::path& workdir, const std::string& text) {
+    (void)WriteFileAtomically(workdir / "m130f-emu.ctl",
+                              std::vector<uint8_t>(text.begin(), text.end()));
+}
 
 // Logs in once the office takes commands; false when it never did.
 bool LogIn(ControlClient& control, const std::string& socket) {
@@ -301,6 +359,12 @@ int Run(const Options& options) {
         std::cerr << "miradel-crash: " << error << "\n";
         return 2;
     }
+    if (!options.fiscal.empty()) {
+        if (auto error = UseFiscalEmulator(workdir, options); !error.empty()) {
+            std::cerr << "miradel-crash: " << error << "\n";
+            return 2;
+        }
+    }
     kabsim::PseudoTerminal pty;
     if (!pty.Create()) {
         std::cerr << "miradel-crash: " << pty.Error() << "\n";
@@ -332,6 +396,14 @@ int Run(const Options& options) {
             return 2;
         }
         ControlClient control;
+        if (!options.fiscal.empty()) {
+            // One life in three the register's emulator kills the office right after it
+            // printed a document, before the program heard it printed.
+            const int printed = std::uniform_int_distribution<int>(0, 8)(random);
+            WriteControl(workdir, !last && printed < 3
+                                      ? "kill-after-print " + std::to_string(printed + 1) + "\n"
+                                      : std::string());
+        }
         // One kill in ten lands while the office is still starting (restoring, logging in).
         if (!last && std::uniform_int_distribution<int>(0, 9)(random) == 0) {
             std::this_thread::sleep_for(
@@ -351,6 +423,9 @@ int Run(const Options& options) {
         op.Resync(control);
         if (last) {
             std::this_thread::sleep_for(1s);  // the restored talks are billed, files written
+            if (!options.fiscal.empty() && !WaitForPrintJobs(workdir)) {
+                std::cerr << "miradel-crash: the register did not print what was queued\n";
+            }
             const int status = office.Stop(SIGTERM);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 std::cerr << "miradel-crash: the office did not end cleanly on SIGTERM (" << status
@@ -383,7 +458,18 @@ int Run(const Options& options) {
     simScheduler.Stop();
 
     MoneyFigures figures;
-    const std::vector<std::string> problems = CheckOffice(workdir, acks, figures);
+    std::vector<std::string> problems = CheckOffice(workdir, acks, figures);
+    FiscalFigures fiscal;
+    if (!options.fiscal.empty()) {
+        for (std::string& p : CheckFiscal(workdir, fiscal)) {
+            problems.push_back(std::move(p));
+        }
+        std::cout << fmt::format(
+            "fiscal: checks on the tape {} (annulled {}), settlement "
+            "documents {}, total printed {} of {}\n",
+            fiscal.checks, fiscal.annulled, fiscal.settlementJobs, fiscal.printedTotal,
+            fiscal.journalTotal);
+    }
     int topUps = 0;
     for (const auto& [key, count] : acks.topUps) {
         topUps += count;

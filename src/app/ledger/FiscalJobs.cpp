@@ -1,6 +1,7 @@
 #include "app/ledger/FiscalJobs.h"
 
 #include "printing/DocumentCodec.h"
+#include "printing/DocumentText.h"
 #include "store/PrintJournal.h"
 #include "store/StoreError.h"
 
@@ -12,20 +13,9 @@ void MarkRecords(CheckQueue& document, int64_t jobId) {
     document.ForEachMutable([jobId](DataCheck& r) { r.jobId = jobId; });
 }
 
-int32_t TicketOf(const CheckQueue& document) {
-    int32_t ticket = 0;
-    document.ForEach([&ticket](const DataCheck& r) {
-        if (ticket == 0) {
-            ticket = r.receiptNumber;
-        }
-    });
-    return ticket;
-}
-
 }  // namespace
 
-FiscalJobs::FiscalJobs(TDMInfo& dm, PrintQueue& queue,
-                       std::function<void(const std::string&)> note,
+FiscalJobs::FiscalJobs(TDMInfo& dm, PrintQueue& queue, std::function<void(const std::string&)> note,
                        std::function<void(int64_t, int)> changed)
     : dm_(dm), queue_(queue), note_(std::move(note)), changed_(std::move(changed)) {
     try {
@@ -59,7 +49,7 @@ void FiscalJobs::QueueWithMovement(MoneyLedger& ledger, CheckQueue document) {
     }
     if (id != 0) {
         MarkRecords(document, id);
-        ledger.Stage(PrintJobRow{id, TicketOf(document), EncodeDocument(document)});
+        ledger.Stage(PrintJobRow{id, DocumentReceipt(document), EncodeDocument(document)});
     }
     auto held = std::make_shared<CheckQueue>(std::move(document));
     ledger.AfterCommitted([this, held] { queue_.Push(std::move(*held)); });
@@ -68,7 +58,8 @@ void FiscalJobs::QueueWithMovement(MoneyLedger& ledger, CheckQueue document) {
 int64_t FiscalJobs::Journal(const CheckQueue& document) {
     try {
         const int64_t id = NextId();
-        AddPrintJob(dm_.APPD_MAIN(), PrintJobRow{id, TicketOf(document), EncodeDocument(document)});
+        AddPrintJob(dm_.APPD_MAIN(),
+                    PrintJobRow{id, DocumentReceipt(document), EncodeDocument(document)});
         return id;
     } catch (const StoreError& error) {
         if (note_) {
@@ -132,8 +123,8 @@ void FiscalJobs::Mark(int64_t jobId, int state, int32_t registerCount, const std
         return;
     }
     try {
-        SetPrintJobState(dm_.APPD_THREAD(), jobId, static_cast<PrintJobState>(state),
-                         registerCount, error);
+        SetPrintJobState(dm_.APPD_THREAD(), jobId, static_cast<PrintJobState>(state), registerCount,
+                         error);
         if (changed_) {
             changed_(jobId, state);
         }
