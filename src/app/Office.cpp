@@ -596,10 +596,10 @@ void Office::FinishFiscalDocuments() {
     // the print-job journal for the next start. Nothing queued is ever dropped.
     constexpr int kSteps = 1200;  // 100 ms each: two minutes at most
     std::size_t shown = 0;
-    for (int step = 0; step < kSteps && c.fiscal->Running() && !c.fiscalQueue->ErrorShown();
+    for (int step = 0; step < kSteps && c.fiscal->Running() && !c.fiscalQueue->WorkerFailing();
          ++step) {
-        const std::size_t left = c.fiscalQueue->Size();
-        if (left == 0) {
+        const std::size_t left = c.fiscalQueue->DocumentCount();
+        if (c.fiscalQueue->Empty()) {
             break;
         }
         if (left != shown) {
@@ -612,8 +612,8 @@ void Office::FinishFiscalDocuments() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    const std::size_t left = c.fiscalQueue->Size();
-    if (left > 0) {
+    const std::size_t left = c.fiscalQueue->DocumentCount();
+    if (!c.fiscalQueue->Empty()) {
         host_.prompt.Ask({kExitPrintsLater + std::to_string(left), kExitQuestionCaption,
                           PromptButtons::Ok, PromptIcon::Information});
     }

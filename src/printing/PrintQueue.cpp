@@ -216,6 +216,13 @@ bool PrintQueue::Empty() const {
     return queue_.Empty();
 }
 
+std::size_t PrintQueue::DocumentCount() const {
+    std::lock_guard lock(queueMutex_);
+    std::size_t documents = 0;
+    queue_.ForEach([&documents](const DataCheck& r) { documents += EndsDocument(r) ? 1 : 0; });
+    return documents;
+}
+
 std::size_t PrintQueue::Size() const {
     std::lock_guard lock(queueMutex_);
     return queue_.Size();

@@ -129,7 +129,9 @@ class PrintQueue {
     bool Drop(int64_t id);
 
     bool Empty() const;
-    std::size_t Size() const;
+    std::size_t Size() const;  // records
+    // Whole documents queued (records that end one: an end of document, a drawer pulse).
+    std::size_t DocumentCount() const;
     bool ErrorShown() const;
     // Any thread: the worker's last report had an error (its last result, or a record it
     // could not finish): it is stuck on a document the register refuses, or waits for the

@@ -127,5 +127,18 @@ TEST(FiscalJournal, ADocumentAStopLeftUnprintedPrintsOnceAtTheNextStart) {
     EXPECT_EQ(JobStates(third.dir.path()), "2");
 }
 
+TEST(FiscalJournal, AnExitWithTheRegisterFailedSaysWhatPrintsAtTheNextStart) {
+    OfficeRig rig;
+    UseTheRegister(rig.dir.path(), (rig.dir / "no-such-driver.so").string());
+    rig.StartAndRun();
+    CallAndSettle(rig);
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    EXPECT_EQ(cmd.Execute("quit").back(), "ok exit");
+    const std::string told = rig.prompt.Asked().back().text;
+    EXPECT_NE(told.find("при следующем запуске"), std::string::npos) << told;
+    EXPECT_NE(told.find("Документов: 1"), std::string::npos) << told;
+    EXPECT_EQ(JobStates(rig.dir.path()), "0");  // kept for the next start
+}
+
 }  // namespace
 }  // namespace miradel

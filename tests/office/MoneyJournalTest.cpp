@@ -205,3 +205,42 @@ TEST(MoneyJournal, ASignalClosesABusyOfficeThatComesBackWithItsBooths) {
 
 }  // namespace
 }  // namespace miradel
+
+namespace miradel {
+namespace {
+
+TEST(MoneyJournal, ASettlementDuringATalkBillsTheTalkFirst) {
+    testing::OfficeRig rig;
+    rig.StartAndRun();
+    rig.office->Config().Set(appcfg::kAutoTariffStart, 1);
+    rig.office->Config().Set(appcfg::kAdvanceLog, true);
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    ASSERT_EQ(cmd.Execute("advance 1 10.00").back().rfind("ok ", 0), 0u);
+    rig.controller.Lift(0);
+    rig.Run(400);
+    for (char c : std::string("84951234567")) {
+        rig.controller.Dial(0, c == '0' ? 10 : c - '0');
+        rig.Run(300);
+    }
+    rig.controller.Answer(0);
+    rig.Run(20'500);  // 20 s at 1.50 a minute: 0.50
+    ASSERT_EQ(rig.office->Snapshot(0).state, 6);
+    const std::string settled = cmd.Execute("settle 1 unclaimed").back();
+    EXPECT_EQ(settled.rfind("ok panel 1 state 1 calls 1 taken 10.00 rest 9.50", 0), 0u) << settled;
+
+    const fs::path db = rig.dir / "APPD.sqlite";
+    EXPECT_EQ(testing::Rows(db, "SELECT SUMMA FROM INFO"),
+              (std::vector<std::vector<std::string>>{{"0.50"}}));
+    // The unclaimed balance and the advance log show the booth after its call was billed.
+    EXPECT_EQ(testing::Rows(db, "SELECT RET_SUMMA, AVANS FROM RETSUMMA"),
+              (std::vector<std::vector<std::string>>{{"9.50", "10.00"}}));
+    EXPECT_EQ(testing::Rows(db, "SELECT SUMMA, FLAG FROM AVANSINFO"),
+              (std::vector<std::vector<std::string>>{{"10.00", "2"}}));
+    const KassaData kassa = rig.office->KassaCopy();
+    EXPECT_EQ(kassa.Get(kKassaBoothCalls), 50);
+    EXPECT_EQ(kassa.Get(kKassaBoothAdvances), 0);
+    EXPECT_EQ(kassa.Get(kKassaTotal), 50);  // the 9.50 left the till as unclaimed
+}
+
+}  // namespace
+}  // namespace miradel
