@@ -15,7 +15,7 @@ def folder_of(path):
     parts = path.split("/")
     if len(parts) < 2:
         return None
-    if len(parts) >= 3 and parts[1] in ("ui", "raw", "channel", "config", "ledger", "log",
+    if len(parts) >= 3 and parts[1] in ("ui", "raw", "channel", "log", "program",
                                          "options"):
         return parts[0] + "/" + parts[1]
     return parts[0]

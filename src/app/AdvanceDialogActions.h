@@ -7,7 +7,7 @@
 #include <array>
 
 #include "app/BoothWiring.h"
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "app/ledger/MoneyLedger.h"
 #include "common/Clock.h"
 

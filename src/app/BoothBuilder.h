@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "app/config/KabinCfg.h"
+#include "state/KabinCfg.h"
 #include "booths/BoothFactory.h"
 #include "booths/Kabina.h"
 

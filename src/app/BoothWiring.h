@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "app/config/KabinCfg.h"
+#include "state/KabinCfg.h"
 #include "booths/BoothServices.h"
 #include "booths/Kabina.h"
 #include "controller/BoothEventSink.h"

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <sstream>
 
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "cashdesk/AdvanceDialogModel.h"
-#include "cashdesk/Kassa.h"
+#include "state/Kassa.h"
 #include "cashdesk/TopUpDialogModel.h"
 #include "common/Money.h"
 

@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "app/Headless.h"
-#include "app/config/AppConfigFields.h"
-#include "cashdesk/Kassa.h"
+#include "state/AppConfigFields.h"
+#include "state/Kassa.h"
 #include "common/DateText.h"
 #include "common/Money.h"
 #include "printing/FiscalCommands.h"

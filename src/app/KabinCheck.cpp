@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/config/StateFiles.h"
+#include "state/StateFiles.h"
 #include "booths/BoothKinds.h"
 #include "booths/BoothStates.h"
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "app/config/KabinCfg.h"
-#include "app/config/LoadError.h"
+#include "state/KabinCfg.h"
+#include "state/LoadError.h"
 
 namespace miradel {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "common/OperatorPrompt.h"
 
 namespace miradel {

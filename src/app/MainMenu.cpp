@@ -1,8 +1,8 @@
 #include "app/MainMenu.h"
 
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "booths/BoothKinds.h"
-#include "booths/BoothReceiptPrinter.h"
+#include "app/BoothReceiptPrinter.h"
 
 namespace miradel {
 

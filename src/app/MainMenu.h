@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "booths/BoothSnapshot.h"
 #include "common/OperatorPrompt.h"
 

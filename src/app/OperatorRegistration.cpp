@@ -1,6 +1,6 @@
 #include "app/OperatorRegistration.h"
 
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "printing/FiscalCommands.h"
 #include "printing/FiscalFlags.h"
 #include "printing/PrintQueue.h"

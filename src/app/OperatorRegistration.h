@@ -1,7 +1,7 @@
 #pragma once
 // A successful login tells the Меркурий 114.1Ф who works now: the operator registration and
 // a paper feed are queued for its worker. Other receipt devices get nothing.
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

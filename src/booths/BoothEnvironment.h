@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "app/config/AppConfig.h"
-#include "app/config/KabinCfg.h"
-#include "app/config/KassaDat.h"
+#include "state/AppConfig.h"
+#include "state/KabinCfg.h"
+#include "state/KassaDat.h"
 #include "booths/BoothPictures.h"
 #include "common/Clock.h"
 #include "common/MoneyRecords.h"

@@ -4,7 +4,7 @@
 
 #include "booths/Billing.h"
 #include "booths/BoothEvents.h"
-#include "cashdesk/Kassa.h"
+#include "state/Kassa.h"
 #include "common/Money.h"
 
 namespace miradel {

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "app/config/FixedLineFile.h"
+#include "state/FixedLineFile.h"
 #include "common/SafeFormat.h"
 
 namespace miradel {

@@ -6,7 +6,7 @@
 
 #include "booths/BoothKinds.h"
 #include "cashdesk/AmountText.h"
-#include "cashdesk/Kassa.h"
+#include "state/Kassa.h"
 
 namespace miradel {
 

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config/AppConfig.h"
-#include "app/config/KassaDat.h"
+#include "state/AppConfig.h"
+#include "state/KassaDat.h"
 #include "booths/BoothSnapshot.h"
 #include "cashdesk/CollectionPrintouts.h"
 #include "cashdesk/IncassTexts.h"
-#include "cashdesk/Kassa.h"
+#include "state/Kassa.h"
 #include "common/Clock.h"
 #include "common/Money.h"
 #include "common/OperatorPrompt.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "common/Money.h"
 #include "printing/DataCheck.h"
 

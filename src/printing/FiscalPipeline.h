@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "common/Clock.h"
 #include "common/OperatorPrompt.h"
 #include "common/Scheduler.h"

@@ -1,10 +1,10 @@
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "app/config/StateFiles.h"
+#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
 #include "support/TempDir.h"
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "app/config/StateFiles.h"
+#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "app/config/FixedLineFile.h"
+#include "state/FixedLineFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "app/BoothBuilder.h"
-#include "app/config/FixedLineFile.h"
-#include "app/config/StateFiles.h"
+#include "state/FixedLineFile.h"
+#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
 #include "support/BoothTestEnv.h"
 

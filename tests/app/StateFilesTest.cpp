@@ -1,4 +1,4 @@
-#include "app/config/StateFiles.h"
+#include "state/StateFiles.h"
 
 #include <gtest/gtest.h>
 

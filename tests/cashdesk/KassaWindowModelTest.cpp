@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cashdesk/Kassa.h"
+#include "state/Kassa.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "support/TempDir.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Headless.h"
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "common/AtomicFile.h"
 #include "office/OfficeFixture.h"
 #include "printing/FiscalSettings.h"

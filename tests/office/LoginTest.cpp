@@ -6,7 +6,7 @@
 #include <map>
 
 #include "app/Login.h"
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "store/TDMInfo.h"
 #include "support/TempDir.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/BoothCommands.h"
 #include "app/MainMenu.h"
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "booths/BoothKinds.h"
 
 namespace miradel {

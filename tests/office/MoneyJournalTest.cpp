@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "app/Headless.h"
-#include "app/config/AppConfigFields.h"
-#include "app/config/KabinCfg.h"
+#include "state/AppConfigFields.h"
+#include "state/KabinCfg.h"
 #include "common/AtomicFile.h"
 #include "office/OfficeFixture.h"
 #include "store/PendingJournal.h"

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "app/config/AppConfig.h"
-#include "app/config/KassaDat.h"
-#include "app/config/StateFiles.h"
+#include "state/AppConfig.h"
+#include "state/KassaDat.h"
+#include "state/StateFiles.h"
 #include "app/log/OperatorLog.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"

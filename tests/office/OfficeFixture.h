@@ -15,7 +15,7 @@
 
 #include "KabSim.h"
 #include "app/Office.h"
-#include "app/config/KabinCfg.h"
+#include "state/KabinCfg.h"
 #include "common/Clock.h"
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"

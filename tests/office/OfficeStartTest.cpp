@@ -8,7 +8,7 @@
 #include <functional>
 #include <iterator>
 
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "app/options/MainOptionsFile.h"
 #include "app/options/MainOptionsModel.h"
 #include "booths/BoothKinds.h"

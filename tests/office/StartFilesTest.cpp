@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/KabinCheck.h"
-#include "app/config/AppConfigFields.h"
-#include "app/config/FixedLineFile.h"
-#include "app/config/StateFiles.h"
+#include "state/AppConfigFields.h"
+#include "state/FixedLineFile.h"
+#include "state/StateFiles.h"
 #include "cashdesk/IncassTexts.h"
 #include "common/AtomicFile.h"
 #include "controller/PortMap.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "common/Clock.h"
 #include "common/OperatorLogSink.h"
 #include "common/OperatorPrompt.h"

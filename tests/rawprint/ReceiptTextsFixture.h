@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/FixedLineFile.h"
+#include "state/FixedLineFile.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "support/TempDir.h"

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "app/config/StateFiles.h"
+#include "state/StateFiles.h"
 #include "app/ui/MainOptionsWindow.h"
 #include "common/AtomicFile.h"
 #include "support/OffscreenApp.h"

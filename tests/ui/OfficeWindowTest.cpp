@@ -15,7 +15,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothSettingsDialog.h"
 #include "app/ui/DialogRelay.h"

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/config/StateFiles.h"
+#include "state/StateFiles.h"
 #include "app/ui/ComPortWindow.h"
 #include "app/ui/PrinterSetupWindow.h"
 #include "app/ui/PrinterTargetDialog.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <set>
 
-#include "app/config/KabinCfg.h"
-#include "app/config/KassaDat.h"
+#include "state/KabinCfg.h"
+#include "state/KassaDat.h"
 #include "common/AtomicFile.h"
 
 namespace miradel::crash {

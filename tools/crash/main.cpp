@@ -29,8 +29,8 @@
 #include "KabSim.h"
 #include "OfficeProcess.h"
 #include "PseudoTerminal.h"
-#include "app/config/AppConfig.h"
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfig.h"
+#include "state/AppConfigFields.h"
 #include "common/AtomicFile.h"
 #include "common/Scheduler.h"
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/config/AppConfig.h"
-#include "app/config/AppConfigFields.h"
-#include "app/config/StateFiles.h"
+#include "state/AppConfig.h"
+#include "state/AppConfigFields.h"
+#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "controller/PortMap.h"

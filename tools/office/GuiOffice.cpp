@@ -21,7 +21,7 @@
 #include "app/Office.h"
 #include "app/PasswordsModel.h"
 #include "app/channel/SingleInstance.h"
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "app/log/AppLogViewer.h"
 #include "app/ui/AboutWindow.h"
 #include "app/ui/AppLogWindow.h"

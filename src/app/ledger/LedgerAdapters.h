@@ -3,10 +3,10 @@
 // written with the movement that billed it, and a receipt is printed only once the movement
 // it shows is durable.
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "app/ledger/FiscalJobs.h"
 #include "app/ledger/MoneyLedger.h"
-#include "booths/BoothReceiptPrinter.h"
+#include "app/BoothReceiptPrinter.h"
 #include "booths/BoothServices.h"
 
 namespace miradel {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "controller/PortMap.h"
 
 namespace miradel {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel {
 

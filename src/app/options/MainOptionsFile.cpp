@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/config/StateFiles.h"
+#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
 #include "common/DateText.h"
 #include "common/RegularFile.h"

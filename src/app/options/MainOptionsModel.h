@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "app/options/MainOptionsControls.h"
 
 namespace miradel {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/FixedLineFile.h"
+#include "state/FixedLineFile.h"
 #include "common/Clock.h"
 #include "common/Money.h"
 #include "printing/raw/LineComposer.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "app/config/StateFiles.h"
+#include "state/StateFiles.h"
 #include "common/TextTrim.h"
 
 namespace miradel {

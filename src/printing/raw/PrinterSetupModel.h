@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 #include "printing/raw/PrinterConfig.h"
 
 namespace miradel {

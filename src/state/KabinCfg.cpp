@@ -1,4 +1,4 @@
-#include "app/config/KabinCfg.h"
+#include "state/KabinCfg.h"
 
 #include <algorithm>
 

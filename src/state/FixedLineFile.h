@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/LoadError.h"
+#include "state/LoadError.h"
 
 namespace miradel {
 

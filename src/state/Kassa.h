@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/config/KassaDat.h"
+#include "state/KassaDat.h"
 #include "common/Money.h"
 
 namespace miradel {

@@ -1,4 +1,4 @@
-#include "app/config/KassaDat.h"
+#include "state/KassaDat.h"
 
 #include "common/LittleEndian.h"
 

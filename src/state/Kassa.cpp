@@ -1,4 +1,4 @@
-#include "cashdesk/Kassa.h"
+#include "state/Kassa.h"
 
 namespace miradel {
 

@@ -4,8 +4,8 @@
 // thread; the fiscal registers get their print records queued, one document at a time. The
 // booth engine never waits for paper.
 
-#include "app/config/AppConfig.h"
-#include "app/config/FixedLineFile.h"
+#include "state/AppConfig.h"
+#include "state/FixedLineFile.h"
 #include "booths/BoothServices.h"
 #include "common/Clock.h"
 #include "printing/DataCheck.h"
@@ -18,7 +18,6 @@ namespace miradel {
 class PrintJobQueue;
 class PrintQueue;
 
-enum ReceiptDevice : int { kReceiptPrinter = 0, kReceiptMercury130F = 1, kReceiptMercury1141F = 2 };
 
 class BoothReceiptPrinter final : public BoothReceipts {
   public:

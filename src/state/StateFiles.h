@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "app/config/AppConfig.h"
-#include "app/config/KabinCfg.h"
-#include "app/config/KassaDat.h"
-#include "app/config/LoadError.h"
+#include "state/AppConfig.h"
+#include "state/KabinCfg.h"
+#include "state/KassaDat.h"
+#include "state/LoadError.h"
 
 namespace miradel {
 

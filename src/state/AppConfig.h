@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config/AppConfigFields.h"
-#include "app/config/SharedImage.h"
+#include "state/AppConfigFields.h"
+#include "state/SharedImage.h"
 
 namespace miradel {
 

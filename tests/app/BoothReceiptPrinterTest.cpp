@@ -1,4 +1,4 @@
-#include "booths/BoothReceiptPrinter.h"
+#include "app/BoothReceiptPrinter.h"
 
 #include <gtest/gtest.h>
 

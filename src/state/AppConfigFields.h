@@ -133,3 +133,10 @@ inline constexpr I32 kAroundNextRecord{624};
 inline constexpr Flag kAroundMoveCursor{628};  // "Перемещать курсор обзвона при формировании"
 
 }  // namespace miradel::appcfg
+
+namespace miradel {
+
+// The values of "Чеки и отчеты на" (kReceiptDevice).
+enum ReceiptDevice : int { kReceiptPrinter = 0, kReceiptMercury130F = 1, kReceiptMercury1141F = 2 };
+
+}  // namespace miradel

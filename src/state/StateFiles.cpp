@@ -1,4 +1,4 @@
-#include "app/config/StateFiles.h"
+#include "state/StateFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/config/AppConfigFields.h"
+#include "state/AppConfigFields.h"
 #include "common/AtomicFile.h"
 #include "common/RegularFile.h"
 

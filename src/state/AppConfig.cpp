@@ -1,4 +1,4 @@
-#include "app/config/AppConfig.h"
+#include "state/AppConfig.h"
 
 #include <algorithm>
 #include <cstring>

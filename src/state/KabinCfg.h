@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/config/SharedImage.h"
+#include "state/SharedImage.h"
 
 namespace miradel {
 

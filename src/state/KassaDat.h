@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/config/SharedImage.h"
+#include "state/SharedImage.h"
 
 namespace miradel {
 
