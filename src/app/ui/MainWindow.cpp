@@ -70,7 +70,11 @@ void MainWindow::Refresh() {
     SetLabel(state_, QString::fromStdString(state.text),
              state.colour == StateColour::Red ? "color: red; font-weight: bold;"
                                               : "color: black; font-weight: bold;");
-    const QDate today = QDate::currentDate();
+    QDate today = QDate::currentDate();
+    if (hooks_.today) {
+        const LocalDateTime now = hooks_.today();
+        today = QDate(now.year, now.month, now.day);
+    }
     if (today != shownDate_) {
         shownDate_ = today;
         // The long date of the office's language ("11 декабря 2026 г.").

@@ -18,6 +18,7 @@
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothPanel.h"
 #include "app/ui/PanelFeed.h"
+#include "common/Clock.h"
 
 namespace miradel {
 
@@ -26,6 +27,8 @@ struct MainWindowHooks {
     std::function<std::string()> caption;
     // The tariff indicator ("Тариф - обычный" / "Тариф - льготный"), read once a refresh.
     std::function<std::string()> tariff;
+    // Today's date from the office's clock (the status bar's date); empty: the PC's date.
+    std::function<LocalDateTime()> today;
     // The booth's snapshot as it is now (a click acts on it, not on the last painted copy);
     // empty: the last published copy.
     std::function<BoothSnapshot(int panel)> snapshot;

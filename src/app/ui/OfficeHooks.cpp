@@ -6,6 +6,7 @@ MainWindowHooks OfficeHooks(Office& office, Scheduler& scheduler, PanelPublisher
     MainWindowHooks hooks;
     hooks.caption = [&office] { return office.Caption(); };
     hooks.snapshot = [&office](int panel) { return office.Snapshot(panel); };
+    hooks.today = [&office] { return office.Now(); };
     hooks.tariff = [&office] {
         return std::string(office.PreferentialTariff() ? "Тариф - льготный" : "Тариф - обычный");
     };

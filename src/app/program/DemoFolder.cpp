@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "state/AppConfig.h"
-#include "state/AppConfigFields.h"
-#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "controller/PortMap.h"
+#include "state/AppConfig.h"
+#include "state/AppConfigFields.h"
+#include "state/StateFiles.h"
 
 namespace miradel::office {
 

@@ -29,8 +29,6 @@
 #include "app/channel/ControlSocket.h"
 #include "app/channel/QueuedLogin.h"
 #include "app/channel/SingleInstance.h"
-#include "state/AppConfigFields.h"
-#include "state/StateFiles.h"
 #include "booths/BoothStates.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
@@ -39,9 +37,11 @@
 #include "controller/ControllerCodes.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
+#include "state/AppConfigFields.h"
+#include "state/StateFiles.h"
 #ifdef MIRADEL_WITH_GUI
-#include "BoothSimulatorWindow.h"
-#include "GuiOffice.h"
+#include "ui/BoothSimulatorWindow.h"
+#include "ui/GuiOffice.h"
 #endif
 
 namespace miradel::office {
