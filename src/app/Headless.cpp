@@ -3,11 +3,11 @@
 #include <charconv>
 #include <sstream>
 
-#include "state/AppConfigFields.h"
 #include "cashdesk/AdvanceDialogModel.h"
-#include "state/Kassa.h"
 #include "cashdesk/TopUpDialogModel.h"
 #include "common/Money.h"
+#include "state/AppConfigFields.h"
+#include "state/Kassa.h"
 
 namespace miradel {
 
@@ -28,16 +28,6 @@ std::vector<std::string> Error(std::string text) {
 
 std::vector<std::string> Ok(std::string text = {}) {
     return {text.empty() ? std::string("ok") : "ok " + text};
-}
-
-// A message box's text on one protocol line.
-std::string OneLineText(std::string text) {
-    for (char& c : text) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -65,7 +55,7 @@ int ParsePanel(std::string_view text) {
 }
 
 HeadlessCommands::HeadlessCommands(Office& office, std::function<void(int64_t ms)> wait)
-    : office_(office), wait_(std::move(wait)) {}
+    : office_(office), wait_(std::move(wait)), desk_(office, dialogs_, {}) {}
 
 std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
     const std::vector<std::string> words = Words(line);
@@ -126,13 +116,13 @@ std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
     if (cmd == "fiscal") {
         return SetAsideCommand(args);
     }
-    if (cmd == "restore-link") {
-        office_.RestoreLink();
-        return Ok("state \"" + office_.StateText() + "\"");
-    }
-    if (cmd == "drop-call") {
-        office_.DropCall();
-        return Ok("sent 9");
+    if (cmd == "restore-link" || cmd == "drop-call") {
+        dialogs_.Clear();
+        const bool restore = cmd == "restore-link";
+        if (!desk_.Run(restore ? MenuCommand::kRestoreLink : MenuCommand::kDropCall)) {
+            return Error(dialogs_.shown.empty() ? cmd : dialogs_.shown.front().text);
+        }
+        return restore ? Ok("state \"" + office_.StateText() + "\"") : Ok("sent 9");
     }
     if (cmd == "set-booth") {
         return SetBooth(args);
@@ -170,119 +160,6 @@ std::vector<std::string> HeadlessCommands::Privileges(const std::vector<std::str
         return Ok("operator rights");
     }
     return Error("privileges on PASSWORD|off");
-}
-
-std::vector<std::string> HeadlessCommands::Advance(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
-        return Error("advance N AMOUNT");
-    }
-    const int panel = ParsePanel(args[0]);
-    if (panel < 0) {
-        return Error("no panel " + args[0]);
-    }
-    const BoothSnapshot booth = office_.Snapshot(panel);
-    if (ClickActionFor(booth) == BoothClickAction::kNotAvailable) {
-        return Error(OneLineText(KindNotAvailable(booth).text));
-    }
-    AdvanceDialogModel dialog;
-    dialog.Open(booth);
-    if (!dialog.IsOpen() || dialog.View().view != AdvanceView::kAdvance ||
-        !dialog.View().depositEnabled) {
-        return Error("panel " + args[0] + " takes no advance now");
-    }
-    const std::string& text = args[1];
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const KeyDecision key = dialog.TypeKey(std::string_view(&text[i], 1));
-        if (key.message) {
-            return Error(key.message->text);
-        }
-        if (!key.accepted) {
-            return Error("amount " + text + " not accepted at '" + text.substr(i, 1) + "'");
-        }
-    }
-    dialog.Deposit();
-    const int result = dialog.Result();
-    if (result <= 0) {
-        return Error("no advance");
-    }
-    const Durability durability = office_.ApplyAdvanceResult(panel, result);
-    const BoothSnapshot after = office_.Snapshot(panel);
-    return Acknowledged(durability, "panel " + args[0] + " state " + std::to_string(after.state) +
-                                        " advance " + MoneyReceiptText(after.advanceLeft) +
-                                        " receipt " + std::to_string(after.receiptNumber));
-}
-
-std::vector<std::string> HeadlessCommands::Settle(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
-        return Error("settle N calc|print|unclaimed");
-    }
-    const int panel = ParsePanel(args[0]);
-    if (panel < 0) {
-        return Error("no panel " + args[0]);
-    }
-    const BoothSnapshot booth = office_.Snapshot(panel);
-    if (ClickActionFor(booth) == BoothClickAction::kNotAvailable) {
-        return Error(OneLineText(KindNotAvailable(booth).text));
-    }
-    AdvanceDialogModel dialog;
-    dialog.Open(booth);
-    const AdvanceDialogView& view = dialog.View();
-    if (!dialog.IsOpen() || view.view != AdvanceView::kSettlement) {
-        return Error("panel " + args[0] + " holds no advance");
-    }
-    const std::string& how = args[1];
-    if (how == "calc" && view.settleEnabled) {
-        dialog.Settle();
-    } else if (how == "print" && view.printEnabled) {
-        dialog.SettleAndPrint();
-    } else if (how == "unclaimed" && view.unclaimedEnabled) {
-        dialog.Unclaimed();
-    } else {
-        return Error("settle " + how + " is not possible now");
-    }
-    const std::string toPay = view.toPayLine;
-    const Durability durability = office_.ApplyAdvanceResult(panel, dialog.Result());
-    const BoothSnapshot after = office_.Snapshot(panel);
-    const BoothSnapshot settled = office_.LastSettled(panel);
-    return Acknowledged(durability, "panel " + args[0] + " state " + std::to_string(after.state) +
-                                        " calls " + std::to_string(settled.calls) + " taken " +
-                                        MoneyReceiptText(settled.advanceTaken) + " rest " +
-                                        MoneyReceiptText(settled.advanceLeft) + " (" + toPay +
-                                        ") receipt " + std::to_string(settled.receiptNumber));
-}
-
-std::vector<std::string> HeadlessCommands::TopUp(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
-        return Error("topup N AMOUNT");
-    }
-    const int panel = ParsePanel(args[0]);
-    if (panel < 0) {
-        return Error("no panel " + args[0]);
-    }
-    const BoothSnapshot booth = office_.Snapshot(panel);
-    if (ClickActionFor(booth) == BoothClickAction::kNotAvailable) {
-        return Error(OneLineText(KindNotAvailable(booth).text));
-    }
-    AdvanceDialogModel dialog;
-    dialog.Open(booth);
-    if (!dialog.IsOpen() || !dialog.View().topUpEnabled || !dialog.TopUp()) {
-        return Error("panel " + args[0] + " takes no top-up now");
-    }
-    TopUpDialogModel topUp;
-    topUp.Open(panel, booth.boothNumber);
-    const TopUpOutcome outcome = topUp.Apply(args[1]);
-    if (outcome.message) {
-        return Error(outcome.message->text);
-    }
-    if (!outcome.amount) {
-        return Error("no top-up");
-    }
-    const Durability durability = office_.AddAdvance(panel, *outcome.amount);
-    const BoothSnapshot after = office_.Snapshot(panel);
-    return Acknowledged(durability, "panel " + args[0] + " advance " +
-                                        MoneyReceiptText(after.advanceLeft) + " taken " +
-                                        MoneyReceiptText(after.advanceTaken) + " receipt " +
-                                        std::to_string(after.receiptNumber));
 }
 
 std::vector<std::string> HeadlessCommands::ShowBooths() {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/Office.h"
+#include "app/desk/DeskCommands.h"
+#include "app/desk/ScriptedDialogs.h"
 
 namespace miradel {
 
@@ -29,9 +31,6 @@ class HeadlessCommands {
   private:
     std::vector<std::string> Login(const std::vector<std::string>& args);
     std::vector<std::string> Privileges(const std::vector<std::string>& args);
-    std::vector<std::string> Advance(const std::vector<std::string>& args);
-    std::vector<std::string> Settle(const std::vector<std::string>& args);
-    std::vector<std::string> TopUp(const std::vector<std::string>& args);
     std::vector<std::string> ShowBooths();
     std::vector<std::string> ShowKassa();
     std::vector<std::string> ShowState();
@@ -48,13 +47,21 @@ class HeadlessCommands {
     std::vector<std::string> ShowConfig(const std::vector<std::string>& args);
     std::vector<std::string> ShowFailedPrints();
     std::vector<std::string> Reprint();
+    // "advance", "settle", "topup" on a panel or on a booth by number (HeadlessPanels.cpp).
+    struct PanelTarget {
+        int panel = -1;
+        std::optional<std::string> boothNumber;  // "Кабина": the physical number as typed
+        std::string label;                       // as the command line named it
+    };
     std::vector<std::string> RunPanelCommand(const std::string& cmd,
                                              const std::vector<std::string>& args);
-    // The guards of a menu command; the refusal's text as an error line.
-    std::optional<std::string> Refused(MenuCommand command, int panel = 0);
+    std::vector<std::string> PanelCommand(const std::string& cmd, const PanelTarget& target,
+                                          const std::string& argument);
 
     Office& office_;
     std::function<void(int64_t)> wait_;
+    ScriptedDialogs dialogs_;
+    DeskCommands desk_;
     bool quit_ = false;
 };
 

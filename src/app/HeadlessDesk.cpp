@@ -2,14 +2,15 @@
 // shift change, the fiscal register's menu commands and its set-aside documents, the booth
 // settings, app.cfg fields and the plain printer's failed jobs.
 #include <charconv>
+#include <map>
 
 #include "app/Headless.h"
-#include "state/AppConfigFields.h"
-#include "state/Kassa.h"
 #include "common/DateText.h"
 #include "common/Money.h"
 #include "printing/FiscalCommands.h"
 #include "printing/PrintQueue.h"
+#include "state/AppConfigFields.h"
+#include "state/Kassa.h"
 
 namespace miradel {
 
@@ -43,72 +44,37 @@ std::optional<int64_t> ParseInt64(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> HeadlessCommands::Refused(MenuCommand command, int panel) {
-    if (auto refusal = CheckGuards(EntryOf(command, panel), office_.Facts())) {
-        return refusal->text;
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> HeadlessCommands::RunPanelCommand(const std::string& cmd,
-                                                           const std::vector<std::string>& args) {
-    if (cmd == "advance") {
-        return Advance(args);
-    }
-    if (cmd == "settle") {
-        return Settle(args);
-    }
-    return TopUp(args);
-}
-
-std::vector<std::string> HeadlessCommands::Booth(const std::vector<std::string>& args) {
-    if (args.size() < 2) {
-        return Error(
-            "booth NUMBER advance|topup AMOUNT | booth NUMBER settle calc|print|unclaimed");
-    }
-    const auto number = ParseInt(args[0]);
-    if (!number) {
-        return Error("no booth number " + args[0]);
-    }
-    const auto booths = office_.Snapshots();
-    const int panel = PanelOfBoothNumber(booths, *number);
-    if (panel < 0) {
-        return Error("no booth " + args[0]);  // the window does nothing either
-    }
-    const std::string& cmd = args[1];
-    if (cmd != "advance" && cmd != "settle" && cmd != "topup") {
-        return Error("booth NUMBER advance|settle|topup ...");
-    }
-    std::vector<std::string> rest{std::to_string(panel + 1)};
-    rest.insert(rest.end(), args.begin() + 2, args.end());
-    return RunPanelCommand(cmd, rest);
-}
-
 std::vector<std::string> HeadlessCommands::Collect(const std::vector<std::string>& args) {
     if (args.size() != 1) {
         return Error("collect LEFT");
     }
-    if (auto refusal = Refused(MenuCommand::kCollection)) {
-        return Error(*refusal);
-    }
+    dialogs_.Clear();
     KassaWindowModel& window = office_.KassaWindow();
-    window.Open(KassaMode::kCollection, office_.UnclaimedTotal());
-    const CollectionOutcome outcome =
-        window.Collect(args[0], office_.Desk(), office_.Now(), office_.CollectionOutput());
-    if (outcome.kind != CollectionOutcome::kBooked) {
-        std::string text = outcome.message ? outcome.message->text : std::string("not collected");
-        if (!outcome.printError.empty()) {
-            text += " (" + outcome.printError + ")";
+    std::optional<CollectionOutcome> outcome;
+    Durability durability = Durability::kCommitted;
+    dialogs_.kassa = [&](KassaMode mode) {
+        window.Open(mode, office_.UnclaimedTotal());
+        outcome =
+            window.Collect(args[0], office_.Desk(), office_.Now(), office_.CollectionOutput());
+        durability = office_.LastDurability();  // the booking's own
+        if (outcome->kind == CollectionOutcome::kBooked) {
+            return int(kKassaCollected);
         }
-        if (window.IsOpen()) {
-            window.Close();
+        return window.IsOpen() ? window.Close() : int(kKassaNotCollected);
+    };
+    desk_.Run(MenuCommand::kCollection);
+    if (!outcome) {
+        return Error(dialogs_.shown.empty() ? "not collected" : dialogs_.shown.front().text);
+    }
+    if (outcome->kind != CollectionOutcome::kBooked) {
+        std::string text = outcome->message ? outcome->message->text : std::string("not collected");
+        if (!outcome->printError.empty()) {
+            text += " (" + outcome->printError + ")";
         }
         return Error(text);
     }
-    const Durability durability = office_.LastDurability();
-    office_.CollectionBooked();
     std::vector<std::string> lines;
-    if (const auto notice = CollectionNotice(outcome)) {
+    if (const auto notice = CollectionNotice(*outcome)) {
         lines.push_back("message: " + notice->caption + ": " + notice->text);  // booked unprinted
     }
     lines.push_back(Acknowledged(durability, "collected " + MoneyReceiptText(window.LastTaken()) +
@@ -118,33 +84,35 @@ std::vector<std::string> HeadlessCommands::Collect(const std::vector<std::string
 }
 
 std::vector<std::string> HeadlessCommands::Shift() {
-    if (auto refusal = Refused(MenuCommand::kShift)) {
-        return Error(*refusal);
+    dialogs_.Clear();
+    bool opened = false;
+    dialogs_.kassa = [&](KassaMode mode) {
+        opened = true;
+        KassaWindowModel& window = office_.KassaWindow();
+        window.Open(mode, office_.UnclaimedTotal());
+        return window.Close();
+    };
+    desk_.Run(MenuCommand::kShift);
+    if (!opened) {
+        return Error(dialogs_.shown.empty() ? "no shift change" : dialogs_.shown.front().text);
     }
-    KassaWindowModel& window = office_.KassaWindow();
-    window.Open(KassaMode::kView, office_.UnclaimedTotal());
-    window.Close();
     return Ok("shift: login PASSWORD next");
 }
 
 std::vector<std::string> HeadlessCommands::FiscalCommand(const std::string& cmd) {
-    if (!office_.Menus().fiscal1141) {
-        return Error("the fiscal commands need a Меркурий 114.1Ф register");
+    static const std::map<std::string, MenuCommand> kCommands = {
+        {"xreport", MenuCommand::kXReport},
+        {"zreport", MenuCommand::kZReport},
+        {"copy", MenuCommand::kFiscalCopy},
+        {"drawer", MenuCommand::kOpenDrawer},
+        {"cancel", MenuCommand::kCancelTransaction}};
+    dialogs_.Clear();
+    const bool done = desk_.Run(kCommands.at(cmd));
+    if (!dialogs_.shown.empty() && !done) {
+        return Error(dialogs_.shown.front().text);
     }
-    FiscalCommands& fiscal = office_.Fiscal();
-    if (cmd == "xreport") {
-        fiscal.XReport();
-    } else if (cmd == "zreport") {
-        if (!office_.ZReportCommand()) {
-            return Error("Z report not confirmed");
-        }
-        return Ok("zreport queued: login PASSWORD next");
-    } else if (cmd == "copy") {
-        fiscal.CopyLastCheck(office_.OperatorOnDuty());
-    } else if (cmd == "drawer") {
-        fiscal.OpenDrawer();
-    } else {
-        fiscal.CancelTransaction();
+    if (cmd == "zreport") {
+        return done ? Ok("zreport queued: login PASSWORD next") : Error("Z report not confirmed");
     }
     return Ok(cmd + " queued");
 }
@@ -188,20 +156,19 @@ std::vector<std::string> HeadlessCommands::SetBooth(const std::vector<std::strin
     if (panel < 0 || !kind) {
         return Error("set-booth N KIND NUMBER");
     }
-    if (auto refusal = Refused(MenuCommand::kBoothSettings, panel)) {
-        return Error(*refusal);
+    dialogs_.Clear();
+    dialogs_.boothSettings = ScriptedDialogs::BoothSettingsAnswer{*kind, args[2]};
+    if (!desk_.Run(MenuCommand::kBoothSettings, panel)) {
+        return Error(dialogs_.shown.empty() ? "no booth settings" : dialogs_.shown.front().text);
+    }
+    std::vector<std::string> lines;
+    for (const PromptRequest& message : dialogs_.shown) {
+        lines.push_back("message: " + message.caption + ": " + message.text);
     }
     const BoothSnapshot booth = office_.Snapshot(panel);
-    BoothSettingsModel model;
-    model.Open(panel, booth.kind, booth.boothNumber);
-    const BoothSettingsOutcome outcome = model.Apply(args[2], *kind, office_.AroundPanel());
-    const int width = office_.ApplyBoothSettings(panel, outcome);
-    std::vector<std::string> lines;
-    if (outcome.message) {
-        lines.push_back("message: " + outcome.message->caption + ": " + outcome.message->text);
-    }
-    lines.push_back("ok panel " + args[0] + " kind " + std::to_string(outcome.kind) + " number " +
-                    std::to_string(outcome.boothNumber) + " width " + std::to_string(width));
+    lines.push_back("ok panel " + args[0] + " kind " + std::to_string(booth.kind) + " number " +
+                    std::to_string(booth.boothNumber) + " width " +
+                    std::to_string(office_.WindowWidth()));
     return lines;
 }
 

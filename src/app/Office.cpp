@@ -752,6 +752,62 @@ Durability Office::AddAdvance(int panel, int32_t amount) {
     return LastDurability();
 }
 
+void Office::Async(std::function<void()> work, std::function<void()> done) {
+    if (!host_.postToWindow || host_.scheduler.OnSchedulerThread()) {
+        OnEngine(work);
+        if (done) {
+            done();
+        }
+        return;
+    }
+    auto post = host_.postToWindow;
+    const bool taken =
+        host_.scheduler.ScheduleAt(host_.scheduler.NowMs(),
+                                   [this, work = std::move(work), done = std::move(done), post] {
+                                       work();
+                                       AfterEngineWork();
+                                       if (done) {
+                                           post(done);
+                                       }
+                                   }) != 0;
+    if (!taken) {
+        OnEngine(work);  // the engine is gone (exit): run it here
+        if (done) {
+            done();
+        }
+    }
+}
+
+void Office::PostAdvanceResult(int panel, int32_t result, std::function<void()> done) {
+    Async([this, panel, result] { core_->actions->Apply(panel, result); }, std::move(done));
+}
+
+void Office::PostAddAdvance(int panel, int32_t amount, std::function<void()> done) {
+    Async(
+        [this, panel, amount] {
+            if (auto& booth = core_->booths.at(panel)) {
+                booth->AddAdvance(amount);
+            }
+        },
+        std::move(done));
+}
+
+void Office::PostBoothEvent(int panel, uint32_t event, int32_t argument,
+                            std::function<void()> done) {
+    Async([this, panel, event, argument] { core_->router.RaiseBoothEvent(panel, event, argument); },
+          std::move(done));
+}
+
+void Office::PostDialogOpen(int panel, bool open) {
+    Async(
+        [this, panel, open] {
+            if (auto& booth = core_->booths.at(panel)) {
+                booth->SetDialogOpen(open);
+            }
+        },
+        {});
+}
+
 BoothSnapshot Office::LastSettled(int panel) {
     return OnEngine([this, panel] { return core_->actions->Settled(panel); });
 }

@@ -24,11 +24,6 @@
 #include "app/BoothWiring.h"
 #include "app/Login.h"
 #include "app/MainMenu.h"
-#include "state/AppConfig.h"
-#include "state/FixedLineFile.h"
-#include "state/KabinCfg.h"
-#include "state/KassaDat.h"
-#include "state/LoadError.h"
 #include "app/ledger/MoneyLedger.h"
 #include "booths/BoothServices.h"
 #include "booths/BoothSnapshot.h"
@@ -39,6 +34,11 @@
 #include "common/Scheduler.h"
 #include "controller/SerialPort.h"
 #include "printing/raw/FailedPrints.h"
+#include "state/AppConfig.h"
+#include "state/FixedLineFile.h"
+#include "state/KabinCfg.h"
+#include "state/KassaDat.h"
+#include "state/LoadError.h"
 
 namespace miradel {
 
@@ -110,6 +110,10 @@ struct OfficeHost {
     // A fiscal document's journal row changed state (the register's worker thread; may be
     // empty): queued 0, started 1, done 2, set aside 3, dropped 4.
     std::function<void(int64_t jobId, int state)> printJobChanged{};
+    // Hands a completion to the window thread without waiting (the main window's event loop).
+    // Empty: a posted engine call runs at once and its completion follows it (headless mode,
+    // tests).
+    std::function<void(std::function<void()>)> postToWindow{};
 };
 
 enum class ExitOutcome {
@@ -195,6 +199,13 @@ class Office {
     // Both acknowledge only a durable movement: kCommitted or kPendingFile.
     Durability ApplyAdvanceResult(int panel, int32_t result);
     Durability AddAdvance(int panel, int32_t amount);
+    // The same, posted: the caller goes on, and `done` comes back on the window thread once
+    // the engine has done it (may be empty).
+    void PostAdvanceResult(int panel, int32_t result, std::function<void()> done);
+    void PostAddAdvance(int panel, int32_t amount, std::function<void()> done);
+    void PostBoothEvent(int panel, uint32_t event, int32_t argument, std::function<void()> done);
+    // The booth's dialog-open flag while its advance dialog is shown (posted).
+    void PostDialogOpen(int panel, bool open);
     // The booth as its last settlement found it (after billing a talk under way).
     BoothSnapshot LastSettled(int panel);
     // How the money of the last engine operation was kept.
@@ -271,6 +282,10 @@ class Office {
     void WithBooths(const std::function<void(BoothArray&)>& work);
 
   private:
+    // Runs work on the engine thread, commits the money it moved, and hands `done` to the
+    // window thread; without a way back to the window it runs at once, `done` after it.
+    void Async(std::function<void()> work, std::function<void()> done);
+
     // Runs work on the engine thread and waits; runs it here when already on it, or when the
     // scheduler no longer takes work.
     // The money the work moved is committed to the journal before the caller hears of it.

@@ -103,7 +103,7 @@ TEST(Headless, DeskCommandsPassTheMenuGuards) {
     EXPECT_EQ(last("set-booth 2 1 42"), "error Кабина активна!");
     EXPECT_TRUE(StartsWith(last("booth 42 settle calc"), "ok panel 2 state 1 "))
         << last("show booths");
-    EXPECT_EQ(last("xreport"), "error the fiscal commands need a Меркурий 114.1Ф register");
+    EXPECT_EQ(last("xreport"), "error Эти команды есть только у ККМ Меркурий 114.1Ф.");
 
     // Two dial-around booths are never configured.
     EXPECT_EQ(last("set-booth 9 5 9"), "ok panel 9 kind 5 number 9 width 720");

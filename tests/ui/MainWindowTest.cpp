@@ -12,6 +12,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
+#include "app/ui/WindowCommands.h"
 #include "office/OfficeFixture.h"
 #include "support/OffscreenApp.h"
 
@@ -30,14 +31,19 @@ struct WindowRig {
         App();
         rig.StartAndRun();
         publisher = std::make_unique<PanelPublisher>(*rig.office, rig.scheduler, feed);
-        MainWindowHooks hooks = OfficeHooks(*rig.office, rig.scheduler, *publisher);
-        hooks.runDialog = [this](const BoothSnapshot& booth) {
+        MainWindowHooks hooks = OfficeHooks(*rig.office);
+        WindowFactories factories;
+        factories.advanceDialog = [this](const BoothSnapshot& booth) {
             dialogs.push_back(booth);
             rig.Run(10);  // the engine sees the open dialog
             openWhileShown = DialogOpen(booth.panel);
-            return nextResult;
+            return AdvanceDialogOutcome{nextResult, false};
         };
+        commands = std::make_unique<WindowCommands>(*rig.office, rig.prompt, *publisher, "/help",
+                                                    std::move(factories));
+        commands->Connect(hooks);
         window = std::make_unique<MainWindow>(feed, status, hooks);
+        commands->SetWindow(window.get());
         window->show();
     }
     ~WindowRig() {
@@ -61,6 +67,7 @@ struct WindowRig {
     PanelFeed feed;
     PublishedProgramStatus status;
     std::unique_ptr<PanelPublisher> publisher;
+    std::unique_ptr<WindowCommands> commands;
     std::unique_ptr<MainWindow> window;
     std::vector<BoothSnapshot> dialogs;
     int nextResult = 0;

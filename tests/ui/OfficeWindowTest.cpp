@@ -52,7 +52,7 @@ struct OfficeWindow {
         rig.dialog = &relay;
         rig.StartAndRun();
         publisher = std::make_unique<PanelPublisher>(*rig.office, rig.scheduler, feed);
-        MainWindowHooks hooks = OfficeHooks(*rig.office, rig.scheduler, *publisher);
+        MainWindowHooks hooks = OfficeHooks(*rig.office);
         hooks.dialogShown = [this](AdvanceDialog* dialog) { relay.Attach(dialog); };
         WindowFactories factories;
         factories.kassa = [this](KassaMode mode) {

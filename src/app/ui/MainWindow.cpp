@@ -103,56 +103,8 @@ void MainWindow::ClickPanel(int panel) {
     if (panel < 0 || panel >= kBoothCount || shownSerial_ == 0) {
         return;
     }
-    const BoothSnapshot booth = hooks_.snapshot ? hooks_.snapshot(panel) : frame_.snapshots[panel];
-    switch (ClickActionFor(booth)) {
-        case BoothClickAction::kNothing:
-            return;
-        case BoothClickAction::kOrderEvent:
-            if (hooks_.orderEvent) {
-                hooks_.orderEvent(panel);
-            }
-            return;
-        case BoothClickAction::kAroundInfo:
-            if (hooks_.aroundInfo) {
-                hooks_.aroundInfo(panel);
-            }
-            return;
-        case BoothClickAction::kNotAvailable:
-            if (hooks_.notAvailable) {
-                hooks_.notAvailable(booth);
-            }
-            return;
-        case BoothClickAction::kAdvanceDialog:
-            break;
-    }
-    if (hooks_.dialogOpen) {
-        hooks_.dialogOpen(panel, true);
-    }
-    int result = 0;
-    std::optional<int> topUpPanel;
-    if (hooks_.runDialog) {
-        result = hooks_.runDialog(booth);
-    } else {
-        AdvanceDialog dialog(booth, this);
-        dialog.SetHelp(hooks_.help);
-        if (hooks_.dialogShown) {
-            hooks_.dialogShown(&dialog);
-        }
-        dialog.exec();
-        if (hooks_.dialogShown) {
-            hooks_.dialogShown(nullptr);
-        }
-        result = dialog.Result();
-        topUpPanel = dialog.TopUpPanel();
-    }
-    if (hooks_.dialogOpen) {
-        hooks_.dialogOpen(panel, false);
-    }
-    if (result != 0 && hooks_.applyResult) {
-        hooks_.applyResult(panel, result);
-    }
-    if (topUpPanel && hooks_.topUp) {
-        hooks_.topUp(*topUpPanel);
+    if (hooks_.click) {
+        hooks_.click(panel);
     }
 }
 

@@ -29,15 +29,8 @@ struct MainWindowHooks {
     std::function<std::string()> tariff;
     // Today's date from the office's clock (the status bar's date); empty: the PC's date.
     std::function<LocalDateTime()> today;
-    // The booth's snapshot as it is now (a click acts on it, not on the last painted copy);
-    // empty: the last published copy.
-    std::function<BoothSnapshot(int panel)> snapshot;
-    // The booth's dialog-open flag, raised while its advance dialog is shown.
-    std::function<void(int panel, bool open)> dialogOpen;
-    // The advance dialog's result for a panel, to be applied on the engine thread.
-    std::function<void(int panel, int32_t result)> applyResult;
-    // Runs the advance dialog for a booth and returns its result; empty: the modal dialog.
-    std::function<int(const BoothSnapshot&)> runDialog;
+    // A click on a booth's panel: the desk's commands act by the booth's kind.
+    std::function<void(int panel)> click;
     // The window is being closed: true lets it close.
     std::function<bool()> closeRequest;
     // A menu item or tool button (`panel` for "Кабина 1" … "Кабина 16").
@@ -46,11 +39,6 @@ struct MainWindowHooks {
     std::function<void(AdvanceDialog* dialog)> dialogShown;
     // "Доплата" closed the advance dialog of this panel.
     std::function<void(int panel)> topUp;
-    // A click on an order booth: booth event 1.
-    std::function<void(int panel)> orderEvent;
-    // A click on the dial-around booth: its information window.
-    std::function<void(int panel)> aroundInfo;
-    std::function<void(const BoothSnapshot& booth)> notAvailable;
     // F1 (the topic) and F12.
     std::function<void(int topic)> help;
     std::function<void()> debugWindow;

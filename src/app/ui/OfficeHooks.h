@@ -8,8 +8,8 @@
 
 namespace miradel {
 
-// The caption, the dialog-open flag and the advance dialog's result; the caller adds the
-// close request. After an applied result the booths are published again at once.
-MainWindowHooks OfficeHooks(Office& office, Scheduler& scheduler, PanelPublisher& publisher);
+// What the main window reads of the office: the caption, the date, the tariff period. The
+// commands come from WindowCommands.
+MainWindowHooks OfficeHooks(Office& office);
 
 }  // namespace miradel

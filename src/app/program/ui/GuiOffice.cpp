@@ -127,7 +127,13 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                     {},
                     PumpWhileWaiting,
                     &relay,
-                    &saveScheduler};
+                    &saveScheduler,
+                    {},
+                    {},
+                    [](std::function<void()> done) {
+                        // The completion runs in the window's own event loop.
+                        QMetaObject::invokeMethod(qApp, std::move(done), Qt::QueuedConnection);
+                    }};
     Office office(workdir, std::move(host));
     scheduler.Start();
     saveScheduler.Start();
@@ -142,7 +148,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
 
     PanelFeed feed;
     PanelPublisher publisher(office, scheduler, feed);
-    MainWindowHooks hooks = OfficeHooks(office, scheduler, publisher);
+    MainWindowHooks hooks = OfficeHooks(office);
     hooks.dialogShown = [&relay](AdvanceDialog* dialog) { relay.Attach(dialog); };
 
     MainWindow* window = nullptr;

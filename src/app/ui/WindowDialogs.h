@@ -1,0 +1,72 @@
+#pragma once
+// The desk commands' dialogs as the main window shows them: Qt message boxes through the
+// office's prompt, the advance, top-up, booth settings and cash windows, and the windows of
+// the other parts by command.
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/desk/DeskDialogs.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/PanelFeed.h"
+
+namespace miradel {
+
+struct WindowFactories {
+    // The cash window in a mode; returns its result (KassaResult).
+    std::function<int(KassaMode mode)> kassa;
+    // The top-up dialog of a panel; the accepted amount, or nothing.
+    std::function<std::optional<int32_t>(int panel, int boothNumber)> topUp;
+    // The password of "Временные привилегии"; nothing for "Отмена".
+    std::function<std::optional<std::string>()> privilegesPassword;
+    // The "Ввести номер" window; nothing for Escape.
+    std::function<std::optional<std::string>()> boothNumber;
+    // Instead of the advance dialog (tests): its outcome for the booth.
+    std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
+    // Windows of other parts by command (main options, debug window ...); a command without
+    // one opens the "not yet available" note.
+    std::map<MenuCommand, std::function<void()>> windows;
+    // Opens a file with the desktop's application for it (help pages, hdop.log).
+    std::function<bool(const std::filesystem::path&)> openFile;
+};
+
+class WindowDialogs final : public DeskDialogs {
+  public:
+    WindowDialogs(OperatorPrompt& prompt, PanelPublisher& publisher, WindowFactories factories)
+        : prompt_(prompt), publisher_(publisher), factories_(std::move(factories)) {}
+
+    // The window the dialogs belong to; set once it exists.
+    void SetWindow(MainWindow* window) { window_ = window; }
+    // The open advance dialog is told to whoever relays the booth's calls to it.
+    void SetDialogShown(std::function<void(AdvanceDialog*)> shown) { shown_ = std::move(shown); }
+    void SetHelp(std::function<void(int topic)> help) { help_ = std::move(help); }
+
+    void Show(const PromptRequest& message) override;
+    bool Confirm(const PromptRequest& question) override;
+    std::optional<std::string> PrivilegesPassword() override;
+    std::optional<std::string> BoothNumber() override;
+    std::optional<BoothSettingsOutcome> BoothSettings(int panel, const BoothSnapshot& booth,
+                                                      int32_t aroundPanel) override;
+    AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
+    std::optional<int32_t> TopUp(int panel, int boothNumber) override;
+    int Kassa(KassaMode mode) override;
+    bool Window(MenuCommand command) override;
+    bool OpenFile(const std::filesystem::path& file) override;
+    void CloseMainWindow() override;
+    void ShowPrivileges(bool on) override;
+    void BoardWidth(int width) override;
+    void PanelsChanged() override { publisher_.PublishSoon(); }
+
+  private:
+    OperatorPrompt& prompt_;
+    PanelPublisher& publisher_;
+    WindowFactories factories_;
+    MainWindow* window_ = nullptr;
+    std::function<void(AdvanceDialog*)> shown_;
+    std::function<void(int)> help_;
+};
+
+}  // namespace miradel
