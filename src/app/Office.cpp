@@ -808,6 +808,12 @@ void Office::PostDialogOpen(int panel, bool open) {
         {});
 }
 
+void Office::DrainReceiptPrinter() {
+    if (core_ && core_->printer) {
+        core_->printer->Drain();
+    }
+}
+
 BoothSnapshot Office::LastSettled(int panel) {
     return OnEngine([this, panel] { return core_->actions->Settled(panel); });
 }

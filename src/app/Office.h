@@ -208,6 +208,8 @@ class Office {
     void PostDialogOpen(int panel, bool open);
     // The booth as its last settlement found it (after billing a talk under way).
     BoothSnapshot LastSettled(int panel);
+    // Waits until the receipt printer has printed (or failed) every job handed to it so far.
+    void DrainReceiptPrinter();
     // How the money of the last engine operation was kept.
     Durability LastDurability() const { return lastDurability_.load(); }
     // Movements the database has not taken yet (kept in the pending file).
