@@ -95,9 +95,10 @@ struct OfficeHost {
     std::function<void(const std::string&)> note;
     // Every login attempt's result (may be empty).
     std::function<void(const LoginResult&)> onLoginAttempt;
-    // Called again and again while the window thread waits for the engine thread: the
-    // window answers the engine's questions from here, so that a question asked while the
-    // window waits cannot stall both. Empty: a plain wait.
+    // Called again and again while the window thread waits for a printer (the fiscal register
+    // at exit, the receipt printer's collection printout): the window keeps painting and
+    // answering the printers' questions. Never used while waiting for the engine, which asks
+    // nothing it waits for. Empty: a plain wait.
     std::function<void()> whileWaiting;
     // The open advance dialog as the booths see it (digits, refresh, close), called on the
     // engine thread. Null: a dialog that hears nothing.
@@ -312,11 +313,8 @@ class Office {
         if (host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [task] { (*task)(); }) == 0) {
             (*task)();
         }
-        if (host_.whileWaiting) {
-            while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-                host_.whileWaiting();
-            }
-        }
+        // A plain wait: the engine never waits for the window thread (its questions are asked
+        // without waiting), so the work it is given here always comes back, and soon.
         return result.get();
     }
 

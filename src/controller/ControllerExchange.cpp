@@ -105,7 +105,8 @@ bool ControllerExchange::StartExchange() {
         return true;
     }
     LinkStop(kLinkStopComPort);
-    d_.prompt.Ask({kNoComPort, "Miradel", PromptButtons::Ok, PromptIcon::Error});
+    d_.prompt.AskLater({kNoComPort, "Miradel", PromptButtons::Ok, PromptIcon::Error},
+                       [](PromptAnswer) {});
     return false;
 }
 
@@ -450,21 +451,35 @@ void ControllerExchange::LinkStop(int reason) {
         d_.booths.RaiseBoothEvent(panel, kEventError, 0);
     }
 
+    // What was queued before the stop is dropped now; what the booths queue while the
+    // operator reads the question goes after the restored start.
+    EmptyQueues();
     if (reason == kLinkStopComPort) {
-        EnterAutonomous(reason);
+        BecomeAutonomous(reason);
         return;
     }
-    const PromptAnswer answer = d_.prompt.Ask({"Автономный режим?", "Потеря связи с контроллером",
-                                               PromptButtons::OkCancel, PromptIcon::Error});
-    if (answer == PromptAnswer::Ok) {
-        EnterAutonomous(reason);
-    } else {
-        AfterCancel();
-    }
+    // The engine goes on while the operator reads the question (every booth was just hung up
+    // and blocked, so nothing meters meanwhile); the answer comes back on the engine's thread.
+    // A restore of the link before the answer makes the answer stale.
+    const uint64_t question = ++stopQuestion_;
+    std::weak_ptr<bool> alive = alive_;
+    d_.prompt.AskLater({"Автономный режим?", "Потеря связи с контроллером", PromptButtons::OkCancel,
+                        PromptIcon::Error},
+                       [this, alive, question, reason](PromptAnswer answer) {
+                           d_.scheduler.Post([this, alive, question, reason, answer] {
+                               if (alive.expired() || question != stopQuestion_ || !linkLost_) {
+                                   return;
+                               }
+                               if (answer == PromptAnswer::Ok) {
+                                   BecomeAutonomous(reason);
+                               } else {
+                                   AfterCancel();
+                               }
+                           });
+                       });
 }
 
 void ControllerExchange::AfterCancel() {
-    EmptyQueues();
     silence_ = 0;
     running_ = false;
     waitingAck_ = false;
@@ -480,10 +495,18 @@ void ControllerExchange::AfterCancel() {
     if (!OpenPort()) {
         // The device has gone for good: nothing to talk to, work on without it.
         LinkStop(kLinkStopComPort);
+        return;
     }
+    // The answer came after the tasks had stopped re-arming: they start again.
+    StartTasks();
 }
 
 void ControllerExchange::EnterAutonomous(int reason) {
+    EmptyQueues();
+    BecomeAutonomous(reason);
+}
+
+void ControllerExchange::BecomeAutonomous(int reason) {
     ShowState(reason == kLinkStopFiscal ? kStateFiscalAlarm : kStateAutonomous, true);
     stopped_ = true;
     running_ = false;
@@ -495,11 +518,11 @@ void ControllerExchange::EnterAutonomous(int reason) {
     keepAliveQueued_ = false;
     remaining_ = 0;
     receiver_.Reset();
-    EmptyQueues();
     d_.status.DisableWindowTimer();
 }
 
 bool ControllerExchange::RestoreLink() {
+    ++stopQuestion_;  // a link stop's question still on screen no longer counts
     running_ = false;
     waitingAck_ = false;
     d_.debug.SetFlagSend(false);
@@ -512,7 +535,8 @@ bool ControllerExchange::RestoreLink() {
     startRequested_ = true;
     if (!d_.port.IsOpen() && !OpenPort()) {
         LinkStop(kLinkStopComPort);
-        d_.prompt.Ask({kNoComPort, "Miradel", PromptButtons::Ok, PromptIcon::Error});
+        d_.prompt.AskLater({kNoComPort, "Miradel", PromptButtons::Ok, PromptIcon::Error},
+                           [](PromptAnswer) {});
         return false;
     }
     StartTasks();

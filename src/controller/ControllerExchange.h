@@ -129,6 +129,8 @@ class ControllerExchange final : private MessageTarget {
     void CheckLineErrors();
     void LinkStop(int reason);
     void AfterCancel();
+    // Autonomous mode without emptying the queues (the stop emptied them).
+    void BecomeAutonomous(int reason);
     bool OpenPort();
     bool StartTasks();
     void ShowState(std::string_view text, bool abnormal);
@@ -170,6 +172,8 @@ class ControllerExchange final : private MessageTarget {
     std::atomic<bool> timersEnabled_{false};
     std::atomic<bool> fiscalFailed_{false};
 
+    uint64_t stopQuestion_ = 0;  // the link stop's question now waiting for its answer
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     FrameReceiver receiver_;
     FrameProcessor processor_;
     std::array<std::unique_ptr<PeriodicTask>, 4> tasks_;

@@ -160,11 +160,8 @@ void OperatorLog::LogEvent(int event, std::vector<std::string> values) {
 }
 
 bool OperatorLog::Write(int event, const std::vector<std::string>& values) {
-    const bool written = Append(event, values);
-    if (!written) {
-        prompt_.Ask(OpenFailedMessage());
-    }
-    return written;
+    // Any thread logs, the booths' engine too: the message never makes the caller wait.
+    return WriteWithoutWaiting(event, values);
 }
 
 bool OperatorLog::WriteWithoutWaiting(int event, const std::vector<std::string>& values) {

@@ -21,6 +21,7 @@
 #include "Console.h"
 #include "DemoFolder.h"
 #include "KabSim.h"
+#include "OfficeProcess.h"
 #include "PseudoTerminal.h"
 #include "SignalWatcher.h"
 #include "app/Headless.h"
@@ -141,12 +142,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return o;
 }
 
-// Normal, high or "real time" as far as a nice value goes; a refusal is only a warning.
-bool SetProcessPriority(int level) {
-    const int nice = level == 1 ? -5 : level == 2 ? -15 : 0;
-    return setpriority(PRIO_PROCESS, 0, nice) == 0;
-}
-
 void SleepMs(int64_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -158,48 +153,35 @@ class OfficeRun {
     OfficeRun(const std::filesystem::path& workdir, const Options& options, Console& console,
               PasswordDialog passwords, std::function<void(const std::string&)> loginAnswer)
         : console_(console), prompt_(console, options.policy), status_(console) {
-        const std::string device = options.device;
-        OfficeHost host{
-            scheduler_,
-            clock_,
-            prompt_,
-            status_,
-            [workdir, device](int comIndex) -> std::unique_ptr<SerialPort> {
-                std::string path = device;
-                if (path.empty()) {
-                    path = LoadPortMap(workdir).map.DevicePath(comIndex).value_or("");
-                }
-                return std::make_unique<LinuxSerialPort>(path);
-            },
-            std::move(passwords),
-            SetProcessPriority,
-            [this](const std::string& note) { console_.Line("note: " + note); },
-            [loginAnswer = std::move(loginAnswer)](const LoginResult& r) {
-                loginAnswer(r.LoggedIn() ? "ok operator " + std::to_string(r.operatorNo) +
-                                               " type " + std::to_string(r.type)
-                                         : std::string("error ") + std::string(kPasswordNotFound));
-            },
-            {},
-            nullptr,
-            &saveScheduler_,
-            [this](const std::string& error) { console_.Line("error printer " + OneLine(error)); }};
-        office_ = std::make_unique<Office>(workdir, std::move(host));
+        process_ = std::make_unique<OfficeProcess>(
+            workdir, options.device,
+            OperatorSide{prompt_, status_, std::move(passwords),
+                         [this](const std::string& note) { console_.Line("note: " + note); },
+                         [loginAnswer = std::move(loginAnswer)](const LoginResult& r) {
+                             loginAnswer(r.LoggedIn()
+                                             ? "ok operator " + std::to_string(r.operatorNo) +
+                                                   " type " + std::to_string(r.type)
+                                             : std::string("error ") +
+                                                   std::string(kPasswordNotFound));
+                         },
+                         nullptr,
+                         [this](const std::string& error) {
+                             console_.Line("error printer " + OneLine(error));
+                         }});
+        office_ = &process_->office();
         commands_ = std::make_unique<HeadlessCommands>(*office_, SleepMs);
     }
 
     ~OfficeRun() {
         StopWindowTimer();
-        office_.reset();
-        scheduler_.Stop();
-        saveScheduler_.Stop();
+        commands_.reset();
+        process_.reset();
     }
 
     // Construction and the first tick of the main timer; false when the office cannot run.
     bool Start() {
-        scheduler_.Start();
-        saveScheduler_.Start();
         const auto begun = std::chrono::steady_clock::now();
-        if (auto error = office_->Start()) {
+        if (auto error = process_->Start()) {
             console_.Line("message: Error: " + error->text);
             if (!error->detail.empty()) {
                 console_.Line("note: " + error->detail);
@@ -275,10 +257,8 @@ class OfficeRun {
     Console& console_;
     ConsolePrompt prompt_;
     ConsoleStatus status_;
-    SystemClock clock_;
-    RealScheduler scheduler_;
-    RealScheduler saveScheduler_;  // the save timer's own thread
-    std::unique_ptr<Office> office_;
+    std::unique_ptr<OfficeProcess> process_;
+    Office* office_ = nullptr;
     std::unique_ptr<HeadlessCommands> commands_;
     std::thread windowTimer_;
     std::mutex timerMutex_;

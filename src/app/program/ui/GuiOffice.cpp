@@ -1,5 +1,6 @@
 #include "GuiOffice.h"
 
+#include "OfficeProcess.h"
 #include "SignalWatcher.h"
 
 #include <sys/resource.h>
@@ -52,11 +53,6 @@
 namespace miradel::office {
 namespace {
 
-bool SetGuiPriority(int level) {
-    const int nice = level == 1 ? -5 : level == 2 ? -15 : 0;
-    return setpriority(PRIO_PROCESS, 0, nice) == 0;
-}
-
 // The "Паспорт" dialog at start-up and at a shift change.
 std::optional<std::string> AskPassword() {
     return AskLoginPassword();
@@ -101,48 +97,33 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         return 0;
     }
 
-    SystemClock clock;
-    RealScheduler scheduler;
-    RealScheduler saveScheduler;  // the save timer's own thread
     MessagePrompt prompt;
     PublishedProgramStatus status;
     DialogRelay relay;
-    const std::string device = options.device;
-    OfficeHost host{scheduler,
-                    clock,
-                    prompt,
-                    status,
-                    [workdir, device](int comIndex) -> std::unique_ptr<SerialPort> {
-                        std::string path = device;
-                        if (path.empty()) {
-                            path = LoadPortMap(workdir).map.DevicePath(comIndex).value_or("");
-                        }
-                        return std::make_unique<LinuxSerialPort>(path);
-                    },
-                    AskPassword,
-                    SetGuiPriority,
-                    [&prompt](const std::string& note) {
-                        prompt.Ask({note, "Miradel", PromptButtons::Ok, PromptIcon::Warning});
-                    },
-                    {},
-                    PumpWhileWaiting,
-                    &relay,
-                    &saveScheduler,
-                    {},
-                    {},
-                    [](std::function<void()> done) {
-                        // The completion runs in the window's own event loop.
-                        QMetaObject::invokeMethod(qApp, std::move(done), Qt::QueuedConnection);
-                    }};
-    Office office(workdir, std::move(host));
-    scheduler.Start();
-    saveScheduler.Start();
-    if (auto error = office.Start()) {
+    OfficeProcess process(
+        workdir, options.device,
+        OperatorSide{prompt,
+                     status,
+                     AskPassword,
+                     [&prompt](const std::string& note) {
+                         prompt.Ask({note, "Miradel", PromptButtons::Ok, PromptIcon::Warning});
+                     },
+                     {},
+                     &relay,
+                     {},
+                     [](std::function<void()> done) {
+                         // The completion runs in the window's own event loop.
+                         QMetaObject::invokeMethod(qApp, std::move(done), Qt::QueuedConnection);
+                     },
+                     PumpWhileWaiting});
+    Office& office = process.office();
+    Scheduler& scheduler = process.Engine();
+    const Clock& clock = process.clock();
+    if (auto error = process.Start()) {
         // The office's own text, and below it which file and what is wrong, for the engineer.
         QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(error->text));
         box.setInformativeText(QString::fromStdString(error->detail));
         box.exec();
-        scheduler.Stop();
         return 1;
     }
 
@@ -287,8 +268,6 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     }
     office.Shutdown();
     SignalWatcher::OnSignal([](int) { std::_Exit(0); });
-    scheduler.Stop();
-    saveScheduler.Stop();
     return code;
 }
 
