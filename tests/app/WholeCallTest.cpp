@@ -10,21 +10,21 @@
 
 #include "KabSim.h"
 #include "app/AdvanceDialogActions.h"
+#include "app/BoothReceiptPrinter.h"
 #include "app/BoothWiring.h"
 #include "app/StoreAdapters.h"
-#include "state/StateFiles.h"
 #include "app/ledger/MoneyLedger.h"
-#include "booths/BoothEvents.h"
-#include "app/BoothReceiptPrinter.h"
 #include "booths/KabinaAvtomat.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "common/DateText.h"
 #include "controller/ControllerExchange.h"
+#include "controller/ControllerFrames.h"
 #include "controller/MemoryLink.h"
 #include "controller/PeriodicTask.h"
 #include "printing/raw/PrintJobQueue.h"
 #include "printing/raw/SpoolFolderBackend.h"
+#include "state/StateFiles.h"
 #include "support/TempDir.h"
 
 namespace miradel {
@@ -73,7 +73,9 @@ class Office {
         config.Set(kPrintAdvance, true);
         config.Set(kAutoTariffStart, 1);  // metering starts when the called party answers
         config.Set(kNextBoothReceipt, 41);
-        kabin.Modify([](KabinData& d) { d.Record(kPanel) = {1, 4, kKindAvtomat, 0}; });
+        kabin.Modify([](KabinData& d) {
+            d.Record(kPanel) = {StateCode(BoothState::kSwitchedOff), 4, kKindAvtomat, 0};
+        });
 
         EXPECT_TRUE(link.DeviceEnd().Open(kControllerLineSettings));
         controller.Start();
@@ -93,13 +95,16 @@ class Office {
     int32_t Kassa(int counter) const { return kassa.Copy().Get(counter); }
     BoothSlotRecord Slot() const { return kabin.Copy().Record(kPanel); }
 
-    // The controller commands for the booth's line, in the order the controller got them.
-    std::vector<std::vector<uint8_t>> LineCommands() const {
-        std::vector<std::vector<uint8_t>> out;
+    // The frames of the booths' commands, in the order the controller got them: all but the
+    // link's own keep-alive, start and confirmation.
+    std::vector<Frame> LineCommands() const {
+        auto code = [](CommandCode c) { return static_cast<uint8_t>(c); };
+        std::vector<Frame> out;
         for (const auto& e : controller.EventsOf(kabsim::KabEventKind::kFrameIn)) {
-            const uint8_t code = e.bytes.size() > 2 ? e.bytes[2] : 0;
-            if (code != 0 && code != 1 && code != 20) {
-                out.emplace_back(e.bytes.begin() + 2, e.bytes.end() - 1);
+            const uint8_t sent = e.bytes.size() > 2 ? e.bytes[2] : code(CommandCode::kKeepAlive);
+            if (sent != code(CommandCode::kKeepAlive) && sent != code(CommandCode::kStart) &&
+                sent != code(CommandCode::kConfirmation)) {
+                out.emplace_back(e.bytes);
             }
         }
         return out;
@@ -154,7 +159,7 @@ class Office {
     PeriodicTask secondTick{scheduler,
                             1000,
                             "Ошибка 1с таймера!",
-                            [this] { router.RaiseBoothEvent(kPanel, kEventSecondTick, 0); },
+                            [this] { router.RaiseBoothEvent(kPanel, BoothEvent::kSecondTick, 0); },
                             [] { return true; },
                             status};
 };
@@ -181,10 +186,11 @@ TEST(WholeCall, SwitchOnCallSettleWithReceipt) {
     const LocalDateTime switchedOnAt = o.clock.Now();
     o.Apply(kPanel, 1000);
     o.Run(300);
-    EXPECT_EQ(o.booths[kPanel]->State(), 2);
+    EXPECT_EQ(o.booths[kPanel]->State(), BoothState::kSwitchedOn);
     EXPECT_EQ(o.Kassa(kKassaBoothAdvances), 1000);
     EXPECT_EQ(o.Kassa(kKassaTotal), 1000);
-    EXPECT_EQ(o.Slot(), (BoothSlotRecord{2, 4, kKindAvtomat, 1000}));
+    EXPECT_EQ(o.Slot(),
+              (BoothSlotRecord{StateCode(BoothState::kSwitchedOn), 4, kKindAvtomat, 1000}));
 
     // The client lifts the handset and dials; the called party answers half a second after
     // a tick, they talk for 61 seconds and the client hangs up.
@@ -194,38 +200,41 @@ TEST(WholeCall, SwitchOnCallSettleWithReceipt) {
         o.controller.Dial(kPanel, c == '0' ? 10 : c - '0');
         o.Run(300);
     }
-    EXPECT_EQ(o.booths[kPanel]->State(), 11);
+    EXPECT_EQ(o.booths[kPanel]->State(), BoothState::kNumberComplete);
     o.Run(1000 - o.clock.MonotonicMs() % 1000 + 500);
     o.controller.Answer(kPanel);
     o.Run(100);
-    EXPECT_EQ(o.booths[kPanel]->State(), 6);
+    EXPECT_EQ(o.booths[kPanel]->State(), BoothState::kTalk);
     const LocalDateTime talkStart = o.clock.Now();
     o.Run(61'000 - 100);
     o.controller.HangUp(kPanel);
     o.Run(300);
-    EXPECT_EQ(o.booths[kPanel]->State(), 2);
+    EXPECT_EQ(o.booths[kPanel]->State(), BoothState::kSwitchedOn);
     EXPECT_EQ(o.Kassa(kKassaBoothAdvances), 848);
     EXPECT_EQ(o.Kassa(kKassaBoothCalls), 152);
     EXPECT_EQ(o.Kassa(kKassaTotal), 1000);
-    EXPECT_EQ(o.Slot(), (BoothSlotRecord{2, 4, kKindAvtomat, 848}));
+    EXPECT_EQ(o.Slot(),
+              (BoothSlotRecord{StateCode(BoothState::kSwitchedOn), 4, kKindAvtomat, 848}));
 
     // The operator settles with "Печать".
     const LocalDateTime settledAt = o.clock.Now();
     o.Apply(kPanel, -2);
     o.Run(300);
-    EXPECT_EQ(o.booths[kPanel]->State(), 1);
+    EXPECT_EQ(o.booths[kPanel]->State(), BoothState::kSwitchedOff);
     EXPECT_EQ(o.Kassa(kKassaBoothAdvances), 0);
     EXPECT_EQ(o.Kassa(kKassaBoothCalls), 152);
     EXPECT_EQ(o.Kassa(kKassaTotal), 152);
-    EXPECT_EQ(o.Slot(), (BoothSlotRecord{1, 4, kKindAvtomat, 0}));
+    EXPECT_EQ(o.Slot(), (BoothSlotRecord{StateCode(BoothState::kSwitchedOff), 4, kKindAvtomat, 0}));
 
     // The controller got the line commands in this order, each confirmed.
-    EXPECT_EQ(o.LineCommands(),
-              (std::vector<std::vector<uint8_t>>{{4, kPanel},
-                                                 {3, kPanel, 1},     // switch-on
-                                                 {3, kPanel, 2},     // talk: microphone on
-                                                 {3, kPanel, 1},     // billed: back to dialling
-                                                 {3, kPanel, 0}}));  // settled: line off
+    EXPECT_EQ(
+        o.LineCommands(),
+        (std::vector<Frame>{
+            EncodeCommand(ControllerCommand::AskLine(kPanel)),
+            EncodeCommand(ControllerCommand::SetLine(kPanel, LineState::kConnected)),  // on
+            EncodeCommand(ControllerCommand::SetLine(kPanel, LineState::kTalk)),
+            EncodeCommand(ControllerCommand::SetLine(kPanel, LineState::kConnected)),  // billed
+            EncodeCommand(ControllerCommand::SetLine(kPanel, LineState::kOff))}));     // settled
     EXPECT_EQ(o.controller.Counters().messagesGivenUp, 0);
 
     // The call's INFO row, field by field.
@@ -271,7 +280,7 @@ TEST(WholeCall, SwitchOnCallSettleWithReceipt) {
     const auto kabinFile = ReadWholeFile(o.dir / "kabin.cfg");
     ASSERT_TRUE(kabinFile);
     EXPECT_EQ(BoothSlotRecord::Decode(kabinFile->data() + kPanel * 12),
-              (BoothSlotRecord{1, 4, kKindAvtomat, 0}));
+              (BoothSlotRecord{StateCode(BoothState::kSwitchedOff), 4, kKindAvtomat, 0}));
 }
 
 }  // namespace
@@ -287,7 +296,7 @@ TEST(WholeCall, UnclaimedSettlementLeavesItsRowsFromTheTurnBeforeTheSettlement) 
     o.Run(300);
     o.Apply(kPanel, -3);
     o.Run(300);
-    EXPECT_EQ(o.booths[kPanel]->State(), 1);
+    EXPECT_EQ(o.booths[kPanel]->State(), BoothState::kSwitchedOff);
 
     o.dm.tblReturn.Open();
     ASSERT_EQ(o.dm.tblReturn.RecordCount(), 1);
