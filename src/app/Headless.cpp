@@ -207,9 +207,10 @@ std::vector<std::string> HeadlessCommands::Advance(const std::vector<std::string
     }
     const Durability durability = office_.ApplyAdvanceResult(panel, result);
     const BoothSnapshot after = office_.Snapshot(panel);
-    return Acknowledged(durability, "panel " + args[0] + " state " + std::to_string(after.state) +
-                                        " advance " + MoneyReceiptText(after.advanceLeft) +
-                                        " receipt " + std::to_string(after.receiptNumber));
+    return Acknowledged(durability, "panel " + args[0] + " state " +
+                                        std::to_string(StateCode(after.state)) + " advance " +
+                                        MoneyReceiptText(after.advanceLeft) + " receipt " +
+                                        std::to_string(after.receiptNumber));
 }
 
 std::vector<std::string> HeadlessCommands::Settle(const std::vector<std::string>& args) {
@@ -244,8 +245,9 @@ std::vector<std::string> HeadlessCommands::Settle(const std::vector<std::string>
     const Durability durability = office_.ApplyAdvanceResult(panel, dialog.Result());
     const BoothSnapshot after = office_.Snapshot(panel);
     const BoothSnapshot settled = office_.LastSettled(panel);
-    return Acknowledged(durability, "panel " + args[0] + " state " + std::to_string(after.state) +
-                                        " calls " + std::to_string(settled.calls) + " taken " +
+    return Acknowledged(durability, "panel " + args[0] + " state " +
+                                        std::to_string(StateCode(after.state)) + " calls " +
+                                        std::to_string(settled.calls) + " taken " +
                                         MoneyReceiptText(settled.advanceTaken) + " rest " +
                                         MoneyReceiptText(settled.advanceLeft) + " (" + toPay +
                                         ") receipt " + std::to_string(settled.receiptNumber));
@@ -291,12 +293,12 @@ std::vector<std::string> HeadlessCommands::ShowBooths() {
     for (int panel = 0; panel < kBoothCount; ++panel) {
         const BoothSnapshot& s = snapshots[panel];
         const BoothView view = office_.ViewOf(panel);
-        lines.push_back("booth " + std::to_string(panel + 1) + " kind " + std::to_string(s.kind) +
-                        " number " + std::to_string(s.boothNumber) + " state " +
-                        std::to_string(s.state) + " caption \"" + view.button.text + "\" money \"" +
-                        view.moneyLabel.text + "\" left " + MoneyReceiptText(s.advanceLeft) +
-                        " taken " + MoneyReceiptText(s.advanceTaken) + " calls " +
-                        std::to_string(s.calls) + " receipt " + std::to_string(s.receiptNumber));
+        lines.push_back(
+            "booth " + std::to_string(panel + 1) + " kind " + std::to_string(s.kind) + " number " +
+            std::to_string(s.boothNumber) + " state " + std::to_string(StateCode(s.state)) +
+            " caption \"" + view.button.text + "\" money \"" + view.moneyLabel.text + "\" left " +
+            MoneyReceiptText(s.advanceLeft) + " taken " + MoneyReceiptText(s.advanceTaken) +
+            " calls " + std::to_string(s.calls) + " receipt " + std::to_string(s.receiptNumber));
     }
     lines.push_back("ok " + std::to_string(kBoothCount) + " booths");
     return lines;

@@ -11,7 +11,6 @@
 #include "app/ledger/LedgerAdapters.h"
 #include "app/ledger/MoneyLedger.h"
 #include "app/log/OperatorLog.h"
-#include "booths/BoothEvents.h"
 #include "booths/BoothFactory.h"
 #include "booths/BoothPictures.h"
 #include "app/BoothReceiptPrinter.h"
@@ -86,7 +85,7 @@ class StateIndicator final : public ProgramStatusSink {
 class CommittingRouter final : public BoothEventSink {
   public:
     explicit CommittingRouter(BoothRouter& router) : router_(router) {}
-    void RaiseBoothEvent(int panel, uint32_t event, int32_t argument) override {
+    void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument) override {
         router_.RaiseBoothEvent(panel, event, argument);
         if (ledger != nullptr) {
             ledger->Commit();

@@ -43,7 +43,7 @@ void WindowCommands::Connect(MainWindowHooks& hooks) {
         prompt_.Ask(KindNotAvailable(booth));
     };
     hooks.orderEvent = [this](int panel) {
-        office_.RaiseBoothEvent(panel, 1, 0);
+        office_.RaiseBoothEvent(panel, BoothEvent::kSwitchOn, 0);
         publisher_.PublishSoon();
     };
     hooks.debugWindow = [this] {
