@@ -70,7 +70,8 @@ BENCHMARK(BM_FeedByte);
 void BM_EncodeFrame(benchmark::State& state) {
     uint8_t line = 0;
     for (auto _ : state) {
-        Frame frame = miradel::EncodeFrame({3, line, 2});
+        Frame frame = miradel::EncodeCommand(
+            miradel::ControllerCommand::SetLine(line, miradel::LineState::kTalk));
         benchmark::DoNotOptimize(frame);
         line = static_cast<uint8_t>((line + 1) & 0x0F);
     }

@@ -1,6 +1,5 @@
 #include "app/AdvanceDialogActions.h"
 
-#include "booths/BoothEvents.h"
 #include "cashdesk/AdvanceDialogModel.h"
 #include "cashdesk/AdvanceRecords.h"
 
@@ -14,11 +13,10 @@ void AdvanceDialogActions::Apply(int panel, int32_t result) {
     if (!booth.GetInfo().built) {
         return;  // no advance, no line for a kind this build does not serve
     }
-    const auto line = static_cast<uint8_t>(panel);
     if (result > 0) {
-        booth.HandleEvent(kEventSwitchOn, result);
-        d_.line.Queue({4, line});
-        d_.line.Queue({3, line, 1});
+        booth.HandleEvent(BoothEvent::kSwitchOn, result);
+        d_.line.AskLine(panel);
+        d_.line.SetLine(panel, LineState::kConnected);
         return;
     }
     if (result < kAdvanceUnclaimed) {
@@ -36,8 +34,9 @@ void AdvanceDialogActions::Apply(int panel, int32_t result) {
         d_.ledger.Stage(AdvanceLogRow{snapshot.receiptNumber, snapshot.advanceTaken, flag,
                                       operatorNumber, now});
     }
-    booth.HandleEvent(result == kAdvanceSettleAndPrint ? kEventCloseWithReceipt : kEventClose, 0);
-    d_.line.Queue({3, line, 0});
+    booth.HandleEvent(
+        result == kAdvanceSettleAndPrint ? BoothEvent::kCloseWithReceipt : BoothEvent::kClose, 0);
+    d_.line.SetLine(panel, LineState::kOff);
     if (result == kAdvanceUnclaimed) {
         d_.ledger.Stage(UnclaimedRow{snapshot.receiptNumber, snapshot.advanceLeft,
                                      snapshot.advanceTaken, snapshot.boothNumber, operatorNumber,

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "booths/BoothEvents.h"
+#include "app/KabinCheck.h"
 
 namespace miradel {
 
@@ -26,7 +26,7 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
         const BoothSlotRecord& r = records.Record(i);
         built.booths[i] = factory.Create(r.kind, i, r.boothNumber, env);
 
-        const bool resumes = HoldsAdvance(r.kind) && r.state != 0 && r.state != 1;
+        const bool resumes = RestoresAdvance(r);
         // Start-up refuses such records before this (CheckKabinRecords); an unchecked image
         // still never restores negative money or overflows the total.
         const bool fits = r.advance >= 0 && int64_t{built.restoredTotal} + r.advance <=
@@ -61,7 +61,7 @@ BoothSlotRecord SlotRecordOf(const BoothSnapshot& s) {
     if (s.kind == kKindNone) {
         return r;
     }
-    r.state = s.state;
+    r.state = StateCode(s.state);
     r.boothNumber = s.boothNumber;
     r.kind = s.kind;
     r.advance = s.advanceLeft;

@@ -10,15 +10,15 @@ std::optional<PrefixMatch> TrftorTariffs::FindPrefix(std::string_view digits) {
     return PrefixMatch{entry->zoneFile, entry->numberLength, entry->analysisLength};
 }
 
-void BoothRouter::RaiseBoothEvent(int panel, uint32_t event, int32_t argument) {
+void BoothRouter::RaiseBoothEvent(int panel, BoothEvent event, int32_t argument) {
     if (panel >= 0 && panel < kBoothCount && booths_[panel]) {
         booths_[panel]->HandleEvent(event, argument);
     }
 }
 
-int BoothStates::StateOf(int panel) const {
+BoothState BoothStates::StateOf(int panel) const {
     if (panel < 0 || panel >= kBoothCount || !booths_[panel]) {
-        return 0;
+        return BoothState::kAbsent;
     }
     return booths_[panel]->State();
 }

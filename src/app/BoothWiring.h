@@ -6,11 +6,11 @@
 #include <array>
 #include <memory>
 
-#include "state/KabinCfg.h"
 #include "booths/BoothServices.h"
 #include "booths/Kabina.h"
 #include "controller/BoothEventSink.h"
 #include "controller/ControllerExchange.h"
+#include "state/KabinCfg.h"
 #include "tariff/BoothStateSource.h"
 #include "tariff/Trftor.h"
 
@@ -21,9 +21,7 @@ using BoothArray = std::array<std::unique_ptr<Kabina>, kBoothCount>;
 class ExchangeLine final : public ControllerLine {
   public:
     explicit ExchangeLine(ControllerExchange& exchange) : exchange_(exchange) {}
-    void Queue(std::initializer_list<uint8_t> data) override {
-        exchange_.QueueFrame(std::span<const uint8_t>(data.begin(), data.size()));
-    }
+    void Send(const ControllerCommand& command) override { exchange_.Send(command); }
 
   private:
     ControllerExchange& exchange_;
@@ -43,7 +41,7 @@ class TrftorTariffs final : public TariffLookup {
 class BoothRouter final : public BoothEventSink {
   public:
     explicit BoothRouter(BoothArray& booths) : booths_(booths) {}
-    void RaiseBoothEvent(int panel, uint32_t event, int32_t argument) override;
+    void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument) override;
 
   private:
     BoothArray& booths_;
@@ -52,7 +50,7 @@ class BoothRouter final : public BoothEventSink {
 class BoothStates final : public BoothStateSource {
   public:
     explicit BoothStates(const BoothArray& booths) : booths_(booths) {}
-    int StateOf(int panel) const override;
+    BoothState StateOf(int panel) const override;
 
   private:
     const BoothArray& booths_;

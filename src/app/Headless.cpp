@@ -168,12 +168,12 @@ std::vector<std::string> HeadlessCommands::ShowBooths() {
     for (int panel = 0; panel < kBoothCount; ++panel) {
         const BoothSnapshot& s = snapshots[panel];
         const BoothView view = office_.ViewOf(panel);
-        lines.push_back("booth " + std::to_string(panel + 1) + " kind " + std::to_string(s.kind) +
-                        " number " + std::to_string(s.boothNumber) + " state " +
-                        std::to_string(s.state) + " caption \"" + view.button.text + "\" money \"" +
-                        view.moneyLabel.text + "\" left " + MoneyReceiptText(s.advanceLeft) +
-                        " taken " + MoneyReceiptText(s.advanceTaken) + " calls " +
-                        std::to_string(s.calls) + " receipt " + std::to_string(s.receiptNumber));
+        lines.push_back(
+            "booth " + std::to_string(panel + 1) + " kind " + std::to_string(s.kind) + " number " +
+            std::to_string(s.boothNumber) + " state " + std::to_string(StateCode(s.state)) +
+            " caption \"" + view.button.text + "\" money \"" + view.moneyLabel.text + "\" left " +
+            MoneyReceiptText(s.advanceLeft) + " taken " + MoneyReceiptText(s.advanceTaken) +
+            " calls " + std::to_string(s.calls) + " receipt " + std::to_string(s.receiptNumber));
     }
     lines.push_back("ok " + std::to_string(kBoothCount) + " booths");
     return lines;

@@ -123,14 +123,14 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
     const std::string name = "panel " + std::to_string(reached + 1);
     const BoothSnapshot after = office_.Snapshot(reached);
     if (cmd == "advance") {
-        return Acknowledged(durability, name + " state " + std::to_string(after.state) +
+        return Acknowledged(durability, name + " state " + std::to_string(StateCode(after.state)) +
                                             " advance " + MoneyReceiptText(after.advanceLeft) +
                                             " receipt " + std::to_string(after.receiptNumber));
     }
     if (cmd == "settle") {
         const BoothSnapshot settled = office_.LastSettled(reached);
-        return Acknowledged(durability, name + " state " + std::to_string(after.state) + " calls " +
-                                            std::to_string(settled.calls) + " taken " +
+        return Acknowledged(durability, name + " state " + std::to_string(StateCode(after.state)) +
+                                            " calls " + std::to_string(settled.calls) + " taken " +
                                             MoneyReceiptText(settled.advanceTaken) + " rest " +
                                             MoneyReceiptText(settled.advanceLeft) + " (" + toPay +
                                             ") receipt " + std::to_string(settled.receiptNumber));

@@ -5,9 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "state/StateFiles.h"
 #include "booths/BoothKinds.h"
-#include "booths/BoothStates.h"
+#include "state/StateFiles.h"
 
 namespace miradel {
 
@@ -21,7 +20,10 @@ LoadError Damaged(int panel, const std::string& what) {
 }  // namespace
 
 bool RestoresAdvance(const BoothSlotRecord& record) {
-    return HoldsAdvance(record.kind) && record.state != 0 && record.state != 1;
+    // A code that is no state restores too: only CheckKabinRecords refuses it.
+    const std::optional<BoothState> state = BoothStateFromCode(record.state);
+    return HoldsAdvance(record.kind) && state != BoothState::kAbsent &&
+           state != BoothState::kSwitchedOff;
 }
 
 std::optional<LoadError> CheckKabinRecords(const KabinData& kabin) {
@@ -31,7 +33,7 @@ std::optional<LoadError> CheckKabinRecords(const KabinData& kabin) {
         if (!HoldsAdvance(r.kind)) {
             continue;
         }
-        if (r.state < 0 || r.state >= kStateCount) {
+        if (!BoothStateFromCode(r.state)) {
             return Damaged(
                 panel, fmt::format("state {} is no booth state (0..{})", r.state, kStateCount - 1));
         }

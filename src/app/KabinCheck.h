@@ -10,7 +10,7 @@
 namespace miradel {
 
 // Whether the record's booth resumes at start-up with the record's advance: a kind that holds
-// advances (1, 3, 4, 6) in a state other than disabled (0) and switched off (1).
+// advances (1, 3, 4, 6) in a state other than absent and switched off.
 bool RestoresAdvance(const BoothSlotRecord& record);
 
 // The first damaged record as a start-up error: in a record of a kind that holds advances, a

@@ -1,8 +1,8 @@
 #include "app/MainMenu.h"
 
-#include "state/AppConfigFields.h"
-#include "booths/BoothKinds.h"
 #include "app/BoothReceiptPrinter.h"
+#include "booths/BoothKinds.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel {
 
@@ -31,7 +31,7 @@ std::vector<MenuEntry> BuildEntries() {
             {menu, "", caption, shortcut, command, std::move(guards), visibility, -1, separator});
     };
     add(kOptions, "АПП", "", C::kMainOptions, {G::kAdministrator});
-    for (int panel = 0; panel < 16; ++panel) {
+    for (int panel = 0; panel < kBoothCount; ++panel) {
         e.push_back({kOptions,
                      kBoothsSubmenu,
                      "Кабина " + std::to_string(panel + 1),
@@ -127,7 +127,7 @@ std::vector<MenuEntry> BuildEntries() {
 }
 
 bool BoothActive(const BoothSnapshot& s) {
-    return s.state != 0 && s.state != 1;
+    return s.state != BoothState::kAbsent && s.state != BoothState::kSwitchedOff;
 }
 
 PromptRequest Refusal(const char* text, const char* caption) {
@@ -173,7 +173,7 @@ std::optional<PromptRequest> CheckGuards(std::span<const Guard> guards, const Gu
                 }
                 break;
             case G::kBoothIdle:
-                if (panel >= 0 && panel < 16 && BoothActive(facts.booths[panel])) {
+                if (panel >= 0 && panel < kBoothCount && BoothActive(facts.booths[panel])) {
                     return Refusal("Кабина активна!", "Error Access");
                 }
                 break;

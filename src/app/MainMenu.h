@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "state/AppConfig.h"
 #include "booths/BoothSnapshot.h"
 #include "common/OperatorPrompt.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 
@@ -134,7 +134,7 @@ const std::vector<ToolButton>& ToolBarButtons();
 struct GuardFacts {
     bool administrator = false;  // the not-administrator mark is 0
     bool autonomous = false;     // the autonomous mark is set
-    std::array<BoothSnapshot, 16> booths{};
+    std::array<BoothSnapshot, kBoothCount> booths{};
 };
 
 // The first guard of the entry that refuses, as the message the window shows; nothing when

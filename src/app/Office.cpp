@@ -233,7 +233,7 @@ void Office::SecondTick() {
     preferential_ = c.tariffEngine->DayMark() != '0';
     if (phase_ == kPhaseRunning) {
         for (int panel = 0; panel < kBoothCount; ++panel) {
-            c.router.RaiseBoothEvent(panel, kEventSecondTick, 0);
+            c.router.RaiseBoothEvent(panel, BoothEvent::kSecondTick, 0);
         }
         c.debug.ToggleSecondTick();
         c.ledger->Commit();
@@ -353,7 +353,8 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
     }
     c.kabin.Modify([&](KabinData& d) {
         d.Record(call.panel).advance = bill.advanceLeft;
-        d.Record(call.panel).state = bill.advanceLeft == 0 ? 10 : 2;
+        d.Record(call.panel).state =
+            StateCode(bill.advanceLeft == 0 ? BoothState::kAdvanceUsedUp : BoothState::kSwitchedOn);
     });
     Kassa(c.kassa).BillBoothCall(bill.charge);
     CallRow row;
@@ -440,7 +441,7 @@ void Office::FirstTick() {
 
     for (int panel = 0; panel < kBoothCount; ++panel) {
         if (c.restored[panel]) {
-            c.line->Queue({3, static_cast<uint8_t>(panel), 1});
+            c.line->SetLine(panel, LineState::kConnected);
         }
     }
     phase_ = kPhaseRunning;
@@ -544,7 +545,8 @@ ExitOutcome Office::RequestExit() {
     }
     OfficeCore& c = *core_;
     for (const BoothSnapshot& s : Snapshots()) {
-        const bool idle = s.state == 0 || s.state == 1 || (s.kind == kKindVinos && s.state == 2);
+        const bool idle = s.state == BoothState::kAbsent || s.state == BoothState::kSwitchedOff ||
+                          (s.kind == kKindVinos && s.state == BoothState::kSwitchedOn);
         if (!idle) {
             host_.prompt.Ask(
                 {kBoothActive, kBoothActiveCaption, PromptButtons::Ok, PromptIcon::Warning});
@@ -792,7 +794,7 @@ void Office::PostAddAdvance(int panel, int32_t amount, std::function<void()> don
         std::move(done));
 }
 
-void Office::PostBoothEvent(int panel, uint32_t event, int32_t argument,
+void Office::PostBoothEvent(int panel, BoothEvent event, int32_t argument,
                             std::function<void()> done) {
     Async([this, panel, event, argument] { core_->router.RaiseBoothEvent(panel, event, argument); },
           std::move(done));

@@ -134,7 +134,6 @@ class MainOptionsModel;
 struct MainOptionsSave;
 
 inline constexpr int kEventCollection = 4;
-inline constexpr uint8_t kDropCallCommand = 0x09;
 
 // The main window's width for the booths of kabin.cfg: the rightmost enabled panel decides.
 int MainWindowWidth(const KabinData& kabin);
@@ -204,7 +203,7 @@ class Office {
     // the engine has done it (may be empty).
     void PostAdvanceResult(int panel, int32_t result, std::function<void()> done);
     void PostAddAdvance(int panel, int32_t amount, std::function<void()> done);
-    void PostBoothEvent(int panel, uint32_t event, int32_t argument, std::function<void()> done);
+    void PostBoothEvent(int panel, BoothEvent event, int32_t argument, std::function<void()> done);
     // The booth's dialog-open flag while its advance dialog is shown (posted).
     void PostDialogOpen(int panel, bool open);
     // The booth as its last settlement found it (after billing a talk under way).
@@ -247,7 +246,7 @@ class Office {
     // "Z - отчет" with its question; true when the report was queued (the login follows).
     bool ZReportCommand();
     LocalDateTime Now() const { return host_.clock.Now(); }
-    // "Снять вызов": the one-byte controller command.
+    // "Снять вызов": the controller's call signal cancelled.
     void DropCall();
     // "Восстановить связь": the link back from autonomous mode and "Норма"; autonomous still
     // when the controller's port cannot be opened.
@@ -279,7 +278,7 @@ class Office {
     const Clock& OfficeClock() const { return host_.clock; }
 
     // Runs a booth click's event for an order booth (event 1).
-    void RaiseBoothEvent(int panel, uint32_t event, int32_t argument);
+    void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument);
 
     // Runs `work` with the booths on the engine thread and waits for it.
     void WithBooths(const std::function<void(BoothArray&)>& work);

@@ -137,8 +137,7 @@ bool Office::ZReportCommand() {
 }
 
 void Office::DropCall() {
-    const uint8_t command[] = {kDropCallCommand};
-    core_->exchange->QueueFrame(command);
+    core_->line->CancelCall();
 }
 
 void Office::RestoreLink() {
@@ -217,7 +216,7 @@ TRFTOR& Office::TariffEngine() {
     return *core_->tariffEngine;
 }
 
-void Office::RaiseBoothEvent(int panel, uint32_t event, int32_t argument) {
+void Office::RaiseBoothEvent(int panel, BoothEvent event, int32_t argument) {
     OnEngine(
         [this, panel, event, argument] { core_->router.RaiseBoothEvent(panel, event, argument); });
 }

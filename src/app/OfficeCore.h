@@ -4,19 +4,16 @@
 
 #include "app/AdvanceDialogActions.h"
 #include "app/BoothBuilder.h"
+#include "app/BoothReceiptPrinter.h"
 #include "app/OperatorRegistration.h"
 #include "app/PrintFailureReporter.h"
 #include "app/StoreAdapters.h"
-#include "state/StateFiles.h"
 #include "app/ledger/LedgerAdapters.h"
 #include "app/ledger/MoneyLedger.h"
 #include "app/log/OperatorLog.h"
-#include "booths/BoothEvents.h"
 #include "booths/BoothFactory.h"
 #include "booths/BoothPictures.h"
-#include "app/BoothReceiptPrinter.h"
 #include "booths/KabinaAvtomat.h"
-#include "state/Kassa.h"
 #include "controller/ControllerDebugModel.h"
 #include "controller/ControllerExchange.h"
 #include "controller/ExchangeDebugView.h"
@@ -27,6 +24,8 @@
 #include "printing/raw/FailedPrints.h"
 #include "printing/raw/PrintJobQueue.h"
 #include "printing/raw/PrinterConfig.h"
+#include "state/Kassa.h"
+#include "state/StateFiles.h"
 #include "store/MoneyJournal.h"
 #include "store/TDMInfo.h"
 #include "tariff/Trftor.h"
@@ -86,7 +85,7 @@ class StateIndicator final : public ProgramStatusSink {
 class CommittingRouter final : public BoothEventSink {
   public:
     explicit CommittingRouter(BoothRouter& router) : router_(router) {}
-    void RaiseBoothEvent(int panel, uint32_t event, int32_t argument) override {
+    void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument) override {
         router_.RaiseBoothEvent(panel, event, argument);
         if (ledger != nullptr) {
             ledger->Commit();

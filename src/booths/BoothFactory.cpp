@@ -7,7 +7,7 @@ KabinaInert::KabinaInert(BoothKind kind, int panel, int16_t boothNumber, BoothEn
     SetUpAsKind(kind);
 }
 
-int16_t KabinaInert::HandleEvent(uint32_t, int32_t) {
+int16_t KabinaInert::HandleEvent(BoothEvent, int32_t) {
     return 0;
 }
 

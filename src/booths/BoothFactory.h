@@ -36,7 +36,7 @@ class KabinaInert final : public Kabina {
   public:
     KabinaInert(BoothKind kind, int panel, int16_t boothNumber, BoothEnvironment& env);
 
-    int16_t HandleEvent(uint32_t event, int32_t argument) override;
+    int16_t HandleEvent(BoothEvent event, int32_t argument) override;
     BoothSnapshot GetInfo() override;
     void AddAdvance(int32_t amount) override;
     std::optional<BoothSlotRecord> KeptRecord() const override { return kept_; }

@@ -4,20 +4,31 @@
 // office wires each to its subsystem; tests record them.
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "booths/BoothSnapshot.h"
+#include "common/ControllerCodes.h"
 
 namespace miradel {
 
-// Commands to the booth controller (line = the booth's panel index).
+// Commands to the booth controller; a booth's line is its panel index. The office queues each
+// command's frame; tests record the commands.
 class ControllerLine {
   public:
     virtual ~ControllerLine() = default;
-    virtual void Queue(std::initializer_list<uint8_t> data) = 0;
+    virtual void Send(const ControllerCommand& command) = 0;
+
+    void SetLine(int panel, LineState state) { Send(ControllerCommand::SetLine(panel, state)); }
+    // The controller answers with the line's state (handset down, up, reversed).
+    void AskLine(int panel) { Send(ControllerCommand::AskLine(panel)); }
+    void DialDigit(int panel, int digit) { Send(ControllerCommand::DialDigit(panel, digit)); }
+    // The 30-second warning.
+    void Whistle(int panel) { Send(ControllerCommand::Whistle(panel)); }
+    void CallOperator() { Send(ControllerCommand::CallOperator()); }
+    // Ends the operator's call signal; the operator's "Снять вызов" sends it too.
+    void CancelCall() { Send(ControllerCommand::CancelCall()); }
 };
 
 struct PrefixMatch {

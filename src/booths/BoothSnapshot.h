@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "booths/InfoKabin.h"
+#include "common/BoothCodes.h"
 
 namespace miradel {
 
 struct BoothSnapshot {
-    int16_t state = 0;
+    BoothState state = BoothState::kAbsent;
     int16_t boothNumber = 0;
     int32_t panel = 0;
     int32_t advanceLeft = 0;   // hundredths

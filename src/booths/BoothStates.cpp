@@ -25,18 +25,18 @@ constexpr std::array<std::string_view, kPictureCount> kPictureNames{
     "TLF_NO",    "TLF_EMPTY",   "TLF_ISH", "TLF_NABOR",  "TLF_RAZG",   "TLF_RING",
     "TLF_ALARM", "TLF_NOAVANS", "TLF_15",  "TLF_LAST30", "TLF_STOPPED"};
 
-bool Known(int state) {
-    return state >= 0 && state < kStateCount;
+bool Known(BoothState state) {
+    return BoothStateFromCode(StateCode(state)).has_value();
 }
 
 }  // namespace
 
-std::string_view StateCaption(int state) {
-    return Known(state) ? kStates[state].caption : "";
+std::string_view StateCaption(BoothState state) {
+    return Known(state) ? kStates[StateCode(state)].caption : "";
 }
 
-int StatePicture(int state) {
-    return Known(state) ? kStates[state].picture : -1;
+int StatePicture(BoothState state) {
+    return Known(state) ? kStates[StateCode(state)].picture : -1;
 }
 
 std::string_view PictureName(int picture) {

@@ -3,14 +3,15 @@
 
 #include <string_view>
 
+#include "common/BoothCodes.h"
+
 namespace miradel {
 
-inline constexpr int kStateCount = 33;  // codes 0..32
 inline constexpr int kPictureCount = 11;
 
-// "выключен" for 1 ... ; an unknown code gives an empty caption and picture -1.
-std::string_view StateCaption(int state);
-int StatePicture(int state);
+// "выключен" for kSwitchedOff ... ; a value outside 0..32 gives an empty caption and picture -1.
+std::string_view StateCaption(BoothState state);
+int StatePicture(BoothState state);
 
 // Resource names of the pictures: 0 "TLF_NO" ... 10 "TLF_STOPPED"; empty when unknown.
 std::string_view PictureName(int picture);

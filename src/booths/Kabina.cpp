@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "booths/BoothEvents.h"
 #include "booths/BoothStates.h"
 
 namespace miradel {
@@ -14,7 +13,7 @@ Kabina::Kabina(int panel, int16_t boothNumber, BoothEnvironment& env)
     view_.moneyLabel.visible = false;
 }
 
-int16_t Kabina::HandleEvent(uint32_t, int32_t) {
+int16_t Kabina::HandleEvent(BoothEvent, int32_t) {
     return 0;
 }
 
@@ -27,7 +26,7 @@ BoothSnapshot Kabina::GetInfo() {
 void Kabina::AddAdvance(int32_t) {}
 
 void Kabina::Resume(int32_t advance) {
-    HandleEvent(kEventSwitchOn, advance);
+    HandleEvent(BoothEvent::kSwitchOn, advance);
 }
 
 void Kabina::NoteMove(MoneyMoveKind kind, int32_t ticket, int32_t amount) {
@@ -39,12 +38,12 @@ void Kabina::NoteMove(MoneyMoveKind kind, int32_t ticket, int32_t amount) {
 void Kabina::SetUpAsKind(BoothKind kind) {
     const BoothKindInfo& info = KindInfo(kind);
     kind_ = kind;
-    state_ = 1;
+    state_ = BoothState::kSwitchedOff;
     view_.nameLabel.text = std::string(info.nameText) + std::to_string(boothNumber_);
     view_.nameLabel.textColour = info.nameColour;
     view_.nameLabel.background = info.nameBackground;
-    view_.button.text = std::string(StateCaption(1));
-    view_.button.picture = StatePicture(1);
+    view_.button.text = std::string(StateCaption(state_));
+    view_.button.picture = StatePicture(state_);
     view_.button.hint = std::string(info.buttonHint);
     switch (kind) {
         case kKindZakaz:
@@ -112,13 +111,13 @@ void Kabina::SetMoneyLook(Align align, Colour background) {
     }
 }
 
-void Kabina::WriteSlotState(int16_t slotState) {
-    env_.kabin.Modify([&](KabinData& d) { d.Record(panel_).state = slotState; });
+void Kabina::WriteSlotState(BoothState slotState) {
+    env_.kabin.Modify([&](KabinData& d) { d.Record(panel_).state = StateCode(slotState); });
 }
 
-void Kabina::WriteSlot(int16_t slotState, int32_t advance) {
+void Kabina::WriteSlot(BoothState slotState, int32_t advance) {
     env_.kabin.Modify([&](KabinData& d) {
-        d.Record(panel_).state = slotState;
+        d.Record(panel_).state = StateCode(slotState);
         d.Record(panel_).advance = advance;
     });
 }

@@ -13,6 +13,7 @@
 #include "booths/BoothKinds.h"
 #include "booths/BoothSnapshot.h"
 #include "booths/DisplayElement.h"
+#include "common/BoothCodes.h"
 
 namespace miradel {
 
@@ -25,7 +26,7 @@ class Kabina {
     Kabina(const Kabina&) = delete;
     Kabina& operator=(const Kabina&) = delete;
 
-    virtual int16_t HandleEvent(uint32_t event, int32_t argument);
+    virtual int16_t HandleEvent(BoothEvent event, int32_t argument);
     virtual BoothSnapshot GetInfo();
     virtual void AddAdvance(int32_t amount);
 
@@ -42,7 +43,7 @@ class Kabina {
     virtual std::optional<BoothSlotRecord> KeptRecord() const { return std::nullopt; }
 
     int16_t Kind() const { return kind_; }
-    int16_t State() const { return state_; }
+    BoothState State() const { return state_; }
     int Panel() const { return panel_; }
     int16_t BoothNumber() const { return boothNumber_; }
 
@@ -56,17 +57,18 @@ class Kabina {
     bool RedrawPending() const { return redraw_; }
 
   protected:
-    // The part every kind's constructor shares: kind, state 1 ("выключен"), the name label,
-    // the button of state 1, the starting money text, and the three elements shown.
+    // The part every kind's constructor shares: kind, switched off, the name label, the button
+    // of the switched-off state, the starting money text, and the three elements shown.
     void SetUpAsKind(BoothKind kind);
 
-    void SetState(int16_t state) { state_ = state; }
+    void SetState(BoothState state) { state_ = state; }
 
     // Kinds that redraw on the next tick: mark the button for redraw after a state change ...
     void RequestRedraw() { redraw_ = true; }
     // ... and on the second tick, when marked: hide, caption and picture of the state, show.
     // When the picture cannot be put on the button, the button stays hidden without a picture,
-    // the mark stays for the next tick, the picture is loaded anew and event 35 is logged.
+    // the mark stays for the next tick, the picture is loaded anew and operator event 35 is
+    // logged.
     void RedrawIfRequested();
     // The same at once, with the same recovery (the automatic booth's idle state).
     void DrawStateNow();
@@ -77,8 +79,8 @@ class Kabina {
     void SetMoneyLook(Align align, Colour background);
 
     // The booth's own kabin.cfg record: its state and the advance it holds.
-    void WriteSlotState(int16_t slotState);
-    void WriteSlot(int16_t slotState, int32_t advance);
+    void WriteSlotState(BoothState slotState);
+    void WriteSlot(BoothState slotState, int32_t advance);
 
     // Tells the money journal of a movement of this booth's money.
     void NoteMove(MoneyMoveKind kind, int32_t ticket, int32_t amount);
@@ -92,7 +94,7 @@ class Kabina {
 
     BoothEnvironment& env_;
     int16_t kind_ = kKindNone;
-    int16_t state_ = 0;
+    BoothState state_ = BoothState::kAbsent;
     int16_t panel_;
     int16_t boothNumber_;
     bool dialogOpen_ = false;

@@ -3,25 +3,17 @@
 #include <algorithm>
 
 #include "booths/Billing.h"
-#include "booths/BoothEvents.h"
-#include "state/Kassa.h"
 #include "common/Money.h"
+#include "state/Kassa.h"
 
 namespace miradel {
 
 using namespace appcfg;
+using S = BoothState;
 
 namespace {
 
-constexpr uint8_t kCmdSetLine = 3;
-constexpr uint8_t kCmdAskLine = 4;
-constexpr uint8_t kCmdWhistle = 7;
-constexpr uint8_t kCmdCallOperator = 8;
-constexpr uint8_t kCmdCancelCall = 9;
-constexpr uint8_t kLineOff = 0;
-constexpr uint8_t kLineConnected = 1;
-constexpr uint8_t kLineTalk = 2;
-bool In(int16_t state, std::initializer_list<int16_t> states) {
+bool In(BoothState state, std::initializer_list<BoothState> states) {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
@@ -35,47 +27,47 @@ KabinaAvtomat::KabinaAvtomat(int panel, int16_t boothNumber, BoothEnvironment& e
     SetUpAsKind(kKindAvtomat);
 }
 
-int16_t KabinaAvtomat::HandleEvent(uint32_t event, int32_t argument) {
+int16_t KabinaAvtomat::HandleEvent(BoothEvent event, int32_t argument) {
     switch (event) {
-        case kEventClose:
+        case BoothEvent::kClose:
             idleSeconds_ = 0;
             inductorBlock_ = true;
             inductorBlockSeconds_ = 0;
-            if (State() == 6) {
-                Enter(7);
+            if (State() == S::kTalk) {
+                HangUpAndBill();
             }
-            Enter(1);
+            SwitchOff();
             return kResultOk;
-        case kEventSwitchOn:
+        case BoothEvent::kSwitchOn:
             SwitchOn(argument);
             return kResultOk;
-        case kEventHandsetUp:
+        case BoothEvent::kHandsetUp:
             HandsetUp();
             return kResultOk;
-        case kEventDigit:
+        case BoothEvent::kDigit:
             return Digit(argument);
-        case kEventPolarityReversal:
+        case BoothEvent::kPolarityReversal:
             return Polarity();
-        case kEventHandsetDown:
+        case BoothEvent::kHandsetDown:
             HandsetDown();
             return kResultOk;
-        case kEventInductor:
+        case BoothEvent::kInductor:
             Inductor();
             return kResultOk;
-        case kEventSecondTick:
+        case BoothEvent::kSecondTick:
             SecondTick();
             return kResultOk;
-        case kEventCloseWithReceipt:
+        case BoothEvent::kCloseWithReceipt:
             inductorBlock_ = true;
             inductorBlockSeconds_ = 0;
-            if (State() == 6) {
-                Enter(7);
+            if (State() == S::kTalk) {
+                HangUpAndBill();
             }
-            Enter(12);
+            SettleWithReceipt();
             return kResultOk;
-        case kEventError:
+        case BoothEvent::kError:
             idleSeconds_ = 0;
-            Enter(9);
+            BlockOnError();
             return kResultOk;
         default:
             return kResultOk;
@@ -100,14 +92,14 @@ BoothSnapshot KabinaAvtomat::GetInfo() {
 // ---- events ----
 
 void KabinaAvtomat::SwitchOn(int32_t amount) {
-    if (State() == 1) {
-        SetState(2);
+    if (State() == S::kSwitchedOff) {
+        SetState(S::kSwitchedOn);
         advanceTaken_ = advanceLeft_ = amount;
         receiptNumber_ = Env().config.Get(kNextBoothReceipt);
         Env().config.Set(kNextBoothReceipt, receiptNumber_ + 1);
         RequestRedraw();
         SetMoneyText(MoneyPanelText(amount));
-        WriteSlot(2, amount);
+        WriteSlot(S::kSwitchedOn, amount);
         Kassa(Env().kassa).TakeBoothAdvance(amount);
         if (!resuming_) {
             NoteMove(MoneyMoveKind::kAdvance, receiptNumber_, amount);
@@ -127,15 +119,15 @@ void KabinaAvtomat::SwitchOn(int32_t amount) {
 void KabinaAvtomat::HandsetUp() {
     idleSeconds_ = 0;
     LogMark("U");
-    const int16_t state = State();
-    if (In(state, {2, 8, 32})) {
-        Enter(3);
+    const BoothState state = State();
+    if (In(state, {S::kSwitchedOn, S::kCallingOperator, S::kIdle})) {
+        ReadyToDial();
         Lcd(kLcdHandsetUp);
-    } else if (In(state, {4, 11}) && digitCount_ > 2) {
-        Enter(14);
-    } else if (state == 6 && Option(kClearByCalledParty) && !Option(kShortPolarity)) {
-        Enter(7);
-        Enter(31);
+    } else if (In(state, {S::kDialling, S::kNumberComplete}) && digitCount_ > 2) {
+        ResetOnError();
+    } else if (state == S::kTalk && Option(kClearByCalledParty) && !Option(kShortPolarity)) {
+        HangUpAndBill();
+        ClearedByCalledParty();
     }
 }
 
@@ -144,29 +136,29 @@ int16_t KabinaAvtomat::Digit(int32_t value) {
         return kResultOk;  // not a digit the controller can report: nothing was dialled
     }
     idleSeconds_ = 0;
-    if (State() == 8) {
-        services_.line.Queue({kCmdCancelCall});
+    if (State() == S::kCallingOperator) {
+        services_.line.CancelCall();
     }
-    if (!In(State(), {3, 4, 6, 11})) {
-        Enter(14);
+    if (!In(State(), {S::kHandsetUp, S::kDialling, S::kTalk, S::kNumberComplete})) {
+        ResetOnError();
         return kResultOk;
     }
-    if (State() == 6) {  // dialling during talk ends the call
-        Enter(7);
-        Enter(14);
+    if (State() == S::kTalk) {  // dialling during talk ends the call
+        HangUpAndBill();
+        ResetOnError();
         return kResultOk;
     }
     const int digit = value == 10 ? 0 : value;
     const char digitChar = static_cast<char>('0' + digit);
     bool firstDigitPosted = false;
-    if (State() == 3) {
-        Enter(4);
+    if (State() == S::kHandsetUp) {
+        BeginDialling();
         SetMoneyText("");
         SetMoneyLook(Align::Left, View().moneyLabel.background);
         Lcd(kLcdFirstDigit, digit);
         firstDigitPosted = true;
     }
-    if (In(State(), {4, 11})) {
+    if (In(State(), {S::kDialling, S::kNumberComplete})) {
         if (digitCount_ < kMaxDialledDigits) {
             digits_.push_back(digitChar);
             std::string label = View().moneyLabel.text;
@@ -186,7 +178,7 @@ int16_t KabinaAvtomat::Digit(int32_t value) {
         ++digitCount_;
     }
 
-    if (State() == 4) {
+    if (State() == S::kDialling) {
         if (digitCount_ >= 3 && digitCount_ <= 5) {
             const std::optional<PrefixMatch> match = services_.tariffs.FindPrefix(digits_);
             if (!match && digitCount_ == 5) {
@@ -204,7 +196,7 @@ int16_t KabinaAvtomat::Digit(int32_t value) {
         if (analysisLength_ > 0 && digitCount_ >= analysisLength_) {
             tariff_ = services_.tariffs.TariffNow(digits_);
             if (tariff_ != -1 && freeNumber_) {
-                Enter(6);
+                StartTalk();
                 return kResultOk;
             }
             if (tariff_ == -1) {
@@ -217,26 +209,26 @@ int16_t KabinaAvtomat::Digit(int32_t value) {
                 return DiallingError(kResultAdvanceTooSmall);
             }
             if (flatNumber_ && Option(kServiceWithoutPolarity)) {
-                Enter(6);
+                StartTalk();
                 return kResultOk;
             }
             remaining_ = TalkSeconds(advanceLeft_, tariff_);
         }
         if (digitCount_ == numberLength_) {
-            Enter(11);
+            AwaitStart();
         }
-    } else if (State() == 11 && Option(kAutoTariffStart) == 0) {
+    } else if (State() == S::kNumberComplete && Option(kAutoTariffStart) == 0) {
         if (startWait_ >= Option(kStartDelay) && value == Option(kStartDigit)) {
-            Enter(6);
+            StartTalk();
         }
-        if (State() == 11) {
+        if (State() == S::kNumberComplete) {
             startWait_ = 0;
         }
     }
 
     if (maximumDigits_ > 0 && digitCount_ > maximumDigits_) {
-        Enter(7);
-        Enter(14);
+        HangUpAndBill();
+        ResetOnError();
     }
     return kResultOk;
 }
@@ -244,13 +236,14 @@ int16_t KabinaAvtomat::Digit(int32_t value) {
 int16_t KabinaAvtomat::Polarity() {
     idleSeconds_ = 0;
     LogMark("P");
-    const int16_t state = State();
-    if (state == 6 || (state == 4 && digitCount_ == 1)) {
+    const BoothState state = State();
+    if (state == S::kTalk || (state == S::kDialling && digitCount_ == 1)) {
         return kResultOk;
     }
     const bool byPolarity = Option(kAutoTariffStart) == 1;
-    if (In(state, {4, 11, 32}) && numberLength_ > 0 && digitCount_ >= numberLength_ && byPolarity) {
-        Enter(6);
+    if (In(state, {S::kDialling, S::kNumberComplete, S::kIdle}) && numberLength_ > 0 &&
+        digitCount_ >= numberLength_ && byPolarity) {
+        StartTalk();
         return kResultOk;
     }
     if (byPolarity) {
@@ -267,7 +260,7 @@ void KabinaAvtomat::HandsetDown() {
     }
     inductorBlock_ = true;
     inductorBlockSeconds_ = 0;
-    Enter(7);
+    HangUpAndBill();
 }
 
 void KabinaAvtomat::Inductor() {
@@ -275,38 +268,38 @@ void KabinaAvtomat::Inductor() {
     if (inductorBlock_) {
         return;
     }
-    if (In(State(), {1, 2})) {
+    if (In(State(), {S::kSwitchedOff, S::kSwitchedOn})) {
         savedState_ = State();
-        SetState(8);
+        SetState(S::kCallingOperator);
         RequestRedraw();
-        services_.line.Queue({kCmdCallOperator});
+        services_.line.CallOperator();
     }
 }
 
 void KabinaAvtomat::SecondTick() {
     RedrawIfRequested();
 
-    if (State() == 32) {
+    if (State() == S::kIdle) {
         ++idleSeconds_;
         SetMoneyText(TalkTimeText(idleSeconds_));
         return;
     }
-    if (!In(State(), {1, 6})) {
+    if (!In(State(), {S::kSwitchedOff, S::kTalk})) {
         ++idleSeconds_;
         if (Option(kIdleControl) && idleSeconds_ >= Option(kIdleMaxSeconds)) {
-            Enter(32);
+            GoIdle();
         }
     }
 
-    if (State() == 11) {
+    if (State() == S::kNumberComplete) {
         ++startWait_;
         if (Option(kStartByTime) && startWait_ >= Option(kStartByTimeSeconds) &&
             Option(kAutoTariffStart) == 0) {
-            Enter(6);
+            StartTalk();
         }
     }
 
-    if (State() == 6) {
+    if (State() == S::kTalk) {
         if (Option(kExtraChargeOn) && elapsed_ == Option(kExtraChargeGraceSeconds) &&
             numberLength_ > 7) {
             elapsed_ += remaining_ - remainingAfterExtra_;
@@ -320,20 +313,20 @@ void KabinaAvtomat::SecondTick() {
         SetMoneyText(TalkTimeText(elapsed_));
         if (remaining_ <= 0) {
             remaining_ = 0;
-            Enter(7);
+            HangUpAndBill();
         }
     }
 
     if (remaining_ == 30) {  // the warning second is metered in addition
         ++elapsed_;
         --remaining_;
-        services_.line.Queue({kCmdWhistle, static_cast<uint8_t>(Panel())});
+        services_.line.Whistle(Panel());
         RequestRedraw();
     }
 
-    if (In(State(), {14, 31})) {
+    if (In(State(), {S::kErrorReset, S::kLineCleared})) {
         if (++resetSeconds_ >= 3) {
-            ResetAfterError();
+            ReconnectAfterError();
         }
     }
 
@@ -347,12 +340,12 @@ void KabinaAvtomat::SecondTick() {
 
 void KabinaAvtomat::Resume(int32_t advance) {
     resuming_ = true;
-    HandleEvent(kEventSwitchOn, advance);
+    HandleEvent(BoothEvent::kSwitchOn, advance);
     resuming_ = false;
 }
 
 std::optional<RunningCall> KabinaAvtomat::RunningCallNow() const {
-    if (State() != 6) {
+    if (State() != S::kTalk) {
         return std::nullopt;
     }
     RunningCall call;
@@ -375,21 +368,21 @@ std::optional<RunningCall> KabinaAvtomat::RunningCallNow() const {
 }
 
 void KabinaAvtomat::EndTalkForSettlement() {
-    if (State() == 6) {
-        Enter(7);
+    if (State() == S::kTalk) {
+        HangUpAndBill();
     }
 }
 
 void KabinaAvtomat::AddAdvance(int32_t amount) {
-    if (State() == 1) {
+    if (State() == S::kSwitchedOff) {
         return;
     }
     advanceTaken_ += amount;
     advanceLeft_ += amount;
-    WriteSlot(2, advanceLeft_);
+    WriteSlot(S::kSwitchedOn, advanceLeft_);
     Kassa(Env().kassa).TakeBoothAdvance(amount);
     NoteMove(MoneyMoveKind::kTopUp, receiptNumber_, amount);
-    if (State() == 6) {
+    if (State() == S::kTalk) {
         // At a tariff of 0 the talk already has its full hour; the advance only waits. The
         // time after the additional charge grows too, or the charge's second would turn the
         // added money into billed talk.
@@ -410,71 +403,62 @@ void KabinaAvtomat::AddAdvance(int32_t amount) {
 
 // ---- transitions ----
 
-void KabinaAvtomat::Enter(int16_t target) {
-    switch (target) {
-        case 1:
-            EnterSwitchedOff(false);
-            break;
-        case 3:
-            EnterHandsetUp();
-            break;
-        case 4:
-            SetState(4);
-            RequestRedraw();
-            break;
-        case 6:
-            EnterTalk();
-            break;
-        case 7:
-            HangUpAndBill();
-            break;
-        case 9:
-            if (State() == 1) {
-                break;
-            }
-            if (DialogOpen()) {
-                services_.dialog.Close();
-                SetDialogOpen(false);
-            }
-            LineState(kLineOff);
-            SetState(9);
-            RequestRedraw();
-            Lcd(kLcdError);
-            ShowAdvanceLeft();
-            break;
-        case 12:
-            EnterSwitchedOff(true);
-            break;
-        case 13:
-            LineState(kLineOff);
-            SetState(13);
-            RequestRedraw();
-            break;
-        case 14:
-            EnterError(14, true);
-            break;
-        case 31:
-            EnterError(31, false);
-            break;
-        case 32:
-            EnterIdle();
-            break;
-        default:
-            SetState(target);
-            break;
-    }
+void KabinaAvtomat::SwitchOff() {
+    Settle(false);
 }
 
-void KabinaAvtomat::EnterSwitchedOff(bool forceReceipt) {
-    // Settlement: the receipt, the rest of the advance back to the client, the booth cleared.
+void KabinaAvtomat::SettleWithReceipt() {
+    Settle(true);
+}
+
+void KabinaAvtomat::BeginDialling() {
+    SetState(S::kDialling);
+    RequestRedraw();
+}
+
+void KabinaAvtomat::AwaitStart() {
+    SetState(S::kNumberComplete);
+}
+
+void KabinaAvtomat::BlockOnError() {
+    if (State() == S::kSwitchedOff) {
+        return;
+    }
+    if (DialogOpen()) {
+        services_.dialog.Close();
+        SetDialogOpen(false);
+    }
+    SwitchLine(LineState::kOff);
+    SetState(S::kBlocked);
+    RequestRedraw();
+    Lcd(kLcdError);
+    ShowAdvanceLeft();
+}
+
+void KabinaAvtomat::RefuseAtCallLimit() {
+    SwitchLine(LineState::kOff);
+    SetState(S::kCallLimit);
+    RequestRedraw();
+}
+
+void KabinaAvtomat::ResetOnError() {
+    SwitchLineOffOnError(S::kErrorReset, true);
+}
+
+void KabinaAvtomat::ClearedByCalledParty() {
+    SwitchLineOffOnError(S::kLineCleared, false);
+}
+
+void KabinaAvtomat::Settle(bool forceReceipt) {
+    // The receipt, the rest of the advance back to the client, the booth cleared.
     if (!records_.empty() && (forceReceipt || Option(kPrintSettlement))) {
         services_.receipts.PrintSettlementReceipt(GetInfo());
     }
     Kassa(Env().kassa).PayBackBoothAdvance(advanceLeft_);
-    if (State() != 1) {
+    if (State() != S::kSwitchedOff) {
         NoteMove(MoneyMoveKind::kSettle, receiptNumber_, advanceLeft_);
     }
-    SetState(1);
+    SetState(S::kSwitchedOff);
     RequestRedraw();
     advanceLeft_ = 0;
     SetMoneyText("0.00");
@@ -492,26 +476,26 @@ void KabinaAvtomat::EnterSwitchedOff(bool forceReceipt) {
     receiptNumber_ = 0;
     records_.clear();
     current_ = {};
-    WriteSlot(1, 0);
+    WriteSlot(S::kSwitchedOff, 0);
     Lcd(kLcdSwitchedOff);
     Lamp(kLampOff);
     SetMoneyLook(Align::Centre, View().moneyLabel.background);
 }
 
-void KabinaAvtomat::EnterHandsetUp() {
-    if (State() == 8) {
-        services_.line.Queue({kCmdCancelCall});
+void KabinaAvtomat::ReadyToDial() {
+    if (State() == S::kCallingOperator) {
+        services_.line.CancelCall();
     }
     if (records_.size() >= kMaxCallRecords) {
-        Enter(13);
+        RefuseAtCallLimit();
         return;
     }
-    SetState(3);
+    SetState(S::kHandsetUp);
     RequestRedraw();
     Lcd(kLcdHandsetUp);
 }
 
-void KabinaAvtomat::EnterTalk() {
+void KabinaAvtomat::StartTalk() {
     const int32_t extraPrice = Option(kExtraChargePrice);
     const int32_t extraGrace = Option(kExtraChargeGraceSeconds);
     if (tariff_ <= 0) {
@@ -522,7 +506,7 @@ void KabinaAvtomat::EnterTalk() {
         remainingAfterExtra_ =
             std::max(TalkSeconds(std::max(advanceLeft_ - extraPrice, 0), tariff_) - extraGrace, 1);
     }
-    SetState(6);
+    SetState(S::kTalk);
     RequestRedraw();
     Lcd(kLcdTalk, remaining_);
     const LocalDateTime now = Env().clock.Now();
@@ -534,31 +518,34 @@ void KabinaAvtomat::EnterTalk() {
     current_.minute = static_cast<uint8_t>(now.minute);
     current_.second = static_cast<uint8_t>(now.second);
     current_.hundredths = static_cast<uint8_t>(now.hundredths);
-    LineState(kLineTalk);
+    SwitchLine(LineState::kTalk);
     SetMoneyLook(Align::Centre, View().moneyLabel.background);
 }
 
 void KabinaAvtomat::HangUpAndBill() {
-    const int16_t state = State();
-    if (state == 8) {
+    const BoothState state = State();
+    if (state == S::kCallingOperator) {
         SetState(savedState_);
         RequestRedraw();
-        services_.line.Queue({kCmdCancelCall});
+        services_.line.CancelCall();
         return;
     }
-    if (In(state, {0, 1, 2, 7, 9, 10, 13, 14, 15, 31})) {
+    if (In(state, {S::kAbsent, S::kSwitchedOff, S::kSwitchedOn, S::kBetweenCalls, S::kBlocked,
+                   S::kAdvanceUsedUp, S::kCallLimit, S::kErrorReset, S::kIncomingEnded,
+                   S::kLineCleared})) {
         return;
     }
     digitCount_ = 0;
     startWait_ = 0;
     maximumDigits_ = 0;
     freeNumber_ = false;
-    const Bill bill = state == 6 ? BillTalk(Metered(), advanceLeft_, AutomaticBilling()) : Bill{};
+    const Bill bill =
+        state == S::kTalk ? BillTalk(Metered(), advanceLeft_, AutomaticBilling()) : Bill{};
     if (bill.billed) {
         BillCall(bill);
-    } else if (state == 6) {  // within the grace time: free, no record
-        LineState(kLineConnected);
-        SetState(2);
+    } else if (state == S::kTalk) {  // within the grace time: free, no record
+        SwitchLine(LineState::kConnected);
+        SetState(S::kSwitchedOn);
         RequestRedraw();
         remaining_ = 0;
         digits_.clear();
@@ -567,7 +554,7 @@ void KabinaAvtomat::HangUpAndBill() {
         ShowAdvanceLeft();
         Lcd(kLcdSwitchedOn, advanceLeft_);
     } else {
-        SetState(2);
+        SetState(S::kSwitchedOn);
         RequestRedraw();
         remaining_ = 0;
         tariff_ = 0;
@@ -582,7 +569,7 @@ void KabinaAvtomat::HangUpAndBill() {
 }
 
 void KabinaAvtomat::BillCall(const Bill& bill) {
-    LineState(kLineConnected);
+    SwitchLine(LineState::kConnected);
     flatNumber_ = false;
     const int32_t charge = bill.charge;
     advanceLeft_ = bill.advanceLeft;
@@ -590,19 +577,19 @@ void KabinaAvtomat::BillCall(const Bill& bill) {
     lastCharge_ = charge;
     const bool exhausted = advanceLeft_ == 0;
     if (!exhausted) {
-        SetState(2);
+        SetState(S::kSwitchedOn);
         RequestRedraw();
         remaining_ = 0;
         ShowAdvanceLeft();
         Lcd(kLcdSwitchedOn, advanceLeft_);
     } else {
-        LineState(kLineOff);
-        SetState(10);
+        SwitchLine(LineState::kOff);
+        SetState(S::kAdvanceUsedUp);
         RequestRedraw();
         remaining_ = 0;
         SetMoneyText("0.00");
         Lcd(kLcdAdvanceUsedUp);
-        WriteSlot(10, 0);
+        WriteSlot(S::kAdvanceUsedUp, 0);
     }
     current_.boothNumber = BoothNumber();
     current_.SetDigits(digits_);
@@ -615,8 +602,8 @@ void KabinaAvtomat::BillCall(const Bill& bill) {
     WriteCallRecord(records_.back());
     Kassa(Env().kassa).BillBoothCall(charge);
     NoteMove(MoneyMoveKind::kCharge, receiptNumber_, charge);
-    // kabin.cfg keeps 10 for a booth whose advance is spent, 2 otherwise.
-    WriteSlot(exhausted ? 10 : 2, advanceLeft_);
+    // kabin.cfg keeps a spent advance as such, so the booth resumes as it was.
+    WriteSlot(exhausted ? S::kAdvanceUsedUp : S::kSwitchedOn, advanceLeft_);
 }
 
 MeteredTalk KabinaAvtomat::Metered() const {
@@ -636,8 +623,8 @@ void KabinaAvtomat::WriteCallRecord(const InfoKabin& call) {
         {call, receiptNumber_, Env().config.Get(kOperatorOnDuty), advanceTaken_, advanceLeft_});
 }
 
-void KabinaAvtomat::EnterError(int16_t state, bool clearNumberFlags) {
-    if (State() == 1) {
+void KabinaAvtomat::SwitchLineOffOnError(BoothState state, bool clearNumberFlags) {
+    if (State() == S::kSwitchedOff) {
         return;
     }
     ClearDigitData();
@@ -647,36 +634,40 @@ void KabinaAvtomat::EnterError(int16_t state, bool clearNumberFlags) {
         freeNumber_ = false;
         flatNumber_ = false;
     }
-    LineState(kLineOff);
+    SwitchLine(LineState::kOff);
     SetState(state);
     RequestRedraw();
-    if (state == 14) {
+    if (state == S::kErrorReset) {
         Lcd(kLcdError);
     }
     ShowAdvanceLeft();
 }
 
-void KabinaAvtomat::EnterIdle() {
-    SetState(32);
+void KabinaAvtomat::GoIdle() {
+    SetState(S::kIdle);
     DrawStateNow();
     SetMoneyLook(Align::Centre, View().moneyLabel.background);
 }
 
-void KabinaAvtomat::ResetAfterError() {
+void KabinaAvtomat::ReconnectAfterError() {
     if (DialogOpen()) {
         services_.dialog.Refresh(GetInfo());
     }
-    SetState(2);
+    SetState(S::kSwitchedOn);
     resetSeconds_ = 0;
     RequestRedraw();
-    services_.line.Queue({kCmdAskLine, static_cast<uint8_t>(Panel())});
-    LineState(kLineConnected);
+    services_.line.AskLine(Panel());
+    SwitchLine(LineState::kConnected);
     ShowAdvanceLeft();
     SetMoneyLook(Align::Centre, Colour::MenuBackground);
 }
 
 int16_t KabinaAvtomat::DiallingError(int16_t result) {
-    Enter(Option(kErrorReaction) == 0 ? 9 : 14);
+    if (Option(kErrorReaction) == 0) {
+        BlockOnError();
+    } else {
+        ResetOnError();
+    }
     return result;
 }
 
@@ -708,8 +699,8 @@ void KabinaAvtomat::Lamp(int type) {
     }
 }
 
-void KabinaAvtomat::LineState(uint8_t state) {
-    services_.line.Queue({kCmdSetLine, static_cast<uint8_t>(Panel()), state});
+void KabinaAvtomat::SwitchLine(LineState state) {
+    services_.line.SetLine(Panel(), state);
 }
 
 }  // namespace miradel

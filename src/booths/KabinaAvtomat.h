@@ -40,7 +40,7 @@ class KabinaAvtomat final : public Kabina {
   public:
     KabinaAvtomat(int panel, int16_t boothNumber, BoothEnvironment& env, BoothServices& services);
 
-    int16_t HandleEvent(uint32_t event, int32_t argument) override;
+    int16_t HandleEvent(BoothEvent event, int32_t argument) override;
     BoothSnapshot GetInfo() override;
     void AddAdvance(int32_t amount) override;
     void Resume(int32_t advance) override;
@@ -66,18 +66,26 @@ class KabinaAvtomat final : public Kabina {
     void Inductor();
     void SecondTick();
 
-    // The booth's transitions, by target state.
-    void Enter(int16_t target);
-    void EnterSwitchedOff(bool forceReceipt);
-    void EnterHandsetUp();
-    void EnterTalk();
-    void HangUpAndBill();
+    // The booth's transitions.
+    void SwitchOff();          // the settlement; the receipt as "Печать расчета" says
+    void SettleWithReceipt();  // the settlement with "Печать": the receipt whenever calls were made
+    void Settle(bool forceReceipt);
+    void ReadyToDial();  // handset lifted; refused at the call limit
+    void BeginDialling();
+    void AwaitStart();  // the number is complete
+    void StartTalk();
+    void HangUpAndBill();  // a call under way is billed; the line back to dial tone
     void BillCall(const Bill& bill);
     MeteredTalk Metered() const;
     BillingOptions AutomaticBilling() const;
-    void EnterError(int16_t state, bool clearNumberFlags);
-    void EnterIdle();
-    void ResetAfterError();
+    void BlockOnError();  // line off until the operator settles the booth
+    void RefuseAtCallLimit();
+    void ResetOnError();          // line off, reconnected after three seconds
+    void ClearedByCalledParty();  // the same, after the called party hung up
+    void SwitchLineOffOnError(BoothState state, bool clearNumberFlags);
+    void GoIdle();
+    void ReconnectAfterError();
+    // By "Реакция на ошибку": blocked or reset.
     int16_t DiallingError(int16_t result);
 
     void ClearDigitData();
@@ -86,7 +94,7 @@ class KabinaAvtomat final : public Kabina {
     void LogMark(std::string_view mark);
     void Lcd(int type, int32_t value = 0);
     void Lamp(int type);
-    void LineState(uint8_t state);
+    void SwitchLine(LineState state);
     bool Option(appcfg::Flag flag) const { return Env().config.Get(flag); }
     int32_t Option(appcfg::I32 field) const { return Env().config.Get(field); }
     int32_t Option(appcfg::I16 field) const { return Env().config.Get(field); }
@@ -110,7 +118,7 @@ class KabinaAvtomat final : public Kabina {
     std::vector<InfoKabin> records_;
     int32_t receiptNumber_ = 0;
     int16_t resetSeconds_ = 0;
-    int16_t savedState_ = 0;
+    BoothState savedState_ = BoothState::kAbsent;
     int16_t inductorBlockSeconds_ = 0;
     bool inductorBlock_ = false;
     bool freeNumber_ = false;

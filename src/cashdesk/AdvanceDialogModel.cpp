@@ -11,9 +11,6 @@ namespace miradel {
 
 namespace {
 
-constexpr int16_t kStateIdle = 1;
-constexpr int16_t kStateAdvanceUsedUp = 10;
-
 // "%u.%.2u" of a money amount; a negative one keeps its sign in front.
 std::string GridMoney(int32_t value) {
     return MoneyFieldText(value);
@@ -77,7 +74,7 @@ void AdvanceDialogModel::Open(const BoothSnapshot& b) {
     view_ = AdvanceDialogView{};
     view_.caption = fmt::format(" Кабина - {}", b.boothNumber);
     view_.callsLine = fmt::format("Переговоров - {}", b.calls);
-    if (b.state != kStateIdle) {
+    if (b.state != BoothState::kSwitchedOff) {
         ShowSettlement(b);
         view_.dialledLine = "Набран номер - " + b.digits;
         view_.unclaimedEnabled = true;
@@ -110,7 +107,7 @@ void AdvanceDialogModel::ShowSettlement(const BoothSnapshot& b) {
     view_.depositEnabled = false;
     view_.settleEnabled = true;
     view_.printEnabled = true;
-    view_.topUpEnabled = b.state != kStateAdvanceUsedUp;
+    view_.topUpEnabled = b.state != BoothState::kAdvanceUsedUp;
     view_.rows.clear();
     const std::size_t n = std::min<std::size_t>(b.records.size(), kCallGridRows);
     for (std::size_t i = 0; i < n; ++i) {

@@ -12,7 +12,8 @@ namespace miradel {
 
 bool BoothsAllowCollection(std::span<const BoothSnapshot> booths) {
     return std::all_of(booths.begin(), booths.end(), [](const BoothSnapshot& b) {
-        return b.state == 0 || b.state == 1 || b.kind == kKindAround;
+        return b.state == BoothState::kAbsent || b.state == BoothState::kSwitchedOff ||
+               b.kind == kKindAround;
     });
 }
 

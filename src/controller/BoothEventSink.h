@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "common/BoothCodes.h"
+
 namespace miradel {
 
 class BoothEventSink {
   public:
     virtual ~BoothEventSink() = default;
-    virtual void RaiseBoothEvent(int panel, uint32_t event, int32_t argument) = 0;
+    virtual void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument) = 0;
 };
 
 }  // namespace miradel

@@ -6,27 +6,20 @@ namespace miradel {
 
 namespace {
 
-constexpr uint32_t kEventHandsetUp = 2;
-constexpr uint32_t kEventDigit = 3;
-constexpr uint32_t kEventPolarity = 4;
-constexpr uint32_t kEventHandsetDown = 5;
-constexpr uint32_t kEventInductor = 6;
-constexpr uint32_t kEventSecondTick = 7;
-
-std::pair<uint32_t, int32_t> EventOf(ImitatorButton button) {
+std::pair<BoothEvent, int32_t> EventOf(ImitatorButton button) {
     switch (button) {
         case ImitatorButton::Digit0:
-            return {kEventDigit, 10};
+            return {BoothEvent::kDigit, 10};
         case ImitatorButton::HandsetUp:
-            return {kEventHandsetUp, 0};
+            return {BoothEvent::kHandsetUp, 0};
         case ImitatorButton::HandsetDown:
-            return {kEventHandsetDown, 0};
+            return {BoothEvent::kHandsetDown, 0};
         case ImitatorButton::Polarity:
-            return {kEventPolarity, 0};
+            return {BoothEvent::kPolarityReversal, 0};
         case ImitatorButton::SecondTick:
-            return {kEventSecondTick, 0};
+            return {BoothEvent::kSecondTick, 0};
         default:
-            return {kEventDigit, static_cast<int32_t>(button) + 1};
+            return {BoothEvent::kDigit, static_cast<int32_t>(button) + 1};
     }
 }
 
@@ -47,15 +40,15 @@ void ControllerDebugModel::Confirm() {
 
 void ControllerDebugModel::CallBooths12() {
     engine_.Post([this] {
-        booths_.RaiseBoothEvent(0, kEventInductor, 0);
-        booths_.RaiseBoothEvent(1, kEventInductor, 0);
+        booths_.RaiseBoothEvent(0, BoothEvent::kInductor, 0);
+        booths_.RaiseBoothEvent(1, BoothEvent::kInductor, 0);
     });
 }
 
 void ControllerDebugModel::ReleaseBooths12() {
     engine_.Post([this] {
-        booths_.RaiseBoothEvent(0, kEventHandsetDown, 0);
-        booths_.RaiseBoothEvent(1, kEventHandsetDown, 0);
+        booths_.RaiseBoothEvent(0, BoothEvent::kHandsetDown, 0);
+        booths_.RaiseBoothEvent(1, BoothEvent::kHandsetDown, 0);
     });
 }
 
@@ -66,7 +59,8 @@ std::optional<int> ControllerDebugModel::ParseLine(std::string_view text) {
         text.remove_suffix(1);
     int value = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 15) {
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
+        value >= kBoothCount) {
         return std::nullopt;
     }
     return value;

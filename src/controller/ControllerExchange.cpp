@@ -1,6 +1,5 @@
 #include "controller/ControllerExchange.h"
 
-#include "controller/ControllerCodes.h"
 #include "controller/ControllerFrames.h"
 #include "controller/FrameDescription.h"
 #include "controller/PortFault.h"
@@ -15,11 +14,6 @@ constexpr const char* kStateAutonomous = "Состояние программы 
 constexpr const char* kStateFiscalAlarm = "Состояние программы - Авария ККМ!";
 constexpr const char* kNoComPort = "COM-порта для блока АПП с таким номером НЕТ!";
 constexpr const char* kErrorSetTimer = "Error Set Timer!";
-constexpr uint8_t kConfirmationBytes[4] = {0x7E, 0x02, 0x14, 0x16};
-constexpr int kEventHandsetDown = 5;
-constexpr int kEventError = 9;
-constexpr int kEventTenthTick = 10;
-constexpr int kBooths = 16;
 
 const char* ReasonWord(int reason) {
     switch (reason) {
@@ -110,11 +104,11 @@ bool ControllerExchange::StartExchange() {
     return false;
 }
 
-void ControllerExchange::QueueFrame(std::span<const uint8_t> data) {
+void ControllerExchange::Send(const ControllerCommand& command) {
     if (fiscalFailed_) {
         return;
     }
-    QueueInternal(EncodeFrame(data));
+    QueueInternal(EncodeCommand(command));
 }
 
 void ControllerExchange::QueueFrame(const Frame& frame) {
@@ -188,6 +182,7 @@ void ControllerExchange::SendConfirmations() {
     if (!running_ || remaining_ > 0) {
         return;
     }
+    const Frame confirmation = ConfirmationFrame();
     while (dueConfirmations_ > 0 || owedConfirmations_ > 0) {
         // Confirmations of messages are listed; the debug window's owed ones are service lines.
         const bool owed = dueConfirmations_ == 0;
@@ -197,10 +192,10 @@ void ControllerExchange::SendConfirmations() {
             --dueConfirmations_;
         }
         sendDelay_ = 0;
-        if (!d_.port.Write(kConfirmationBytes)) {
+        if (!d_.port.Write(confirmation.Bytes())) {
             CheckLineErrors();
         }
-        d_.debug.AddLine(DescribeFrame(ConfirmationFrame(), FrameDirection::kSent), owed);
+        d_.debug.AddLine(DescribeFrame(confirmation, FrameDirection::kSent), owed);
     }
 }
 
@@ -401,13 +396,13 @@ void ControllerExchange::AroundTick() {
         return;
     }
     const int panel = d_.aroundPanel();
-    if (panel >= 0 && panel < kBooths) {
-        d_.booths.RaiseBoothEvent(panel, kEventTenthTick, 0);
+    if (panel >= 0 && panel < kBoothCount) {
+        d_.booths.RaiseBoothEvent(panel, BoothEvent::kTenthTick, 0);
     }
 }
 
-void ControllerExchange::DeliverBoothEvent(int panel, int event, int argument) {
-    d_.booths.RaiseBoothEvent(panel, static_cast<uint32_t>(event), argument);
+void ControllerExchange::DeliverBoothEvent(int panel, BoothEvent event, int argument) {
+    d_.booths.RaiseBoothEvent(panel, event, argument);
 }
 
 void ControllerExchange::NoteLinkCounters() {
@@ -444,11 +439,11 @@ void ControllerExchange::LinkStop(int reason) {
 
     d_.debug.SetReason(ReasonWord(reason));
 
-    for (int panel = 0; panel < kBooths; ++panel) {
-        d_.booths.RaiseBoothEvent(panel, kEventHandsetDown, 0);
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        d_.booths.RaiseBoothEvent(panel, BoothEvent::kHandsetDown, 0);
     }
-    for (int panel = 0; panel < kBooths; ++panel) {
-        d_.booths.RaiseBoothEvent(panel, kEventError, 0);
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        d_.booths.RaiseBoothEvent(panel, BoothEvent::kError, 0);
     }
 
     // What was queued before the stop is dropped now; what the booths queue while the

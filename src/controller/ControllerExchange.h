@@ -3,9 +3,9 @@
 // transmit and receive queues, one frame at a time with acknowledgement, repeats, keep-alive,
 // the detection of a lost link, autonomous mode and the return from it.
 //
-// Threads: everything runs on the scheduler's thread (the engine thread) except QueueFrame,
-// SetFiscalFailed and SetApplicationRunning, which any thread may call. The window thread
-// posts the other operations (RestoreLink, Confirm ...) to the scheduler.
+// Threads: everything runs on the scheduler's thread (the engine thread) except Send,
+// QueueFrame, SetFiscalFailed and SetApplicationRunning, which any thread may call. The window
+// thread posts the other operations (RestoreLink, Confirm ...) to the scheduler.
 
 #include <array>
 #include <atomic>
@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 
+#include "common/ControllerCodes.h"
 #include "common/OperatorLogSink.h"
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
@@ -82,7 +83,7 @@ class ControllerExchange final : private MessageTarget {
     void RequestStart() { startRequested_ = true; }
 
     // Any thread. Dropped while the fiscal register is marked failed.
-    void QueueFrame(std::span<const uint8_t> data);
+    void Send(const ControllerCommand& command);
     void QueueFrame(const Frame& frame);
 
     // Starts the link again after autonomous mode. False when the port cannot be opened: the
@@ -114,7 +115,7 @@ class ControllerExchange final : private MessageTarget {
   private:
     // MessageTarget: what a processed controller message does.
     void Acknowledge() override { OnAcknowledge(); }
-    void DeliverBoothEvent(int panel, int event, int argument) override;
+    void DeliverBoothEvent(int panel, BoothEvent event, int argument) override;
     void NoteLinkCounters() override;
     void StopLink(int reason) override;
 

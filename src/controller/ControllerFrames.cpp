@@ -2,53 +2,31 @@
 
 namespace miradel {
 
-namespace {
-
-uint8_t Code(CommandCode code) {
-    return static_cast<uint8_t>(code);
+Frame EncodeCommand(const ControllerCommand& command) {
+    Frame data{static_cast<uint8_t>(command.code)};
+    if (command.line) {
+        data.Append(*command.line);
+    }
+    if (command.argument) {
+        data.Append(*command.argument);
+    }
+    return EncodeFrame(data.Bytes());
 }
 
-}  // namespace
-
 Frame StartFrame() {
-    return EncodeFrame({Code(CommandCode::kStart)});
+    return EncodeCommand(ControllerCommand::Start());
 }
 
 Frame KeepAliveFrame() {
-    return EncodeFrame({Code(CommandCode::kKeepAlive)});
+    return EncodeCommand(ControllerCommand::KeepAlive());
 }
 
 Frame ConfirmationFrame() {
-    return EncodeFrame({Code(CommandCode::kConfirmation)});
+    return EncodeCommand(ControllerCommand::Confirmation());
 }
 
 Frame AcknowledgementFrame() {
     return EncodeFrame({static_cast<uint8_t>(MessageCode::kAcknowledgement)});
-}
-
-Frame SetLineStateCommand(uint8_t line, LineState state) {
-    return EncodeFrame({Code(CommandCode::kSetLineState), line, static_cast<uint8_t>(state)});
-}
-
-Frame AskLineStateCommand(uint8_t line) {
-    return EncodeFrame({Code(CommandCode::kAskLineState), line});
-}
-
-Frame DialDigitCommand(uint8_t line, uint8_t digit) {
-    const uint8_t onWire = digit == 0 ? 10 : digit;
-    return EncodeFrame({Code(CommandCode::kDialDigit), line, onWire});
-}
-
-Frame ShortWhistleCommand(uint8_t line) {
-    return EncodeFrame({Code(CommandCode::kShortWhistle), line});
-}
-
-Frame CallSignalCommand() {
-    return EncodeFrame({Code(CommandCode::kCallSignal)});
-}
-
-Frame CancelCallSignalCommand() {
-    return EncodeFrame({Code(CommandCode::kCancelCallSignal)});
 }
 
 }  // namespace miradel

@@ -1,10 +1,13 @@
 #pragma once
-// The frames the PC sends: the fixed ones and one builder per line command.
+// The frames the PC sends: every command becomes its frame here, and nowhere else.
 
-#include "controller/ControllerCodes.h"
+#include "common/ControllerCodes.h"
 #include "controller/FrameCodec.h"
 
 namespace miradel {
+
+// The code, then the line and the argument where the command has them.
+Frame EncodeCommand(const ControllerCommand& command);
 
 // 7E 02 01 03
 Frame StartFrame();
@@ -14,13 +17,5 @@ Frame KeepAliveFrame();
 Frame ConfirmationFrame();
 // 7E 02 40 42, what the controller answers to each of our frames
 Frame AcknowledgementFrame();
-
-Frame SetLineStateCommand(uint8_t line, LineState state);
-Frame AskLineStateCommand(uint8_t line);
-// digit 0..9; the digit 0 travels as 10. Other values are sent as they are.
-Frame DialDigitCommand(uint8_t line, uint8_t digit);
-Frame ShortWhistleCommand(uint8_t line);
-Frame CallSignalCommand();
-Frame CancelCallSignalCommand();
 
 }  // namespace miradel

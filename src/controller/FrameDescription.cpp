@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "controller/ControllerCodes.h"
+#include "common/ControllerCodes.h"
 
 namespace miradel {
 

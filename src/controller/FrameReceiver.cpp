@@ -1,6 +1,6 @@
 #include "controller/FrameReceiver.h"
 
-#include "controller/ControllerCodes.h"
+#include "common/ControllerCodes.h"
 
 namespace miradel {
 

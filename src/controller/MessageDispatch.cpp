@@ -3,21 +3,22 @@
 #include <optional>
 #include <span>
 
-#include "controller/ControllerCodes.h"
+#include "common/ControllerCodes.h"
 
 namespace miradel {
 
 namespace {
 
-// The booth event a line-state answer stands for, if any.
-std::optional<int> EventForLineState(uint8_t state) {
+// The booth event a line-state answer stands for, if any: the one place a state read from the
+// wire becomes an event.
+std::optional<BoothEvent> EventForLineState(uint8_t state) {
     switch (state) {
         case 0:
-            return MessageTarget::kEventHandsetDown;
+            return BoothEvent::kHandsetDown;
         case 1:
-            return MessageTarget::kEventHandsetUp;
+            return BoothEvent::kHandsetUp;
         case 2:
-            return MessageTarget::kEventPolarityReversal;
+            return BoothEvent::kPolarityReversal;
         default:
             return std::nullopt;
     }
@@ -26,30 +27,30 @@ std::optional<int> EventForLineState(uint8_t state) {
 // Delivers the booth event of a line message: code, line and, where needed, one argument.
 void DispatchLineMessage(MessageCode code, std::span<const uint8_t> data, MessageTarget& target) {
     const bool needsArgument = code == MessageCode::kDigit || code == MessageCode::kLineState;
-    if (data.size() < (needsArgument ? 3u : 2u) || data[1] >= kControllerLines) {
+    if (data.size() < (needsArgument ? 3u : 2u) || data[1] >= kBoothCount) {
         return;
     }
     const int line = data[1];
     switch (code) {
         case MessageCode::kHandsetUp:
-            target.DeliverBoothEvent(line, MessageTarget::kEventHandsetUp, 0);
+            target.DeliverBoothEvent(line, BoothEvent::kHandsetUp, 0);
             break;
         case MessageCode::kHandsetDown:
-            target.DeliverBoothEvent(line, MessageTarget::kEventHandsetDown, 0);
+            target.DeliverBoothEvent(line, BoothEvent::kHandsetDown, 0);
             break;
         case MessageCode::kDigit:
-            target.DeliverBoothEvent(line, MessageTarget::kEventDigit, data[2]);
+            target.DeliverBoothEvent(line, BoothEvent::kDigit, data[2]);
             break;
         case MessageCode::kPolarityReversal:
-            target.DeliverBoothEvent(line, MessageTarget::kEventPolarityReversal, 0);
+            target.DeliverBoothEvent(line, BoothEvent::kPolarityReversal, 0);
             break;
         case MessageCode::kLineState:
-            if (std::optional<int> event = EventForLineState(data[2])) {
+            if (std::optional<BoothEvent> event = EventForLineState(data[2])) {
                 target.DeliverBoothEvent(line, *event, 0);
             }
             break;
         case MessageCode::kInductor:
-            target.DeliverBoothEvent(line, MessageTarget::kEventInductor, 0);
+            target.DeliverBoothEvent(line, BoothEvent::kInductor, 0);
             break;
         default:
             break;

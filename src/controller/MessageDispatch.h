@@ -1,6 +1,7 @@
 #pragma once
 // What the PC does with each message from the controller, and whether it must confirm it.
 
+#include "common/BoothCodes.h"
 #include "controller/FrameCodec.h"
 
 namespace miradel {
@@ -8,13 +9,6 @@ namespace miradel {
 // The side of the link that acts on messages: the exchange and, through it, the booths.
 class MessageTarget {
   public:
-    // Booth events raised by controller messages.
-    static constexpr int kEventHandsetUp = 2;
-    static constexpr int kEventDigit = 3;  // argument: 1..9, or 10 for the digit 0
-    static constexpr int kEventPolarityReversal = 4;
-    static constexpr int kEventHandsetDown = 5;
-    static constexpr int kEventInductor = 6;
-
     // Link-stop reasons raised by controller messages.
     static constexpr int kStopByController = 0;  // message FC
     static constexpr int kStopTimeOut = 1;       // message FD
@@ -24,7 +18,8 @@ class MessageTarget {
     // The controller received our last frame ("@").
     virtual void Acknowledge() = 0;
     // One booth event for the booth at panelIndex 0..15; a position without a booth ignores it.
-    virtual void DeliverBoothEvent(int panelIndex, int eventCode, int argument) = 0;
+    // A digit's argument is 1..9, or 10 for the digit 0.
+    virtual void DeliverBoothEvent(int panelIndex, BoothEvent event, int argument) = 0;
     // Called right before StopLink: the debug window records the acknowledgement-wait and
     // send-delay counts.
     virtual void NoteLinkCounters() = 0;

@@ -5,16 +5,15 @@
 #include <array>
 #include <cstdint>
 
+#include "common/BoothCodes.h"
 #include "state/SharedImage.h"
 
 namespace miradel {
 
-inline constexpr int kBoothCount = 16;
-
 struct BoothSlotRecord {
     static constexpr std::size_t kSize = 12;
 
-    int16_t state = 0;
+    int16_t state = 0;        // a BoothState code, as read: BoothStateFromCode checks it
     int16_t boothNumber = 0;  // physical number on the controller, as the operator gave it
     int16_t kind = 0;
     int32_t advance = 0;  // hundredths

@@ -88,8 +88,8 @@ const std::string& Calendar::Row(int month) const {
 
 bool Calendar::AnyBoothActive() const {
     for (int panel = 0; panel < BoothStateSource::kBooths; ++panel) {
-        const int state = booths_.StateOf(panel);
-        if (state != 0 && state != 1) {
+        const BoothState state = booths_.StateOf(panel);
+        if (state != BoothState::kAbsent && state != BoothState::kSwitchedOff) {
             return true;
         }
     }

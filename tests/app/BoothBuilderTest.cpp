@@ -4,11 +4,18 @@
 
 #include <limits>
 
-#include "booths/BoothEvents.h"
 #include "support/BoothTestEnv.h"
 
 namespace miradel {
 namespace {
+
+using S = BoothState;
+using Events = std::vector<std::pair<BoothEvent, int32_t>>;
+// The states as kabin.cfg holds them.
+constexpr int16_t kAbsent = StateCode(S::kAbsent);
+constexpr int16_t kOff = StateCode(S::kSwitchedOff);
+constexpr int16_t kOn = StateCode(S::kSwitchedOn);
+constexpr int16_t kUsedUp = StateCode(S::kAdvanceUsedUp);
 
 // Stands in for an advance-holding kind: records the events it gets and what the till held
 // when the switch-on came, and adds the advance back as a real booth's switch-on does.
@@ -18,12 +25,12 @@ class RecordingBooth final : public Kabina {
         : Kabina(panel, number, env) {
         SetUpAsKind(kind);
     }
-    int16_t HandleEvent(uint32_t event, int32_t argument) override {
+    int16_t HandleEvent(BoothEvent event, int32_t argument) override {
         events.push_back({event, argument});
-        if (event == kEventSwitchOn) {
+        if (event == BoothEvent::kSwitchOn) {
             tillAtSwitchOn = Env().kassa.Copy().Get(kKassaBoothAdvances);
             advance = argument;
-            SetState(2);
+            SetState(S::kSwitchedOn);
             if (Kind() != kKindVinos) {
                 Env().kassa.Modify([&](KassaData& k) {
                     k.Add(kKassaBoothAdvances, argument);
@@ -43,7 +50,7 @@ class RecordingBooth final : public Kabina {
         return s;
     }
 
-    std::vector<std::pair<uint32_t, int32_t>> events;
+    Events events;
     int32_t tillAtSwitchOn = -1;
     int32_t advance = 0;
 };
@@ -71,7 +78,8 @@ TEST(BuildBooths, WithoutKabinCfgEveryPositionIsAnAutomaticBoothNumberedOneToSix
         EXPECT_EQ(b.booths[i]->BoothNumber(), i + 1);
         EXPECT_FALSE(b.restored[i]);
         // The image describes them, so the first flush does not write disabled positions.
-        EXPECT_EQ(t.kabin.Copy().Record(i), (BoothSlotRecord{1, int16_t(i + 1), 1, 0}));
+        EXPECT_EQ(t.kabin.Copy().Record(i),
+                  (BoothSlotRecord{kOff, int16_t(i + 1), kKindAvtomat, 0}));
     }
     EXPECT_EQ(b.restoredTotal, 0);
     EXPECT_FALSE(t.kabin.Dirty());
@@ -84,28 +92,28 @@ TEST(BuildBooths, HeldAdvancesResumeAndTheTillIsAdjustedByKind) {
         k.Set(kKassaTotal, 2700);
     });
     KabinData d;
-    d.Record(0) = {2, 11, kKindAvtomat, 500};
-    d.Record(1) = {2, 12, kKindVinos, 500};
-    d.Record(2) = {1, 13, kKindAvtomat, 900};  // switched off: nothing to restore
-    d.Record(3) = {10, 14, kKindFax, 700};     // advance used up still resumes
-    d.Record(4) = {2, 15, kKindZakaz, 300};    // an order booth holds no advance
-    d.Record(5) = {2, 16, 9, 100};             // unknown kind: disabled
-    d.Record(6) = {0, 17, kKindUniver, 200};   // state 0: nothing to restore
+    d.Record(0) = {kOn, 11, kKindAvtomat, 500};
+    d.Record(1) = {kOn, 12, kKindVinos, 500};
+    d.Record(2) = {kOff, 13, kKindAvtomat, 900};    // switched off: nothing to restore
+    d.Record(3) = {kUsedUp, 14, kKindFax, 700};     // advance used up still resumes
+    d.Record(4) = {kOn, 15, kKindZakaz, 300};       // an order booth holds no advance
+    d.Record(5) = {kOn, 16, 9, 100};                // unknown kind: disabled
+    d.Record(6) = {kAbsent, 17, kKindUniver, 200};  // absent: nothing to restore
     t.kabin.Load(d);
 
     BuiltBooths b = BuildBooths(true, RecordingFactory(), t.env);
 
-    EXPECT_EQ(Recorded(b, 0).events, (std::vector<std::pair<uint32_t, int32_t>>{{1, 500}}));
+    EXPECT_EQ(Recorded(b, 0).events, (Events{{BoothEvent::kSwitchOn, 500}}));
     EXPECT_EQ(Recorded(b, 0).tillAtSwitchOn, 1200);  // taken off before the switch-on
-    EXPECT_EQ(Recorded(b, 1).events, (std::vector<std::pair<uint32_t, int32_t>>{{1, 500}}));
+    EXPECT_EQ(Recorded(b, 1).events, (Events{{BoothEvent::kSwitchOn, 500}}));
     EXPECT_TRUE(Recorded(b, 2).events.empty());
-    EXPECT_EQ(Recorded(b, 3).events, (std::vector<std::pair<uint32_t, int32_t>>{{1, 700}}));
+    EXPECT_EQ(Recorded(b, 3).events, (Events{{BoothEvent::kSwitchOn, 700}}));
     EXPECT_TRUE(Recorded(b, 4).events.empty());
     EXPECT_EQ(b.booths[5]->Kind(), kKindNone);
     EXPECT_FALSE(b.booths[5]->View().button.visible);
     EXPECT_TRUE(Recorded(b, 6).events.empty());
 
-    EXPECT_EQ(b.restored, (std::array<bool, 16>{true, true, false, true}));
+    EXPECT_EQ(b.restored, (std::array<bool, kBoothCount>{true, true, false, true}));
     EXPECT_EQ(b.restoredTotal, 500 + 500 + 700);
     // Kinds 1 and 4 took their advances off and put them back; the remote line never touched it.
     EXPECT_EQ(t.kassa.Copy().Get(kKassaBoothAdvances), 1700);
@@ -118,13 +126,13 @@ TEST(BuildBooths, AnUncheckedImageNeverRestoresNegativeMoneyOrOverflowsTheTotal)
     testing::BoothTestEnv t;
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     KabinData d;
-    d.Record(0) = {2, 1, kKindAvtomat, -500};
-    d.Record(1) = {2, 2, kKindAvtomat, kMax};
-    d.Record(2) = {2, 3, kKindFax, kMax};
-    d.Record(3) = {2, 4, kKindVinos, 0};
+    d.Record(0) = {kOn, 1, kKindAvtomat, -500};
+    d.Record(1) = {kOn, 2, kKindAvtomat, kMax};
+    d.Record(2) = {kOn, 3, kKindFax, kMax};
+    d.Record(3) = {kOn, 4, kKindVinos, 0};
     t.kabin.Load(d);
     BuiltBooths b = BuildBooths(true, RecordingFactory(), t.env);
-    EXPECT_EQ(b.restored, (std::array<bool, 16>{false, true, false, true}));
+    EXPECT_EQ(b.restored, (std::array<bool, kBoothCount>{false, true, false, true}));
     EXPECT_EQ(b.restoredTotal, kMax);
     EXPECT_TRUE(Recorded(b, 0).events.empty());
     EXPECT_TRUE(Recorded(b, 2).events.empty());
@@ -137,8 +145,8 @@ TEST(BuildBooths, AKindNotInThisBuildKeepsItsMoneyUntouchedAndItsLineOff) {
         k.Set(kKassaTotal, 1200);
     });
     KabinData d;
-    d.Record(0) = {2, 11, kKindAvtomat, 500};
-    d.Record(1) = {2, 12, kKindFax, 700};  // no fax booth in this build
+    d.Record(0) = {kOn, 11, kKindAvtomat, 500};
+    d.Record(1) = {kOn, 12, kKindFax, 700};  // no fax booth in this build
     t.kabin.Load(d);
     BoothFactory factory;  // every kind inert ...
     factory.Register(kKindAvtomat, [](int panel, int16_t number, BoothEnvironment& env) {
@@ -146,29 +154,31 @@ TEST(BuildBooths, AKindNotInThisBuildKeepsItsMoneyUntouchedAndItsLineOff) {
     });  // ... but the automatic booth
     BuiltBooths b = BuildBooths(true, factory, t.env);
 
-    EXPECT_EQ(b.restored, (std::array<bool, 16>{true, false}));  // no line for the fax booth
+    EXPECT_EQ(b.restored,
+              (std::array<bool, kBoothCount>{true, false}));  // no line for the fax booth
     EXPECT_EQ(b.restoredTotal, 500 + 700);  // counted once, so the till stays as it was
     EXPECT_EQ(t.kassa.Copy().Get(kKassaBoothAdvances), 1200);
     const BoothSnapshot fax = b.booths[1]->GetInfo();
     EXPECT_FALSE(fax.built);
-    EXPECT_EQ(fax.state, 1);  // shown switched off: it refuses no exit and takes no advance
+    EXPECT_EQ(fax.state,
+              S::kSwitchedOff);  // shown switched off: it refuses no exit and takes no advance
     // A reconfiguration of another panel rebuilds kabin.cfg: the held record stays as it was.
     b.booths[2] = std::make_unique<RecordingBooth>(kKindAvtomat, 2, 31, t.env);
     RebuildKabinImage(b.booths, t.kabin);
-    EXPECT_EQ(t.kabin.Copy().Record(1), (BoothSlotRecord{2, 12, kKindFax, 700}));
+    EXPECT_EQ(t.kabin.Copy().Record(1), (BoothSlotRecord{kOn, 12, kKindFax, 700}));
 }
 
 TEST(BuildBooths, RebuildWritesEachBoothsSnapshotAndZerosForDisabledPositions) {
     testing::BoothTestEnv t;
     KabinData d;
-    d.Record(0) = {2, 11, kKindAvtomat, 500};
-    d.Record(1) = {1, 12, 42, 0};
+    d.Record(0) = {kOn, 11, kKindAvtomat, 500};
+    d.Record(1) = {kOff, 12, 42, 0};
     t.kabin.Load(d);
     BuiltBooths b = BuildBooths(true, RecordingFactory(), t.env);
     b.booths[0] = std::make_unique<RecordingBooth>(kKindFax, 0, 21, t.env);
     RebuildKabinImage(b.booths, t.kabin);
     EXPECT_TRUE(t.kabin.Dirty());
-    EXPECT_EQ(t.kabin.Copy().Record(0), (BoothSlotRecord{1, 21, kKindFax, 0}));
+    EXPECT_EQ(t.kabin.Copy().Record(0), (BoothSlotRecord{kOff, 21, kKindFax, 0}));
     EXPECT_EQ(t.kabin.Copy().Record(1), BoothSlotRecord{});
 }
 

@@ -16,7 +16,7 @@ struct ReceiptRig {
 
     BoothSnapshot Booth() const {
         BoothSnapshot b;
-        b.state = 2;
+        b.state = BoothState::kSwitchedOn;
         b.boothNumber = 12;
         b.receiptNumber = 17;
         b.advanceTaken = 1000;

@@ -1,11 +1,11 @@
 #pragma once
 // An automatic booth with every service it uses recorded, on a virtual clock.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "booths/BoothEvents.h"
 #include "booths/KabinaAvtomat.h"
 #include "support/BoothTestEnv.h"
 
@@ -13,8 +13,8 @@ namespace miradel::testing {
 
 class RecordingLine final : public ControllerLine {
   public:
-    void Queue(std::initializer_list<uint8_t> data) override { frames.emplace_back(data); }
-    std::vector<std::vector<uint8_t>> frames;
+    void Send(const ControllerCommand& command) override { commands.push_back(command); }
+    std::vector<ControllerCommand> commands;
 };
 
 // Numbers by prefix, first match in table order; a price per zone.
@@ -112,31 +112,23 @@ struct AvtomatRig {
         };
     }
 
-    void Event(uint32_t event, int32_t argument = 0) { booth.HandleEvent(event, argument); }
+    void Event(BoothEvent event, int32_t argument = 0) { booth.HandleEvent(event, argument); }
     void Dial(std::string_view number) {
         for (char c : number)
-            Event(kEventDigit, c == '0' ? 10 : c - '0');
+            Event(BoothEvent::kDigit, c == '0' ? 10 : c - '0');
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) {
             t.clock.AdvanceMs(1000);
-            Event(kEventSecondTick);
+            Event(BoothEvent::kSecondTick);
         }
     }
     void Option(appcfg::Flag f, bool v) { t.config.Set(f, v); }
     void Option(appcfg::I32 f, int32_t v) { t.config.Set(f, v); }
     void Option(appcfg::I16 f, int16_t v) { t.config.Set(f, v); }
-    bool Sent(std::vector<uint8_t> frame) const {
-        for (const auto& f : line.frames)
-            if (f == frame)
-                return true;
-        return false;
-    }
-    int Count(std::vector<uint8_t> frame) const {
-        int n = 0;
-        for (const auto& f : line.frames)
-            n += f == frame;
-        return n;
+    bool Sent(const ControllerCommand& command) const { return Count(command) > 0; }
+    int Count(const ControllerCommand& command) const {
+        return static_cast<int>(std::count(line.commands.begin(), line.commands.end(), command));
     }
     int32_t Kassa(int counter) const { return t.kassa.Copy().Get(counter); }
 };

@@ -12,16 +12,18 @@ namespace {
 
 using namespace appcfg;
 using testing::AvtomatRig;
-constexpr uint8_t kLine = AvtomatRig::kPanel;
+using C = ControllerCommand;
+using S = BoothState;
+constexpr int kLine = AvtomatRig::kPanel;
 
 // Switches on with the advance, lifts the handset, dials; metering starts on polarity reversal.
 void StartCall(AvtomatRig& rig, int32_t advance, std::string_view number) {
     rig.Option(kAutoTariffStart, 1);
-    rig.Event(kEventSwitchOn, advance);
-    rig.Event(kEventHandsetUp);
+    rig.Event(BoothEvent::kSwitchOn, advance);
+    rig.Event(BoothEvent::kHandsetUp);
     rig.Dial(number);
-    if (rig.booth.State() == 11) {
-        rig.Event(kEventPolarityReversal);
+    if (rig.booth.State() == S::kNumberComplete) {
+        rig.Event(BoothEvent::kPolarityReversal);
     }
 }
 
@@ -33,21 +35,22 @@ struct CallCase {
     int talk;  // seconds before the handset goes down; -1: talk until the line is cut
     int32_t charge;
     int32_t duration;
-    int16_t endState;
+    BoothState endState;
 };
 
 TEST(KabinaAvtomat, BillingCases) {
     const CallCase cases[] = {
-        {"61 s at 1.50", nullptr, 1000, "84951234567", 61, 152, 61, 2},
+        {"61 s at 1.50", nullptr, 1000, "84951234567", 61, 152, 61, S::kSwitchedOn},
         {"one-second correction", [](AvtomatRig& r) { r.Option(kOneSecondCorrection, true); }, 1000,
-         "84951234567", 61, 150, 60, 2},
-        {"local minimum of one minute", nullptr, 1000, "2345678", 20, 40, 60, 2},
+         "84951234567", 61, 150, 60, S::kSwitchedOn},
+        {"local minimum of one minute", nullptr, 1000, "2345678", 20, 40, 60, S::kSwitchedOn},
         {"whistle at 30 s left, cut at 0", [](AvtomatRig& r) { r.tariffs.entries[0].price = 100; },
-         100, "84951234567", -1, 100, 60, 10},
-        {"free class: its price of 0, the local minimum", nullptr, 1000, "091", 30, 0, 60, 2},
+         100, "84951234567", -1, 100, 60, S::kAdvanceUsedUp},
+        {"free class: its price of 0, the local minimum", nullptr, 1000, "091", 30, 0, 60,
+         S::kSwitchedOn},
         {"flat class with service without polarity",
          [](AvtomatRig& r) { r.Option(kServiceWithoutPolarity, true); }, 1000, "071", 200, 500, 200,
-         2},
+         S::kSwitchedOn},
     };
     for (const CallCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,12 +58,12 @@ TEST(KabinaAvtomat, BillingCases) {
         if (c.setup)
             c.setup(rig);
         StartCall(rig, c.advance, c.number);
-        ASSERT_EQ(rig.booth.State(), 6);
+        ASSERT_EQ(rig.booth.State(), S::kTalk);
         if (c.talk >= 0) {
             rig.Ticks(c.talk);
-            rig.Event(kEventHandsetDown);
+            rig.Event(BoothEvent::kHandsetDown);
         } else {
-            for (int i = 0; i < 4000 && rig.booth.State() == 6; ++i)
+            for (int i = 0; i < 4000 && rig.booth.State() == S::kTalk; ++i)
                 rig.Ticks(1);
         }
         EXPECT_EQ(rig.booth.State(), c.endState);
@@ -98,9 +101,10 @@ TEST(KabinaAvtomat, NoTalkStartsThatTheAdvanceCannotPayFor) {
         }
         StartCall(rig, c.advance, c.number);
         // The dialling error blocks the line (9); digits dialled after it make it 14.
-        EXPECT_TRUE(rig.booth.State() == 9 || rig.booth.State() == 14) << rig.booth.State();
+        EXPECT_TRUE(rig.booth.State() == S::kBlocked || rig.booth.State() == S::kErrorReset)
+            << StateCode(rig.booth.State());
         rig.Ticks(30);
-        rig.Event(kEventHandsetDown);
+        rig.Event(BoothEvent::kHandsetDown);
         EXPECT_EQ(rig.booth.GetInfo().advanceLeft, c.advance);
         EXPECT_EQ(rig.Kassa(kKassaBoothCalls), 0);
         EXPECT_TRUE(rig.calls.rows.empty());
@@ -110,11 +114,11 @@ TEST(KabinaAvtomat, NoTalkStartsThatTheAdvanceCannotPayFor) {
 TEST(KabinaAvtomat, AFreeNumberTalksItsHourAndCostsNothing) {
     AvtomatRig rig;
     StartCall(rig, 1000, "091");
-    ASSERT_EQ(rig.booth.State(), 6);
-    for (int i = 0; i < 4000 && rig.booth.State() == 6; ++i) {
+    ASSERT_EQ(rig.booth.State(), S::kTalk);
+    for (int i = 0; i < 4000 && rig.booth.State() == S::kTalk; ++i) {
         rig.Ticks(1);
     }
-    EXPECT_EQ(rig.booth.State(), 2);
+    EXPECT_EQ(rig.booth.State(), S::kSwitchedOn);
     EXPECT_EQ(rig.booth.GetInfo().advanceLeft, 1000);
     ASSERT_EQ(rig.calls.rows.size(), 1u);
     EXPECT_EQ(rig.calls.rows[0].call.charge, 0);
@@ -130,7 +134,7 @@ TEST(KabinaAvtomat, ATopUpDuringTalkIsNotTurnedIntoTheAdditionalCharge) {
     rig.Ticks(2);
     rig.booth.AddAdvance(2400);
     rig.Ticks(4);
-    rig.Event(kEventHandsetDown);
+    rig.Event(BoothEvent::kHandsetDown);
     ASSERT_EQ(rig.calls.rows.size(), 1u);
     // 6 s of talk and the additional charge's 6 s (0.24 at 2.40 a minute): 12 s, 0.48.
     EXPECT_EQ(rig.calls.rows[0].call.duration, 12);
@@ -144,15 +148,15 @@ TEST(KabinaAvtomat, WhistleCaseTalksFiftyNineSecondsAndSwitchesTheLineOff) {
     StartCall(rig, 100, "84951234567");
     EXPECT_EQ(rig.booth.Remaining(), 60);
     int ticks = 0;
-    while (rig.booth.State() == 6 && ticks < 100) {
+    while (rig.booth.State() == S::kTalk && ticks < 100) {
         rig.Ticks(1);
         ++ticks;
     }
     EXPECT_EQ(ticks, 59);
-    EXPECT_EQ(rig.Count({7, kLine}), 1);
-    EXPECT_TRUE(rig.Sent({3, kLine, 0}));
+    EXPECT_EQ(rig.Count(C::Whistle(kLine)), 1);
+    EXPECT_TRUE(rig.Sent(C::SetLine(kLine, LineState::kOff)));
     EXPECT_EQ(rig.booth.View().moneyLabel.text, "0.00");
-    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine).state, 10);
+    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine).state, StateCode(S::kAdvanceUsedUp));
     EXPECT_EQ(rig.t.kabin.Copy().Record(kLine).advance, 0);
 }
 
@@ -161,12 +165,12 @@ TEST(KabinaAvtomat, CallWithinTheGraceTimeIsFreeAndLeavesNoRecord) {
     rig.Option(kGraceTime, int16_t{5});
     StartCall(rig, 1000, "84951234567");
     rig.Ticks(5);
-    rig.line.frames.clear();
-    rig.Event(kEventHandsetDown);
-    EXPECT_EQ(rig.booth.State(), 2);
+    rig.line.commands.clear();
+    rig.Event(BoothEvent::kHandsetDown);
+    EXPECT_EQ(rig.booth.State(), S::kSwitchedOn);
     EXPECT_TRUE(rig.booth.GetInfo().records.empty());
     EXPECT_TRUE(rig.calls.rows.empty());
-    EXPECT_TRUE(rig.Sent({3, kLine, 1}));
+    EXPECT_TRUE(rig.Sent(C::SetLine(kLine, LineState::kConnected)));
     EXPECT_EQ(rig.booth.AdvanceLeft(), 1000);
 }
 
@@ -177,7 +181,7 @@ TEST(KabinaAvtomat, AdditionalChargeMovesElapsedAndRemainingAtItsSecond) {
     rig.Option(kExtraChargeGraceSeconds, 5);
     rig.Option(kExtraChargePrice, 24);
     StartCall(rig, 2400, "5123456789");
-    ASSERT_EQ(rig.booth.State(), 6);
+    ASSERT_EQ(rig.booth.State(), S::kTalk);
     EXPECT_EQ(rig.booth.Remaining(), 600);
     rig.Ticks(5);
     EXPECT_EQ(rig.booth.Elapsed(), 5);
@@ -190,10 +194,10 @@ TEST(KabinaAvtomat, AdditionalChargeMovesElapsedAndRemainingAtItsSecond) {
 TEST(KabinaAvtomat, FlatServiceNeverCountsDownAndIsChargedOneTariff) {
     AvtomatRig rig;
     rig.Option(kServiceWithoutPolarity, true);
-    rig.Event(kEventSwitchOn, 1000);
-    rig.Event(kEventHandsetUp);
+    rig.Event(BoothEvent::kSwitchOn, 1000);
+    rig.Event(BoothEvent::kHandsetUp);
     rig.Dial("071");  // priced at the analysis length: talk starts at once
-    ASSERT_EQ(rig.booth.State(), 6);
+    ASSERT_EQ(rig.booth.State(), S::kTalk);
     const int32_t remaining = rig.booth.Remaining();
     rig.Ticks(90);
     EXPECT_EQ(rig.booth.Remaining(), remaining);
@@ -203,39 +207,41 @@ TEST(KabinaAvtomat, DiallingErrors) {
     {
         SCOPED_TRACE("no prefix: the error comes only at the fifth digit");
         AvtomatRig rig;
-        rig.Event(kEventSwitchOn, 1000);
-        rig.Event(kEventHandsetUp);
+        rig.Event(BoothEvent::kSwitchOn, 1000);
+        rig.Event(BoothEvent::kHandsetUp);
         rig.Dial("6666");
-        EXPECT_EQ(rig.booth.State(), 4);
-        EXPECT_EQ(rig.booth.HandleEvent(kEventDigit, 6), kResultNoPrice);
-        EXPECT_EQ(rig.booth.State(), 9);
-        EXPECT_TRUE(rig.Sent({3, kLine, 0}));
+        EXPECT_EQ(rig.booth.State(), S::kDialling);
+        EXPECT_EQ(rig.booth.HandleEvent(BoothEvent::kDigit, 6), kResultNoPrice);
+        EXPECT_EQ(rig.booth.State(), S::kBlocked);
+        EXPECT_TRUE(rig.Sent(C::SetLine(kLine, LineState::kOff)));
     }
     {
         SCOPED_TRACE("too many digits: 7 + 2 allowed, the tenth resets");
         AvtomatRig rig;
         rig.Option(kErrorReaction, 1);
-        rig.Event(kEventSwitchOn, 1000);
-        rig.Event(kEventHandsetUp);
+        rig.Event(BoothEvent::kSwitchOn, 1000);
+        rig.Event(BoothEvent::kHandsetUp);
         rig.Dial("2345678");
-        EXPECT_EQ(rig.booth.State(), 11);
+        EXPECT_EQ(rig.booth.State(), S::kNumberComplete);
         rig.Dial("99");
-        EXPECT_EQ(rig.booth.State(), 11);
+        EXPECT_EQ(rig.booth.State(), S::kNumberComplete);
         rig.Dial("9");
-        EXPECT_EQ(rig.booth.State(), 14);
-        rig.line.frames.clear();
+        EXPECT_EQ(rig.booth.State(), S::kErrorReset);
+        rig.line.commands.clear();
         rig.Ticks(3);  // the automatic reset
-        EXPECT_EQ(rig.booth.State(), 2);
-        EXPECT_EQ(rig.line.frames, (std::vector<std::vector<uint8_t>>{{4, kLine}, {3, kLine, 1}}));
+        EXPECT_EQ(rig.booth.State(), S::kSwitchedOn);
+        EXPECT_EQ(rig.line.commands,
+                  (std::vector<ControllerCommand>{C::AskLine(kLine),
+                                                  C::SetLine(kLine, LineState::kConnected)}));
     }
     {
         SCOPED_TRACE("advance below one minute");
         AvtomatRig rig;
-        rig.Event(kEventSwitchOn, 100);
-        rig.Event(kEventHandsetUp);
+        rig.Event(BoothEvent::kSwitchOn, 100);
+        rig.Event(BoothEvent::kHandsetUp);
         rig.Dial("849");
-        EXPECT_EQ(rig.booth.HandleEvent(kEventDigit, 5), kResultAdvanceTooSmall);
-        EXPECT_EQ(rig.booth.State(), 9);
+        EXPECT_EQ(rig.booth.HandleEvent(BoothEvent::kDigit, 5), kResultAdvanceTooSmall);
+        EXPECT_EQ(rig.booth.State(), S::kBlocked);
     }
     {
         SCOPED_TRACE("a digit during talk bills the call and resets");
@@ -243,103 +249,108 @@ TEST(KabinaAvtomat, DiallingErrors) {
         StartCall(rig, 1000, "84951234567");
         rig.Ticks(10);
         rig.Dial("5");
-        EXPECT_EQ(rig.booth.State(), 14);
+        EXPECT_EQ(rig.booth.State(), S::kErrorReset);
         EXPECT_EQ(rig.calls.rows.size(), 1u);
     }
 }
 
 TEST(KabinaAvtomat, StartDigitAfterTheStartDelay) {
     AvtomatRig rig;  // "Цифра" start, digit 3, delay 1 s
-    rig.Event(kEventSwitchOn, 1000);
-    rig.Event(kEventHandsetUp);
+    rig.Event(BoothEvent::kSwitchOn, 1000);
+    rig.Event(BoothEvent::kHandsetUp);
     rig.Dial("2345678");
-    ASSERT_EQ(rig.booth.State(), 11);
+    ASSERT_EQ(rig.booth.State(), S::kNumberComplete);
     rig.Dial("3");  // too early: the start wait is 0
-    EXPECT_EQ(rig.booth.State(), 11);
+    EXPECT_EQ(rig.booth.State(), S::kNumberComplete);
     rig.Ticks(1);
     rig.Dial("3");
-    EXPECT_EQ(rig.booth.State(), 6);
-    EXPECT_TRUE(rig.Sent({3, kLine, 2}));
+    EXPECT_EQ(rig.booth.State(), S::kTalk);
+    EXPECT_TRUE(rig.Sent(C::SetLine(kLine, LineState::kTalk)));
 }
 
 TEST(KabinaAvtomat, ThirtyOneCallsAreRefused) {
     AvtomatRig rig;
-    rig.Event(kEventSwitchOn, 100'000);
+    rig.Event(BoothEvent::kSwitchOn, 100'000);
     for (int call = 0; call < 30; ++call) {
         StartCall(rig, 0, "84951234567");
         rig.Ticks(2);
-        rig.Event(kEventHandsetDown);
+        rig.Event(BoothEvent::kHandsetDown);
         rig.Ticks(1);
     }
     ASSERT_EQ(rig.booth.GetInfo().calls, 30);
-    rig.line.frames.clear();
-    rig.Event(kEventHandsetUp);
-    EXPECT_EQ(rig.booth.State(), 13);
+    rig.line.commands.clear();
+    rig.Event(BoothEvent::kHandsetUp);
+    EXPECT_EQ(rig.booth.State(), S::kCallLimit);
     rig.Ticks(1);
     EXPECT_EQ(rig.booth.View().button.text, " > 30");
-    EXPECT_TRUE(rig.Sent({3, kLine, 0}));
+    EXPECT_TRUE(rig.Sent(C::SetLine(kLine, LineState::kOff)));
 }
 
 TEST(KabinaAvtomat, InductorCallsTheOperatorUnlessBlocked) {
     AvtomatRig rig;
     rig.Option(kInductorBlockSeconds, int16_t{3});
-    rig.Event(kEventSwitchOn, 1000);
-    rig.Event(kEventInductor);  // blocked right after the switch-on
-    EXPECT_EQ(rig.booth.State(), 2);
+    rig.Event(BoothEvent::kSwitchOn, 1000);
+    rig.Event(BoothEvent::kInductor);  // blocked right after the switch-on
+    EXPECT_EQ(rig.booth.State(), S::kSwitchedOn);
     rig.Ticks(3);
-    rig.Event(kEventInductor);
-    EXPECT_EQ(rig.booth.State(), 8);
-    EXPECT_TRUE(rig.Sent({8}));
-    rig.Event(kEventHandsetUp);
-    EXPECT_TRUE(rig.Sent({9}));
-    EXPECT_EQ(rig.booth.State(), 3);
-    rig.Event(kEventHandsetDown);
-    rig.line.frames.clear();
-    rig.Event(kEventInductor);  // within the block after the hang-up
-    EXPECT_EQ(rig.booth.State(), 2);
-    EXPECT_TRUE(rig.line.frames.empty());
+    rig.Event(BoothEvent::kInductor);
+    EXPECT_EQ(rig.booth.State(), S::kCallingOperator);
+    EXPECT_TRUE(rig.Sent(C::CallOperator()));
+    rig.Event(BoothEvent::kHandsetUp);
+    EXPECT_TRUE(rig.Sent(C::CancelCall()));
+    EXPECT_EQ(rig.booth.State(), S::kHandsetUp);
+    rig.Event(BoothEvent::kHandsetDown);
+    rig.line.commands.clear();
+    rig.Event(BoothEvent::kInductor);  // within the block after the hang-up
+    EXPECT_EQ(rig.booth.State(), S::kSwitchedOn);
+    EXPECT_TRUE(rig.line.commands.empty());
 }
 
 TEST(KabinaAvtomat, IdleBoothShowsTheIdleStateAtOnceAndCountsItsTime) {
     AvtomatRig rig;
     rig.Option(kIdleControl, true);
     rig.Option(kIdleMaxSeconds, 5);
-    rig.Event(kEventSwitchOn, 1000);
+    rig.Event(BoothEvent::kSwitchOn, 1000);
     rig.Ticks(5);
-    EXPECT_EQ(rig.booth.State(), 32);
+    EXPECT_EQ(rig.booth.State(), S::kIdle);
     EXPECT_EQ(rig.booth.View().button.text, "простой");
     EXPECT_EQ(PictureName(rig.booth.View().button.picture), "TLF_STOPPED");
     rig.Ticks(2);
     EXPECT_EQ(rig.booth.View().moneyLabel.text, "00 : 07");
-    rig.Event(kEventHandsetUp);
-    EXPECT_EQ(rig.booth.State(), 3);
+    rig.Event(BoothEvent::kHandsetUp);
+    EXPECT_EQ(rig.booth.State(), S::kHandsetUp);
 }
 
 TEST(KabinaAvtomat, MoneyFollowsTheTillAndKabinCfgThroughACallAndTheSettlement) {
     AvtomatRig rig;
     rig.t.config.Set(kNextBoothReceipt, 41);
-    rig.t.kabin.Modify([](KabinData& d) { d.Record(kLine) = {1, 12, 1, 0}; });
-    rig.Event(kEventSwitchOn, 2000);
+    rig.t.kabin.Modify([](KabinData& d) {
+        d.Record(kLine) = {StateCode(S::kSwitchedOff), 12, kKindAvtomat, 0};
+    });
+    rig.Event(BoothEvent::kSwitchOn, 2000);
     EXPECT_EQ(rig.Kassa(kKassaBoothAdvances), 2000);
     EXPECT_EQ(rig.Kassa(kKassaTotal), 2000);
-    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine), (BoothSlotRecord{2, 12, 1, 2000}));
+    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine),
+              (BoothSlotRecord{StateCode(S::kSwitchedOn), 12, kKindAvtomat, 2000}));
     EXPECT_EQ(rig.t.config.Get(kNextBoothReceipt), 42);
     EXPECT_EQ(rig.booth.GetInfo().receiptNumber, 41);
 
     rig.tariffs.entries[0].price = 350;
     StartCall(rig, 0, "84951234567");
     rig.Ticks(60);
-    rig.Event(kEventHandsetDown);
+    rig.Event(BoothEvent::kHandsetDown);
     EXPECT_EQ(rig.Kassa(kKassaBoothAdvances), 1650);
     EXPECT_EQ(rig.Kassa(kKassaBoothCalls), 350);
     EXPECT_EQ(rig.Kassa(kKassaTotal), 2000);
-    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine), (BoothSlotRecord{2, 12, 1, 1650}));
+    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine),
+              (BoothSlotRecord{StateCode(S::kSwitchedOn), 12, kKindAvtomat, 1650}));
 
-    rig.Event(kEventCloseWithReceipt);
-    EXPECT_EQ(rig.booth.State(), 1);
+    rig.Event(BoothEvent::kCloseWithReceipt);
+    EXPECT_EQ(rig.booth.State(), S::kSwitchedOff);
     EXPECT_EQ(rig.Kassa(kKassaBoothAdvances), 0);
     EXPECT_EQ(rig.Kassa(kKassaTotal), 350);
-    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine), (BoothSlotRecord{1, 12, 1, 0}));
+    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine),
+              (BoothSlotRecord{StateCode(S::kSwitchedOff), 12, kKindAvtomat, 0}));
     ASSERT_EQ(rig.receipts.settlement.size(), 1u);
     EXPECT_EQ(rig.receipts.settlement[0].records.size(), 1u);
     EXPECT_EQ(rig.booth.View().moneyLabel.text, "0.00");
@@ -348,8 +359,8 @@ TEST(KabinaAvtomat, MoneyFollowsTheTillAndKabinCfgThroughACallAndTheSettlement) 
 TEST(KabinaAvtomat, SettlementWithoutCallsPrintsNothingEvenWhenForced) {
     AvtomatRig rig;
     rig.Option(kPrintSettlement, true);
-    rig.Event(kEventSwitchOn, 500);
-    rig.Event(kEventCloseWithReceipt);
+    rig.Event(BoothEvent::kSwitchOn, 500);
+    rig.Event(BoothEvent::kCloseWithReceipt);
     EXPECT_TRUE(rig.receipts.settlement.empty());
     EXPECT_EQ(rig.Kassa(kKassaTotal), 0);
 }
@@ -361,7 +372,7 @@ TEST(KabinaAvtomat, BilledCallCarriesWhatTheCallTableRecords) {
     rig.t.config.Set(kNextBoothReceipt, 17);
     StartCall(rig, 1000, "84951234567");
     rig.Ticks(61);
-    rig.Event(kEventHandsetDown);
+    rig.Event(BoothEvent::kHandsetDown);
     ASSERT_EQ(rig.calls.rows.size(), 1u);
     const BilledCall& billed = rig.calls.rows[0];
     EXPECT_EQ(billed.receiptNumber, 17);
@@ -387,7 +398,7 @@ TEST(KabinaAvtomat, CallTheTableRefusesStaysBilledKeptAndCounted) {
     rig.calls.refuse = true;
     StartCall(rig, 1000, "84951234567");
     rig.Ticks(61);
-    rig.Event(kEventHandsetDown);
+    rig.Event(BoothEvent::kHandsetDown);
     EXPECT_EQ(rig.calls.attempts, 1);
     EXPECT_EQ(rig.booth.GetInfo().records.size(), 1u);
     EXPECT_EQ(rig.Kassa(kKassaBoothCalls), 152);
@@ -396,18 +407,18 @@ TEST(KabinaAvtomat, CallTheTableRefusesStaysBilledKeptAndCounted) {
 
 TEST(KabinaAvtomat, LcdAndLampPostsFollowTheOptions) {
     AvtomatRig rig;
-    rig.Event(kEventSwitchOn, 500);
+    rig.Event(BoothEvent::kSwitchOn, 500);
     EXPECT_TRUE(rig.terminal.lcd.empty());
     EXPECT_TRUE(rig.terminal.lamps.empty());
     AvtomatRig lit;
     lit.Option(kLcdTerminals, true);
     lit.Option(kLightingControl, true);
-    lit.Event(kEventSwitchOn, 500);
-    EXPECT_EQ(lit.terminal.lcd.back(), std::make_tuple(2, int(kLine), 500));
-    EXPECT_EQ(lit.terminal.lamps, (std::vector<std::pair<int, int>>{{29, kLine}}));
-    lit.Event(kEventClose);
-    EXPECT_EQ(lit.terminal.lcd.back(), std::make_tuple(1, int(kLine), 0));
-    EXPECT_EQ(lit.terminal.lamps.back(), std::make_pair(28, int(kLine)));
+    lit.Event(BoothEvent::kSwitchOn, 500);
+    EXPECT_EQ(lit.terminal.lcd.back(), std::make_tuple(int{kLcdSwitchedOn}, kLine, 500));
+    EXPECT_EQ(lit.terminal.lamps, (std::vector<std::pair<int, int>>{{kLampOn, kLine}}));
+    lit.Event(BoothEvent::kClose);
+    EXPECT_EQ(lit.terminal.lcd.back(), std::make_tuple(int{kLcdSwitchedOff}, kLine, 0));
+    EXPECT_EQ(lit.terminal.lamps.back(), std::make_pair(int{kLampOff}, kLine));
 }
 
 }  // namespace

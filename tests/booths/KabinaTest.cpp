@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "booths/BoothEvents.h"
 #include "booths/BoothFactory.h"
 #include "booths/BoothStates.h"
 #include "support/BoothTestEnv.h"
 
 namespace miradel {
 namespace {
+
+using S = BoothState;
 
 // Opens the base's protected drawing and slot operations to the tests.
 class TestBooth final : public Kabina {
@@ -17,7 +18,7 @@ class TestBooth final : public Kabina {
         : Kabina(panel, number, env) {
         SetUpAsKind(kind);
     }
-    void Enter(int16_t state) {
+    void Enter(BoothState state) {
         SetState(state);
         RequestRedraw();
     }
@@ -32,8 +33,8 @@ class TestBooth final : public Kabina {
 TEST(Kabina, PositionWithoutBoothShowsNothingAndIgnoresEveryEvent) {
     testing::BoothTestEnv t;
     Kabina none(7, 33, t.env);
-    for (uint32_t event = 0; event <= 12; ++event) {
-        EXPECT_EQ(none.HandleEvent(event, 100), 0);
+    for (uint32_t code = 0; code <= 12; ++code) {  // every event, and codes that are none
+        EXPECT_EQ(none.HandleEvent(static_cast<BoothEvent>(code), 100), 0);
     }
     none.AddAdvance(500);
     const BoothView& v = none.View();
@@ -67,7 +68,7 @@ TEST(Kabina, FreshBoothOfEachKindShowsItsNameSwitchedOffStateAndStartingMoneyTex
         SCOPED_TRACE(c.name);
         KabinaInert booth(c.kind, 3, 12, t.env);
         const BoothView& v = booth.View();
-        EXPECT_EQ(booth.State(), 1);
+        EXPECT_EQ(booth.State(), S::kSwitchedOff);
         EXPECT_EQ(v.nameLabel.text, c.name);
         EXPECT_EQ(v.nameLabel.textColour, c.colour);
         EXPECT_EQ(v.nameLabel.background, c.background);
@@ -78,25 +79,28 @@ TEST(Kabina, FreshBoothOfEachKindShowsItsNameSwitchedOffStateAndStartingMoneyTex
         EXPECT_EQ(v.moneyLabel.background, Colour::MenuBackground);
         EXPECT_TRUE(v.button.visible && v.nameLabel.visible && v.moneyLabel.visible);
         EXPECT_EQ(booth.GetInfo().kind, c.kind);
-        EXPECT_EQ(booth.HandleEvent(kEventSwitchOn, 500), 0);
-        EXPECT_EQ(booth.State(), 1);
+        EXPECT_EQ(booth.HandleEvent(BoothEvent::kSwitchOn, 500), 0);
+        EXPECT_EQ(booth.State(), S::kSwitchedOff);
     }
 }
 
 TEST(Kabina, StatesThatShareACaptionCanDifferInPicture) {
     struct Case {
-        int state;
+        BoothState state;
         const char* caption;
         const char* picture;
-    } cases[] = {{1, "выключен", "TLF_EMPTY"},   {12, "выключен", "TLF_ISH"},
-                 {13, " > 30", "TLF_15"},        {32, "простой", "TLF_STOPPED"},
-                 {10, "аванс=0", "TLF_NOAVANS"}, {8, "звонят!", "TLF_RING"}};
+    } cases[] = {{S::kSwitchedOff, "выключен", "TLF_EMPTY"},
+                 {BoothState{12}, "выключен", "TLF_ISH"},
+                 {S::kCallLimit, " > 30", "TLF_15"},
+                 {S::kIdle, "простой", "TLF_STOPPED"},
+                 {S::kAdvanceUsedUp, "аванс=0", "TLF_NOAVANS"},
+                 {S::kCallingOperator, "звонят!", "TLF_RING"}};
     for (const Case& c : cases) {
         EXPECT_EQ(StateCaption(c.state), c.caption);
         EXPECT_EQ(PictureName(StatePicture(c.state)), c.picture);
     }
-    EXPECT_EQ(StatePicture(33), -1);
-    EXPECT_EQ(StateCaption(-1), "");
+    EXPECT_EQ(StatePicture(BoothState{kStateCount}), -1);
+    EXPECT_EQ(StateCaption(BoothState{-1}), "");
     EXPECT_EQ(PictureName(9), "TLF_LAST30");
 }
 
@@ -107,7 +111,7 @@ TEST(Kabina, RedrawHappensOnTheNextTickAndOnlyWhenMarked) {
     booth.RedrawIfRequested();  // nothing marked
     EXPECT_EQ(booth.ViewVersion(), before);
 
-    booth.Enter(32);
+    booth.Enter(S::kIdle);
     EXPECT_EQ(booth.View().button.text, "выключен");  // not yet
     booth.RedrawIfRequested();
     EXPECT_EQ(booth.View().button.text, "простой");
@@ -120,7 +124,7 @@ TEST(Kabina, PictureThatCannotBeSetLeavesTheButtonHiddenAndTriesAgain) {
     testing::BoothTestEnv t;
     TestBooth booth(kKindAvtomat, 0, 1, t.env);
     t.pictures.usable = false;
-    booth.Enter(6);
+    booth.Enter(S::kTalk);
     booth.RedrawIfRequested();
     EXPECT_FALSE(booth.View().button.visible);
     EXPECT_EQ(booth.View().button.picture, -1);
@@ -137,10 +141,10 @@ TEST(Kabina, PictureThatCannotBeSetLeavesTheButtonHiddenAndTriesAgain) {
 
     // Drawing at once uses the same recovery; repainting at once has none.
     t.pictures.usable = false;
-    booth.SetState(32);
+    booth.SetState(S::kIdle);
     booth.DrawStateNow();
     EXPECT_TRUE(booth.RedrawPending());
-    booth.SetState(2);
+    booth.SetState(S::kSwitchedOn);
     booth.RepaintNow();
     EXPECT_TRUE(booth.View().button.visible);
     EXPECT_EQ(booth.View().button.text, "включен");
@@ -149,16 +153,19 @@ TEST(Kabina, PictureThatCannotBeSetLeavesTheButtonHiddenAndTriesAgain) {
 TEST(Kabina, BoothWritesOnlyItsOwnKabinRecordAndRaisesTheFlag) {
     testing::BoothTestEnv t;
     KabinData d;
-    d.Record(4) = {1, 5, kKindAvtomat, 0};
-    d.Record(5) = {1, 6, kKindAvtomat, 0};
+    constexpr int16_t kOff = StateCode(S::kSwitchedOff);
+    d.Record(4) = {kOff, 5, kKindAvtomat, 0};
+    d.Record(5) = {kOff, 6, kKindAvtomat, 0};
     t.kabin.Load(d);
     TestBooth booth(kKindAvtomat, 4, 5, t.env);
-    booth.WriteSlot(2, 1500);
+    booth.WriteSlot(S::kSwitchedOn, 1500);
     EXPECT_TRUE(t.kabin.Dirty());
-    EXPECT_EQ(t.kabin.Copy().Record(4), (BoothSlotRecord{2, 5, kKindAvtomat, 1500}));
-    booth.WriteSlotState(10);
-    EXPECT_EQ(t.kabin.Copy().Record(4), (BoothSlotRecord{10, 5, kKindAvtomat, 1500}));
-    EXPECT_EQ(t.kabin.Copy().Record(5), (BoothSlotRecord{1, 6, kKindAvtomat, 0}));
+    EXPECT_EQ(t.kabin.Copy().Record(4),
+              (BoothSlotRecord{StateCode(S::kSwitchedOn), 5, kKindAvtomat, 1500}));
+    booth.WriteSlotState(S::kAdvanceUsedUp);
+    EXPECT_EQ(t.kabin.Copy().Record(4),
+              (BoothSlotRecord{StateCode(S::kAdvanceUsedUp), 5, kKindAvtomat, 1500}));
+    EXPECT_EQ(t.kabin.Copy().Record(5), (BoothSlotRecord{kOff, 6, kKindAvtomat, 0}));
 }
 
 TEST(BoothFactory, UnknownKindsGiveADisabledPosition) {

@@ -27,7 +27,7 @@ InfoKabin Call(std::string_view digits, int32_t duration, int32_t charge, int32_
 
 BoothSnapshot IdleBooth() {
     BoothSnapshot b;
-    b.state = 1;
+    b.state = BoothState::kSwitchedOff;
     b.boothNumber = 3;
     b.panel = 2;
     b.kind = 1;
@@ -36,7 +36,7 @@ BoothSnapshot IdleBooth() {
 
 BoothSnapshot TalkingBooth() {
     BoothSnapshot b = IdleBooth();
-    b.state = 6;
+    b.state = BoothState::kTalk;
     b.advanceTaken = 2000;
     b.advanceLeft = 1530;
     b.receiptNumber = 1234;
@@ -105,16 +105,16 @@ TEST(AdvanceDialog, ABoothWithAnAdvanceOpensTheSettlementView) {
 
 TEST(AdvanceDialog, ABoothWhoseAdvanceIsUsedUpCannotBeToppedUp) {
     BoothSnapshot b = TalkingBooth();
-    b.state = 10;
+    b.state = BoothState::kAdvanceUsedUp;
     AdvanceDialogModel dialog;
     dialog.Open(b);
     EXPECT_FALSE(dialog.View().topUpEnabled);
     EXPECT_FALSE(dialog.TopUp().has_value());
     EXPECT_TRUE(dialog.IsOpen());
-    b.state = 6;
+    b.state = BoothState::kTalk;
     dialog.Refresh(b);
     EXPECT_TRUE(dialog.View().topUpEnabled);
-    b.state = 10;
+    b.state = BoothState::kAdvanceUsedUp;
     dialog.Refresh(b);
     EXPECT_FALSE(dialog.View().topUpEnabled);
 }

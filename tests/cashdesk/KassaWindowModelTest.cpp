@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "state/Kassa.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
+#include "state/Kassa.h"
 #include "support/TempDir.h"
 
 namespace miradel {
@@ -459,11 +459,11 @@ TEST(IncassTexts, BadTemplatesAreReportedAndPrintAsText) {
 
 TEST(BoothsAllowCollection, OnlyIdleBoothsOrTheDialAroundLine) {
     std::vector<BoothSnapshot> booths(3);
-    booths[0].state = 0;
-    booths[1].state = 1;
-    booths[2].state = 1;
+    booths[0].state = BoothState::kAbsent;
+    booths[1].state = BoothState::kSwitchedOff;
+    booths[2].state = BoothState::kSwitchedOff;
     EXPECT_TRUE(BoothsAllowCollection(booths));
-    booths[2].state = 6;
+    booths[2].state = BoothState::kTalk;
     EXPECT_FALSE(BoothsAllowCollection(booths));
     booths[2].kind = 5;  // the dial-around booth never counts as active
     EXPECT_TRUE(BoothsAllowCollection(booths));

@@ -27,8 +27,11 @@ TEST(ControllerDebugModel, ImitatorActsOnlyWhileTheProgramIsStoppedOrAutonomous)
     EXPECT_TRUE(model.Imitate(ImitatorButton::Digit5));
     EXPECT_TRUE(model.Imitate(ImitatorButton::SecondTick));
     rig.Run(1);
-    EXPECT_EQ(rig.booths.events, (std::vector<std::tuple<int, uint32_t, int32_t>>{
-                                     {7, 2, 0}, {7, 3, 10}, {7, 3, 5}, {7, 7, 0}}));
+    EXPECT_EQ(rig.booths.events,
+              (std::vector<std::tuple<int, BoothEvent, int32_t>>{{7, BoothEvent::kHandsetUp, 0},
+                                                                 {7, BoothEvent::kDigit, 10},
+                                                                 {7, BoothEvent::kDigit, 5},
+                                                                 {7, BoothEvent::kSecondTick, 0}}));
 
     for (const char* bad : {"16", "-1", "x", "", "3a", "99999999999"}) {
         model.SetImitatorLine(bad);
@@ -41,7 +44,7 @@ TEST(ControllerDebugModel, ClearErrorBaresTheCaptionsAfterALongDelayStop) {
     ControllerDebugModel model(rig.scheduler, rig.exchange, rig.debug, rig.booths);
     rig.StartLink();
     rig.port.autoAck = false;
-    rig.exchange.QueueFrame(SetLineStateCommand(1, LineState::kConnected));
+    rig.exchange.Send(ControllerCommand::SetLine(1, LineState::kConnected));
     rig.Run(20'000);
     ASSERT_EQ(rig.debug.Read().reason, "LongDelay!!!");
     EXPECT_EQ(rig.debug.Read().repeatText, "Repeat - 30");

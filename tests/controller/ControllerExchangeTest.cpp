@@ -11,12 +11,13 @@ namespace {
 
 using testing::ExchangeRig;
 
-constexpr uint8_t kStart = 1;
-constexpr uint8_t kKeepAlive = 0;
-constexpr uint8_t kConfirm = 20;
-constexpr uint8_t kSetLine = 3;
+// The code bytes the port sees.
+constexpr uint8_t kStart = static_cast<uint8_t>(CommandCode::kStart);
+constexpr uint8_t kKeepAlive = static_cast<uint8_t>(CommandCode::kKeepAlive);
+constexpr uint8_t kConfirm = static_cast<uint8_t>(CommandCode::kConfirmation);
+constexpr uint8_t kSetLine = static_cast<uint8_t>(CommandCode::kSetLineState);
 
-const Frame kSwitchOffLine2 = SetLineStateCommand(2, LineState::kOff);
+const Frame kSwitchOffLine2 = EncodeCommand(ControllerCommand::SetLine(2, LineState::kOff));
 
 TEST(ControllerExchange, FirstStepSendsTheStartFrameAndTheAckLetsQueuedFramesGo) {
     ExchangeRig rig;
@@ -58,7 +59,7 @@ TEST(ControllerExchange, MessageIsConfirmedInOneWriteAtOnceEvenWhileAnAckIsAwait
     rig.port.Inject({0x7E, 0x03, 0x41, 0x03, 0x47});  // handset up on line 3
     rig.Run(6);                                       // one receiver run and one step
     ASSERT_EQ(rig.booths.events.size(), 1u);
-    EXPECT_EQ(rig.booths.events[0], std::make_tuple(3, 2u, 0));
+    EXPECT_EQ(rig.booths.events[0], std::make_tuple(3, BoothEvent::kHandsetUp, 0));
     const auto confirmations = rig.port.SentWithCode(kConfirm);
     ASSERT_EQ(confirmations.size(), 1u);
     EXPECT_LE(confirmations[0].atMs - arrival, 6);
@@ -115,9 +116,9 @@ TEST(ControllerExchange, UnacknowledgedFrameIsSentThirtyOneTimesThenTheLinkStops
     EXPECT_TRUE(rig.status.WindowTimerDisabled());
 
     ASSERT_EQ(rig.booths.events.size(), 32u);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(rig.booths.events[i], std::make_tuple(i, 5u, 0));
-        EXPECT_EQ(rig.booths.events[16 + i], std::make_tuple(i, 9u, 0));
+    for (int i = 0; i < kBoothCount; ++i) {
+        EXPECT_EQ(rig.booths.events[i], std::make_tuple(i, BoothEvent::kHandsetDown, 0));
+        EXPECT_EQ(rig.booths.events[16 + i], std::make_tuple(i, BoothEvent::kError, 0));
     }
     const auto asked = rig.prompt.Asked();
     ASSERT_EQ(asked.size(), 1u);
@@ -270,11 +271,10 @@ TEST(ControllerExchange, FramesAreDroppedWhileTheFiscalRegisterIsFailed) {
     rig.StartLink();
     rig.exchange.SetFiscalFailed(true);
     rig.exchange.QueueFrame(kSwitchOffLine2);
-    const uint8_t raw[] = {4, 2};
-    rig.exchange.QueueFrame(raw);
+    rig.exchange.Send(ControllerCommand::AskLine(2));
     EXPECT_EQ(rig.exchange.QueueLength(), 0u);
     rig.exchange.SetFiscalFailed(false);
-    rig.exchange.QueueFrame(raw);
+    rig.exchange.Send(ControllerCommand::AskLine(2));
     EXPECT_EQ(rig.exchange.QueueLength(), 1u);
 }
 

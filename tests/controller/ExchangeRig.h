@@ -14,10 +14,10 @@ namespace miradel::testing {
 
 class RecordingBooths final : public BoothEventSink {
   public:
-    void RaiseBoothEvent(int panel, uint32_t event, int32_t argument) override {
+    void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument) override {
         events.emplace_back(panel, event, argument);
     }
-    std::vector<std::tuple<int, uint32_t, int32_t>> events;
+    std::vector<std::tuple<int, BoothEvent, int32_t>> events;
 };
 
 struct ExchangeRig {

@@ -21,14 +21,15 @@ using ::testing::StrictMock;
 class MockTarget : public MessageTarget {
   public:
     MOCK_METHOD(void, Acknowledge, (), (override));
-    MOCK_METHOD(void, DeliverBoothEvent, (int panelIndex, int eventCode, int argument), (override));
+    MOCK_METHOD(void, DeliverBoothEvent, (int panelIndex, BoothEvent event, int argument),
+                (override));
     MOCK_METHOD(void, NoteLinkCounters, (), (override));
     MOCK_METHOD(void, StopLink, (int reason), (override));
 };
 
 struct ExpectedEvent {
     int panel;
-    int code;
+    BoothEvent event;
     int argument;
 };
 
@@ -40,15 +41,15 @@ struct DispatchCase {
 
 TEST(MessageDispatch, LineMessagesRaiseBoothEventsAndAreConfirmed) {
     const DispatchCase cases[] = {
-        {"A handset up", {0x41, 3}, ExpectedEvent{3, 2, 0}},
-        {"B handset down", {0x42, 0}, ExpectedEvent{0, 5, 0}},
-        {"C digit 0 arrives as 10", {0x43, 15, 10}, ExpectedEvent{15, 3, 10}},
-        {"D polarity reversal", {0x44, 7}, ExpectedEvent{7, 4, 0}},
-        {"E handset down", {0x45, 2, 0}, ExpectedEvent{2, 5, 0}},
-        {"E handset up", {0x45, 2, 1}, ExpectedEvent{2, 2, 0}},
-        {"E reversed polarity", {0x45, 2, 2}, ExpectedEvent{2, 4, 0}},
+        {"A handset up", {0x41, 3}, ExpectedEvent{3, BoothEvent::kHandsetUp, 0}},
+        {"B handset down", {0x42, 0}, ExpectedEvent{0, BoothEvent::kHandsetDown, 0}},
+        {"C digit 0 arrives as 10", {0x43, 15, 10}, ExpectedEvent{15, BoothEvent::kDigit, 10}},
+        {"D polarity reversal", {0x44, 7}, ExpectedEvent{7, BoothEvent::kPolarityReversal, 0}},
+        {"E handset down", {0x45, 2, 0}, ExpectedEvent{2, BoothEvent::kHandsetDown, 0}},
+        {"E handset up", {0x45, 2, 1}, ExpectedEvent{2, BoothEvent::kHandsetUp, 0}},
+        {"E reversed polarity", {0x45, 2, 2}, ExpectedEvent{2, BoothEvent::kPolarityReversal, 0}},
         {"E unknown state", {0x45, 2, 7}, std::nullopt},
-        {"F inductor", {0x46, 1}, ExpectedEvent{1, 6, 0}},
+        {"F inductor", {0x46, 1}, ExpectedEvent{1, BoothEvent::kInductor, 0}},
         {"line above 15", {0x41, 16}, std::nullopt},
         {"line missing", {0x41}, std::nullopt},
         {"digit missing", {0x43, 3}, std::nullopt},
@@ -61,7 +62,7 @@ TEST(MessageDispatch, LineMessagesRaiseBoothEventsAndAreConfirmed) {
         StrictMock<MockTarget> target;
         if (c.event) {
             EXPECT_CALL(target,
-                        DeliverBoothEvent(c.event->panel, c.event->code, c.event->argument));
+                        DeliverBoothEvent(c.event->panel, c.event->event, c.event->argument));
         }
         EXPECT_TRUE(DispatchMessage(EncodeFrame(c.data), target));
     }
@@ -94,7 +95,7 @@ TEST(FrameProcessor, HandsetUpFromTheWireRaisesEventThenAsksForConfirmation) {
     FrameReceiver receiver;
     FrameProcessor processor;
     std::vector<Frame> confirmations;
-    EXPECT_CALL(target, DeliverBoothEvent(3, MessageTarget::kEventHandsetUp, 0)).WillOnce([&] {
+    EXPECT_CALL(target, DeliverBoothEvent(3, BoothEvent::kHandsetUp, 0)).WillOnce([&] {
         EXPECT_TRUE(confirmations.empty());
     });
     for (uint8_t byte : HexBytes("7E 03 41 03 47")) {
@@ -122,7 +123,7 @@ TEST(FrameProcessor, GoodFrameRestartsTheBadCount) {
     StrictMock<MockTarget> target;
     FrameProcessor processor;
     const Frame bad = HexFrame("7E 03 41 03 00");
-    EXPECT_CALL(target, DeliverBoothEvent(3, MessageTarget::kEventHandsetUp, 0));
+    EXPECT_CALL(target, DeliverBoothEvent(3, BoothEvent::kHandsetUp, 0));
     EXPECT_FALSE(processor.Process(bad, target));
     EXPECT_FALSE(processor.Process(bad, target));
     EXPECT_TRUE(processor.Process(HexFrame("7E 03 41 03 47"), target));

@@ -16,11 +16,11 @@
 namespace miradel {
 namespace {
 
-using Event = std::tuple<int, uint32_t, int32_t>;
+using Event = std::tuple<int, BoothEvent, int32_t>;
 
 class RecordingBooths final : public BoothEventSink {
   public:
-    void RaiseBoothEvent(int panel, uint32_t event, int32_t argument) override {
+    void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument) override {
         events.emplace_back(panel, event, argument);
     }
     std::vector<Event> events;
@@ -59,11 +59,11 @@ TEST(ExchangeWithSimulator, ScriptedCallArrivesAsBoothEventsAndEveryMessageIsCon
         "line 3 hangup\n");
     office.scheduler.RunFor(30'000);
 
-    std::vector<Event> expected{{3, 2, 0}};
+    std::vector<Event> expected{{3, BoothEvent::kHandsetUp, 0}};
     for (int digit : {5, 5, 5, 1, 2, 3, 10})
-        expected.emplace_back(3, 3, digit);
-    expected.emplace_back(3, 4, 0);
-    expected.emplace_back(3, 5, 0);
+        expected.emplace_back(3, BoothEvent::kDigit, digit);
+    expected.emplace_back(3, BoothEvent::kPolarityReversal, 0);
+    expected.emplace_back(3, BoothEvent::kHandsetDown, 0);
     EXPECT_EQ(office.booths.events, expected);
 
     const auto& counters = office.controller.Counters();
@@ -82,7 +82,8 @@ TEST(ExchangeWithSimulator, CorruptedMessagesAreRepeatedByTheControllerAndDelive
         "wait 2\n"
         "line 7 hangup\n");
     office.scheduler.RunFor(5'000);
-    EXPECT_EQ(office.booths.events, (std::vector<Event>{{7, 2, 0}, {7, 5, 0}}));
+    EXPECT_EQ(office.booths.events, (std::vector<Event>{{7, BoothEvent::kHandsetUp, 0},
+                                                        {7, BoothEvent::kHandsetDown, 0}}));
     EXPECT_EQ(office.controller.Counters().messagesGivenUp, 0);
 }
 

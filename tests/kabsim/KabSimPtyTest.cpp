@@ -89,7 +89,7 @@ TEST(KabSimPtyTest, TalksToALinuxSerialPortInRealTime) {
 
     pc.Send(StartFrame());
     EXPECT_EQ(pc.Next(), "7E 02 40 42");
-    pc.Send(AskLineStateCommand(6));
+    pc.Send(EncodeCommand(ControllerCommand::AskLine(6)));
     EXPECT_EQ(pc.Next(), "7E 02 40 42");
     EXPECT_EQ(pc.Next(), "7E 04 45 06 01 50");
     pc.Send(ConfirmationFrame());

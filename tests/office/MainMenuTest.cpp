@@ -3,8 +3,8 @@
 
 #include "app/BoothCommands.h"
 #include "app/MainMenu.h"
-#include "state/AppConfigFields.h"
 #include "booths/BoothKinds.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel {
 namespace {
@@ -15,7 +15,7 @@ GuardFacts Idle(bool administrator, bool autonomous) {
     f.autonomous = autonomous;
     for (int i = 0; i < 16; ++i) {
         f.booths[i].kind = kKindAvtomat;
-        f.booths[i].state = 1;
+        f.booths[i].state = BoothState::kSwitchedOff;
         f.booths[i].boothNumber = int16_t(i + 1);
     }
     return f;
@@ -30,10 +30,10 @@ TEST(MainMenuGuards, TableOfRefusals) {
     GuardFacts operatorIdle = Idle(false, false);
     GuardFacts adminIdle = Idle(true, false);
     GuardFacts adminActive = Idle(true, false);
-    adminActive.booths[3].state = 4;
+    adminActive.booths[3].state = BoothState::kDialling;
     GuardFacts aroundActive = Idle(true, true);
     aroundActive.booths[8].kind = kKindAround;
-    aroundActive.booths[8].state = 3;
+    aroundActive.booths[8].state = BoothState::kHandsetUp;
 
     struct Case {
         MenuCommand command;

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "app/Headless.h"
-#include "state/AppConfigFields.h"
-#include "state/KabinCfg.h"
 #include "common/AtomicFile.h"
 #include "office/OfficeFixture.h"
+#include "state/AppConfigFields.h"
+#include "state/KabinCfg.h"
 #include "store/PendingJournal.h"
 #include "store/StoreError.h"
 #include "store/StoreTestSupport.h"
@@ -61,7 +61,7 @@ TEST(MoneyJournal, ATalkCutByACrashIsBilledAtTheNextStartForTheSecondsRecorded) 
     Dial(before, 0, "84951234567");
     before.controller.Answer(0);
     before.Run(12'500);  // 12 s of talk: the progress was last recorded at 10 s
-    ASSERT_EQ(before.office->Snapshot(0).state, 6);
+    ASSERT_EQ(before.office->Snapshot(0).state, BoothState::kTalk);
 
     OfficeRig after;
     CopyAsKilled(before.dir.path(), after.dir.path());
@@ -72,7 +72,7 @@ TEST(MoneyJournal, ATalkCutByACrashIsBilledAtTheNextStartForTheSecondsRecorded) 
     // 10 s at 1.50 a minute.
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "84951234567", "00:10", "0.25", "0"}));
     const BoothSnapshot booth = after.office->Snapshot(0);
-    EXPECT_EQ(booth.state, 2);
+    EXPECT_EQ(booth.state, BoothState::kSwitchedOn);
     EXPECT_EQ(booth.advanceLeft, 975);
     EXPECT_EQ(Counter(after, kKassaBoothAdvances), 975);
     EXPECT_EQ(Counter(after, kKassaBoothCalls), 25);
@@ -101,7 +101,7 @@ TEST(MoneyJournal, TheJournalWinsOverStateFilesTheCrashLeftBehindAndNoReceiptIsP
     fs::remove(after.dir / "kabin.cfg");
     after.StartAndRun();
     const BoothSnapshot booth = after.office->Snapshot(2);
-    EXPECT_EQ(booth.state, 2);
+    EXPECT_EQ(booth.state, BoothState::kSwitchedOn);
     EXPECT_EQ(booth.advanceLeft, 2000);
     EXPECT_EQ(Counter(after, kKassaBoothAdvances), 2000);
     EXPECT_EQ(Counter(after, kKassaTotal), 2000);
@@ -152,10 +152,10 @@ TEST(MoneyJournal, ARefusingDatabaseNeverStopsTheMeteringAndLosesNoCall) {
     EXPECT_TRUE(fs::exists(rig.dir / kPendingJournalName));
 
     // While the question waits, booth 2 goes on being metered and its call ends too.
-    const int32_t before = rig.office->Snapshot(1).state;
+    const BoothState before = rig.office->Snapshot(1).state;
     rig.Run(20'000);
-    EXPECT_EQ(before, 6);
-    EXPECT_EQ(rig.office->Snapshot(1).state, 6);
+    EXPECT_EQ(before, BoothState::kTalk);
+    EXPECT_EQ(rig.office->Snapshot(1).state, BoothState::kTalk);
     rig.controller.HangUp(1);
     rig.Run(1'000);
     EXPECT_EQ(rig.office->Snapshot(1).calls, 1);
@@ -224,7 +224,7 @@ TEST(MoneyJournal, ASettlementDuringATalkBillsTheTalkFirst) {
     }
     rig.controller.Answer(0);
     rig.Run(20'500);  // 20 s at 1.50 a minute: 0.50
-    ASSERT_EQ(rig.office->Snapshot(0).state, 6);
+    ASSERT_EQ(rig.office->Snapshot(0).state, BoothState::kTalk);
     const std::string settled = cmd.Execute("settle 1 unclaimed").back();
     EXPECT_EQ(settled.rfind("ok panel 1 state 1 calls 1 taken 10.00 rest 9.50", 0), 0u) << settled;
 

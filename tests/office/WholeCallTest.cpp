@@ -34,7 +34,7 @@ struct WholeCall {
             std::make_unique<HeadlessCommands>(*rig.office, [this](int64_t ms) { rig.Run(ms); });
     }
     void Run(int64_t ms) { rig.Run(ms); }
-    int16_t State() { return rig.office->Snapshot(kPanel).state; }
+    BoothState State() { return rig.office->Snapshot(kPanel).state; }
     int32_t Kassa(int counter) { return rig.office->KassaCopy().Get(counter); }
     std::string Do(const std::string& line) { return commands->Execute(line).back(); }
 
@@ -76,16 +76,16 @@ TEST(WholeCall, SwitchOnCallSettleWithReceipt) {
         o.rig.controller.Dial(kPanel, c == '0' ? 10 : c - '0');
         o.Run(300);
     }
-    EXPECT_EQ(o.State(), 11);
+    EXPECT_EQ(o.State(), BoothState::kNumberComplete);
     o.Run(1000 - o.rig.clock.MonotonicMs() % 1000 + 500);
     o.rig.controller.Answer(kPanel);
     o.Run(100);
-    EXPECT_EQ(o.State(), 6);
+    EXPECT_EQ(o.State(), BoothState::kTalk);
     const LocalDateTime talkStart = o.rig.clock.Now();
     o.Run(61'000 - 100);
     o.rig.controller.HangUp(kPanel);
     o.Run(300);
-    EXPECT_EQ(o.State(), 2);
+    EXPECT_EQ(o.State(), BoothState::kSwitchedOn);
     EXPECT_EQ(o.Kassa(kKassaBoothAdvances), 848);
     EXPECT_EQ(o.Kassa(kKassaBoothCalls), 152);
     EXPECT_EQ(o.Kassa(kKassaTotal), 1000);

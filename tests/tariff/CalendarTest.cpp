@@ -20,8 +20,8 @@ using testing::TariffRecord;
 
 class FakeBooths final : public BoothStateSource {
   public:
-    int StateOf(int panel) const override { return states[panel]; }
-    std::array<int, kBooths> states{};  // all disabled
+    BoothState StateOf(int panel) const override { return states[panel]; }
+    std::array<BoothState, kBooths> states{};  // all absent
 };
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -95,28 +95,30 @@ TEST_F(TariffCalendar, DoubleClickFlipsTheMarkRewritesYearDatAndReloadsTheEngine
 }
 
 TEST_F(TariffCalendar, AnActiveBoothRefusesTheClick) {
+    using S = BoothState;
     const struct {
-        int state;
+        BoothState state;
         bool refused;
-    } cases[] = {{0, false}, {1, false}, {2, true}, {7, true}, {32, true}, {-1, true}};
+    } cases[] = {{S::kAbsent, false},      {S::kSwitchedOff, false}, {S::kSwitchedOn, true},
+                 {S::kBetweenCalls, true}, {S::kIdle, true},         {BoothState{-1}, true}};
     for (const auto& c : cases) {
-        booths_.states.fill(1);
+        booths_.states.fill(S::kSwitchedOff);
         booths_.states[15] = c.state;
         const std::string before = ReadText(folder_.dir / "year.dat");
         const std::string rowBefore = calendar_->Row(5);
         const CalendarClick click = calendar_->DoubleClick(5, 3);
         if (!c.refused) {
-            EXPECT_EQ(click.outcome, ClickOutcome::kFlipped) << c.state;
+            EXPECT_EQ(click.outcome, ClickOutcome::kFlipped) << StateCode(c.state);
             calendar_->DoubleClick(5, 3);  // back to how it was
             continue;
         }
-        EXPECT_EQ(click.outcome, ClickOutcome::kRefused) << c.state;
-        ASSERT_TRUE(click.refusal) << c.state;
+        EXPECT_EQ(click.outcome, ClickOutcome::kRefused) << StateCode(c.state);
+        ASSERT_TRUE(click.refusal) << StateCode(c.state);
         EXPECT_EQ(click.refusal->text, "Одна из кабин активна!");
         EXPECT_EQ(click.refusal->caption, "Error Click!");
         EXPECT_EQ(click.refusal->icon, PromptIcon::Error);
-        EXPECT_EQ(calendar_->Row(5), rowBefore) << c.state;
-        EXPECT_EQ(ReadText(folder_.dir / "year.dat"), before) << c.state;
+        EXPECT_EQ(calendar_->Row(5), rowBefore) << StateCode(c.state);
+        EXPECT_EQ(ReadText(folder_.dir / "year.dat"), before) << StateCode(c.state);
     }
 }
 

@@ -17,8 +17,8 @@ using testing::TariffRecord;
 
 class FakeBooths final : public BoothStateSource {
   public:
-    int StateOf(int panel) const override { return states[panel]; }
-    std::array<int, kBooths> states{};
+    BoothState StateOf(int panel) const override { return states[panel]; }
+    std::array<BoothState, kBooths> states{};
 };
 
 // Where day `day` of the shown month stands in the grid.
@@ -143,7 +143,7 @@ TEST_F(CalendarWindowModelTest, CellsWithoutADayAndCellsOutsideTheGridDoNothing)
 
 TEST_F(CalendarWindowModelTest, RefusalAndFailuresComeBackAsMessageBoxes) {
     const auto [row, column] = CellOf(*model_, 9);
-    booths_.states[4] = 2;
+    booths_.states[4] = BoothState::kSwitchedOn;
     std::optional<PromptRequest> box = model_->DoubleClick(row, column);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, "Одна из кабин активна!");
@@ -151,7 +151,7 @@ TEST_F(CalendarWindowModelTest, RefusalAndFailuresComeBackAsMessageBoxes) {
     EXPECT_EQ(box->icon, PromptIcon::Error);
     EXPECT_TRUE(model_->Cells()[row][column].bold);
 
-    booths_.states[4] = 1;
+    booths_.states[4] = BoothState::kSwitchedOff;
     std::filesystem::create_directory(folder_.dir / "year.dat.tmp");  // the write cannot open
     box = model_->DoubleClick(row, column);
     ASSERT_TRUE(box);

@@ -17,7 +17,7 @@ using testing::TariffFolder;
 
 class IdleBooths final : public BoothStateSource {
   public:
-    int StateOf(int) const override { return 1; }
+    BoothState StateOf(int) const override { return BoothState::kSwitchedOff; }
 };
 
 int Pick(std::mt19937& rng, int low, int high) {

@@ -115,7 +115,7 @@ TEST(MainWindow, ClickHandsTheDialogResultToTheBooth) {
     w.window->ClickPanel(2);
     ASSERT_EQ(w.dialogs.size(), 1u);
     EXPECT_EQ(w.dialogs[0].panel, 2);
-    EXPECT_EQ(w.dialogs[0].state, 1);
+    EXPECT_EQ(w.dialogs[0].state, BoothState::kSwitchedOff);
     EXPECT_TRUE(w.openWhileShown);
     w.Run(100);
     EXPECT_FALSE(w.DialogOpen(2));
@@ -126,14 +126,14 @@ TEST(MainWindow, ClickHandsTheDialogResultToTheBooth) {
     w.nextResult = kAdvanceSettleAndPrint;
     w.window->ClickPanel(2);
     w.Run(1500);
-    EXPECT_EQ(w.rig.office->Snapshot(2).state, 1);
+    EXPECT_EQ(w.rig.office->Snapshot(2).state, BoothState::kSwitchedOff);
     EXPECT_EQ(w.window->Panel(2).Caption().toStdString(), "выключен");
 }
 
 TEST(AdvanceDialog, DepositsTheTypedAmount) {
     App();
     BoothSnapshot idle;
-    idle.state = 1;
+    idle.state = BoothState::kSwitchedOff;
     idle.kind = 1;
     idle.boothNumber = 3;
     idle.panel = 2;

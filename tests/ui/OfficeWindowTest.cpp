@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "state/AppConfigFields.h"
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothSettingsDialog.h"
 #include "app/ui/DialogRelay.h"
@@ -25,6 +24,7 @@
 #include "app/ui/WindowCommands.h"
 #include "common/Cp1251.h"
 #include "office/OfficeFixture.h"
+#include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 
 namespace miradel {
@@ -205,7 +205,8 @@ TEST(OfficeWindow, TheOpenAdvanceDialogHearsItsBooth) {
     w.window->ClickPanel(0);
     EXPECT_NE(dialled.find("849"), std::string::npos) << dialled;
     w.Run(100);
-    EXPECT_NE(w.rig.office->Snapshot(0).state, 1);  // closing the dialog changes nothing
+    EXPECT_NE(w.rig.office->Snapshot(0).state,
+              BoothState::kSwitchedOff);  // closing the dialog changes nothing
 }
 
 TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {

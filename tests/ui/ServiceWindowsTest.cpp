@@ -107,13 +107,14 @@ TEST(DebugWindow, ImitatorSendsToTheTypedLineOnlyWhileTheLinkIsDown) {
     Click(d.window, "U");
     d.Run(1);
     EXPECT_EQ(d.rig.booths.events,
-              (std::vector<std::tuple<int, uint32_t, int32_t>>{{3, 4, 0}, {3, 3, 10}}));
+              (std::vector<std::tuple<int, BoothEvent, int32_t>>{
+                  {3, BoothEvent::kPolarityReversal, 0}, {3, BoothEvent::kDigit, 10}}));
 }
 
 class FakeBooths final : public BoothStateSource {
   public:
-    int StateOf(int panel) const override { return states[panel]; }
-    std::array<int, kBooths> states{};
+    BoothState StateOf(int panel) const override { return states[panel]; }
+    std::array<BoothState, kBooths> states{};
 };
 
 TEST(CalendarWindow, DoubleClickFlipsADayAndAnActiveBoothIsRefused) {
@@ -141,7 +142,7 @@ TEST(CalendarWindow, DoubleClickFlipsADayAndAnActiveBoothIsRefused) {
     folder.clock.Set({2024, 5, 3, 10, 0, 0, 0});
     EXPECT_EQ(load.engine->TariffAtHour("8495", 10), 2010);  // the engine has the new mark
 
-    booths.states[7] = 5;
+    booths.states[7] = BoothState::kDialling;
     emit grid->cellDoubleClicked(0, 4);
     ASSERT_EQ(prompt.Asked().size(), 1u);
     EXPECT_EQ(prompt.Asked()[0].text, "Одна из кабин активна!");

@@ -5,11 +5,12 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 
+#include "common/AtomicFile.h"
 #include "state/KabinCfg.h"
 #include "state/KassaDat.h"
-#include "common/AtomicFile.h"
 
 namespace miradel::crash {
 
@@ -67,7 +68,8 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
             problem(
                 fmt::format("booth on panel {} holds a negative advance {}", panel + 1, r.advance));
         }
-        if (r.state != 0 && r.state != 1) {
+        const std::optional<BoothState> state = BoothStateFromCode(r.state);
+        if (state != BoothState::kAbsent && state != BoothState::kSwitchedOff) {
             figures.held += r.advance;
         }
     }

@@ -29,10 +29,10 @@
 #include "KabSim.h"
 #include "OfficeProcess.h"
 #include "PseudoTerminal.h"
-#include "state/AppConfig.h"
-#include "state/AppConfigFields.h"
 #include "common/AtomicFile.h"
 #include "common/Scheduler.h"
+#include "state/AppConfig.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel::crash {
 namespace {
@@ -193,8 +193,9 @@ class Operator {
             std::smatch m;
             if (std::regex_match(line, m, row)) {
                 BoothModel& b = model_[std::stoi(m[1]) - 1];
-                const int state = std::stoi(m[2]);
-                b.client = state == 1 || state == 0 ? Client::kAway : Client::kSwitchedOn;
+                const std::optional<BoothState> state = BoothStateFromCode(std::stoi(m[2]));
+                const bool off = state == BoothState::kAbsent || state == BoothState::kSwitchedOff;
+                b.client = off ? Client::kAway : Client::kSwitchedOn;
                 b.receipt = std::stoi(m[3]);
             }
         }

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "controller/ControllerCodes.h"
+#include "common/ControllerCodes.h"
 
 namespace miradel::kabsim {
 
@@ -29,7 +29,7 @@ std::string SwitchText(const std::vector<uint8_t>& states) {
             return "off";
         case LineState::kConnected:
             return "connected (dial tone)";
-        case LineState::kMicrophoneOn:
+        case LineState::kTalk:
             return "microphone on (talk)";
         case LineState::kWhistle:
             return "whistle";

@@ -48,7 +48,7 @@ std::string LineStatusText(const LineRecord& record);
 
 class BoothSimulatorModel {
   public:
-    static constexpr int kBooths = 16;
+    static constexpr int kBooths = kBoothCount;
     // A longer paste is cut here: no phone number is longer, and each digit is one message.
     static constexpr std::size_t kMaxDialDigits = 32;
 

@@ -21,7 +21,7 @@ uint8_t Code(MessageCode code) {
 }
 
 bool ValidLine(int line) {
-    return line >= 0 && line < kControllerLines;
+    return line >= 0 && line < kBoothCount;
 }
 
 std::vector<uint8_t> BytesOf(const Frame& frame) {

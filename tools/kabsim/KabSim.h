@@ -29,8 +29,9 @@
 
 #include "KabScript.h"
 #include "MessageSender.h"
+#include "common/BoothCodes.h"
+#include "common/ControllerCodes.h"
 #include "common/Scheduler.h"
-#include "controller/ControllerCodes.h"
 #include "controller/FrameReceiver.h"
 #include "controller/SerialPort.h"
 
@@ -166,7 +167,7 @@ class KabSim {
     KabSimOptions options_;
     MessageSender sender_;
     FrameReceiver receiver_;
-    std::array<LineRecord, 16> lines_;
+    std::array<LineRecord, kBoothCount> lines_;
     KabCounters counters_;
     std::deque<KabEvent> events_;
     std::deque<Reply> replies_;

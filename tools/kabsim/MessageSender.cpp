@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "controller/ControllerCodes.h"
+#include "common/ControllerCodes.h"
 
 namespace miradel::kabsim {
 

@@ -45,8 +45,8 @@ void Say(const std::string& line) {
 
 class PrintingBooths final : public BoothEventSink {
   public:
-    void RaiseBoothEvent(int panel, uint32_t event, int32_t argument) override {
-        Say("booth " + std::to_string(panel) + ": event " + std::to_string(event) +
+    void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument) override {
+        Say("booth " + std::to_string(panel) + ": event " + std::to_string(EventCode(event)) +
             (argument != 0 ? " " + std::to_string(argument) : ""));
     }
 };

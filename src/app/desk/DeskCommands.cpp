@@ -105,7 +105,8 @@ void DeskCommands::ClickPanel(int panel) {
         case BoothClickAction::kNothing:
             return;
         case BoothClickAction::kOrderEvent:
-            office_.PostBoothEvent(panel, 1, 0, [this] { dialogs_.PanelsChanged(); });
+            office_.PostBoothEvent(panel, BoothEvent::kSwitchOn, 0,
+                                   [this] { dialogs_.PanelsChanged(); });
             return;
         case BoothClickAction::kAroundInfo:
             return AroundInfo();

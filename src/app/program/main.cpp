@@ -33,9 +33,9 @@
 #include "booths/BoothStates.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/ControllerCodes.h"
 #include "common/Cp1251.h"
 #include "common/Scheduler.h"
-#include "controller/ControllerCodes.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
 #include "state/AppConfigFields.h"
@@ -479,13 +479,6 @@ bool AskSimulator(RealScheduler& scheduler, std::function<bool()> question) {
     return future.wait_for(kDemoStepBound) == std::future_status::ready && future.get();
 }
 
-// The booth states the demo's client waits for.
-enum DemoBoothState : int16_t {
-    kBoothHandsetUp = 3,
-    kBoothNumberDialled = 11,
-    kBoothTalk = 6,
-};
-
 int RunDemo(const Options& options, Console& console) {
     DemoController demo;
     if (auto error = demo.Prepare(options, console); !error.empty()) {
@@ -531,12 +524,13 @@ int RunDemo(const Options& options, Console& console) {
                     const BoothSnapshot now = run.office().Snapshot(0);
                     failure = what + " did not happen within " +
                               std::to_string(kDemoStepBound.count()) + " s (booth 1 in state " +
-                              std::to_string(now.state) + ", digits \"" + now.digits + "\")";
+                              std::to_string(StateCode(now.state)) + ", digits \"" + now.digits +
+                              "\")";
                 }
                 return failure.empty();
             };
             auto booth = [&run] { return run.office().Snapshot(0); };
-            auto boothIn = [&booth](int16_t state) {
+            auto boothIn = [&booth](BoothState state) {
                 return [&booth, state] { return booth().state == state; };
             };
 
@@ -552,7 +546,7 @@ int RunDemo(const Options& options, Console& console) {
                 })) {
                 client("lifts the handset in booth 1", [&] { controller.Lift(0); });
             }
-            if (expect("booth 1 taking the lifted handset", boothIn(kBoothHandsetUp))) {
+            if (expect("booth 1 taking the lifted handset", boothIn(BoothState::kHandsetUp))) {
                 console.Line("client: dials 84951234567");
                 const std::string number = "84951234567";
                 for (std::size_t i = 0; i < number.size() && failure.empty(); ++i) {
@@ -562,17 +556,17 @@ int RunDemo(const Options& options, Console& console) {
                            [&booth, i] { return booth().digits.size() == i + 1; });
                 }
             }
-            if (expect("booth 1 having the whole number", boothIn(kBoothNumberDialled))) {
+            if (expect("booth 1 having the whole number", boothIn(BoothState::kNumberComplete))) {
                 client("the called party answers", [&] { controller.Answer(0); });
             }
-            if (expect("the talk in booth 1", boothIn(kBoothTalk))) {
+            if (expect("the talk in booth 1", boothIn(BoothState::kTalk))) {
                 command("wait " + std::to_string(options.talkSeconds));
                 client("hangs up", [&] { controller.HangUp(0); });
             }
             // The panel is redrawn on the booth's next second tick.
             if (expect("booth 1 billing the call and showing it", [&] {
                     const BoothSnapshot b = booth();
-                    return b.state != kBoothTalk && b.calls == 1 &&
+                    return b.state != BoothState::kTalk && b.calls == 1 &&
                            run.office().ViewOf(0).button.text == StateCaption(b.state);
                 })) {
                 command("show booths");

@@ -67,8 +67,9 @@ bool OpenWithDesktop(const std::filesystem::path& file) {
 class PublishedBoothStates final : public BoothStateSource {
   public:
     explicit PublishedBoothStates(const PanelFeed& feed) : feed_(feed) {}
-    int StateOf(int panel) const override {
-        return panel >= 0 && panel < kBooths ? feed_.Latest().snapshots[panel].state : 0;
+    BoothState StateOf(int panel) const override {
+        return panel >= 0 && panel < kBooths ? feed_.Latest().snapshots[panel].state
+                                             : BoothState::kAbsent;
     }
 
   private:
