@@ -14,7 +14,7 @@
 #include "app/BoothWiring.h"
 #include "app/StoreAdapters.h"
 #include "app/ledger/MoneyLedger.h"
-#include "booths/KabinaAvtomat.h"
+#include "booths/avtomat/KabinaAvtomat.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "common/DateText.h"
