@@ -14,7 +14,7 @@
 #include "booths/BoothFactory.h"
 #include "booths/BoothPictures.h"
 #include "app/BoothReceiptPrinter.h"
-#include "booths/KabinaAvtomat.h"
+#include "booths/BoothActivity.h"
 #include "state/Kassa.h"
 #include "controller/ControllerDebugModel.h"
 #include "controller/ControllerExchange.h"
