@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "app/KabinCheck.h"
+#include "booths/BoothKindRegistry.h"
+#include "booths/KabinaInert.h"
 
 namespace miradel {
 
@@ -43,7 +45,7 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
             built.restoredTotal += r.advance;
             continue;
         }
-        if (r.kind != kKindVinos) {
+        if (KindTraits(r.kind).tillHoldsAdvance) {  // the resume books it again
             env.kassa.Modify([&](KassaData& k) {
                 k.Add(kKassaBoothAdvances, -r.advance);
                 k.Add(kKassaTotal, -r.advance);

@@ -5,9 +5,9 @@
 #include <array>
 #include <memory>
 
-#include "state/KabinCfg.h"
 #include "booths/BoothFactory.h"
 #include "booths/Kabina.h"
+#include "state/KabinCfg.h"
 
 namespace miradel {
 
@@ -21,10 +21,10 @@ struct BuiltBooths {
 // file every position becomes an automatic booth numbered 1..16; the image then describes
 // them (state 1, no advance) so that the first flush does not write them as disabled.
 //
-// A record of kind 1, 3, 4 or 6 whose state is neither 0 nor 1 resumes its booth with event 1
-// and the record's advance. For kinds 1, 4 and 6 the advance is first taken off kassa
-// counters 0 and 7, which the booth's switch-on adds again; a remote line (3) does not move
-// the till.
+// A record of a kind that holds an advance, in a state other than absent and switched off,
+// resumes its booth with the record's advance. For a kind whose switch-on books the advance in
+// the till (automatic, fax, universal) it is first taken off kassa counters 0 and 7, which the
+// switch-on adds again; a remote line does not move the till.
 BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvironment& env);
 
 // The record a booth's snapshot gives for kabin.cfg; a disabled position writes all zeros.

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <limits>
 
-#include "booths/BoothKinds.h"
+#include "booths/BoothKindRegistry.h"
 
 namespace miradel {
 
@@ -11,25 +11,12 @@ BoothClickAction ClickActionFor(const BoothSnapshot& booth) {
     if (!booth.built && booth.kind != kKindNone) {
         return BoothClickAction::kNotAvailable;
     }
-    switch (booth.kind) {
-        case kKindAvtomat:
-        case kKindVinos:
-        case kKindFax:
-        case kKindUniver:
-            return BoothClickAction::kAdvanceDialog;
-        case kKindZakaz:
-            return BoothClickAction::kOrderEvent;
-        case kKindAround:
-            return BoothClickAction::kAroundInfo;
-        default:
-            return BoothClickAction::kNothing;
-    }
+    return KindTraits(booth.kind).click;
 }
 
 PromptRequest KindNotAvailable(const BoothSnapshot& booth) {
-    const char* name = booth.kind >= 0 && booth.kind <= kKindUniver
-                           ? BoothKindNames()[static_cast<std::size_t>(booth.kind)]
-                           : "?";
+    const char* name =
+        IsKnownKind(booth.kind) ? BoothKindNames()[static_cast<std::size_t>(booth.kind)] : "?";
     return {std::string("Кабины вида \"") + name +
                 "\" эта версия программы пока не обслуживает.\nАванс, который она держала, "
                 "сохранен и не тронут.",
@@ -62,15 +49,20 @@ int PanelOfBoothNumber(std::span<const BoothSnapshot> booths, int number) {
     return -1;
 }
 
-const std::array<const char*, 7>& BoothKindNames() {
-    static const std::array<const char*, 7> names{"Отключена", "Автомат", "Заказ",    "Вынос",
-                                                  "Факс",      "Обзвон",  "Универсал"};
+const std::array<const char*, kKindCount>& BoothKindNames() {
+    static const std::array<const char*, kKindCount> names = [] {
+        std::array<const char*, kKindCount> list{};
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            list[kind] = KindTraits(kind).settingsName.data();  // a literal: zero-terminated
+        }
+        return list;
+    }();
     return names;
 }
 
 void BoothSettingsModel::Open(int panel, int16_t kind, int16_t boothNumber) {
     panel_ = panel;
-    kind_ = kind >= 0 && kind <= kKindUniver ? kind : int16_t{kKindNone};
+    kind_ = IsKnownKind(kind) ? kind : int16_t{kKindNone};
     view_.caption = "Физический номер кабины - " + std::to_string(panel + 1);
     view_.numberText = std::to_string(boothNumber);
     view_.kindIndex = kind_;
@@ -80,7 +72,7 @@ BoothSettingsOutcome BoothSettingsModel::Apply(std::string_view numberText, int 
                                                int32_t aroundPanel) const {
     BoothSettingsOutcome out;
     out.boothNumber = LeadingNumber(numberText);
-    out.kind = kindIndex >= 0 && kindIndex <= kKindUniver ? static_cast<int16_t>(kindIndex) : kind_;
+    out.kind = IsKnownKind(kindIndex) ? static_cast<int16_t>(kindIndex) : kind_;
     out.aroundPanel = aroundPanel;
     if (out.kind == kKindAround && kind_ != kKindAround) {
         if (aroundPanel != -1) {

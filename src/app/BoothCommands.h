@@ -10,22 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "booths/BoothKindTraits.h"
+#include "booths/BoothKinds.h"
 #include "booths/BoothSnapshot.h"
 #include "common/OperatorPrompt.h"
 
 namespace miradel {
 
-enum class BoothClickAction {
-    kNothing,        // a disabled position
-    kAdvanceDialog,  // automatic, remote line, fax and universal booths
-    kOrderEvent,     // an order booth: booth event 1
-    kAroundInfo,     // the dial-around booth: its information window
-    kNotAvailable,   // a kind this build does not serve yet: a note, nothing else
-};
-
 // The note for a click on a kind this build does not serve yet.
 PromptRequest KindNotAvailable(const BoothSnapshot& booth);
 
+// The kind's click; kNotAvailable for a kind this build does not serve.
 BoothClickAction ClickActionFor(const BoothSnapshot& booth);
 
 // The leading decimal number of a typed text ("12ab" → 12), 0 when it has none. Numbers
@@ -39,7 +34,7 @@ int PanelOfBoothNumber(std::span<const BoothSnapshot> booths, int number);
 inline constexpr const char* kEnterNumberCaption = "Ввести номер";
 
 // The kind list of the booth settings window; the position is the kind code.
-const std::array<const char*, 7>& BoothKindNames();
+const std::array<const char*, kKindCount>& BoothKindNames();
 
 struct BoothSettingsView {
     std::string caption;     // "Физический номер кабины - 4"

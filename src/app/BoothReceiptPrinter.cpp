@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "booths/BoothKindRegistry.h"
 #include "printing/PrintQueue.h"
 #include "printing/raw/PrintJobQueue.h"
 
@@ -21,6 +22,13 @@ std::unique_ptr<DataCheck> Record(int16_t command, int32_t number, std::string t
     r->receiptNumber = number;
     r->text = std::move(text);
     return r;
+}
+
+// The layout the booth's kind prints; a kind that takes no advance never asks for one.
+AdvanceReceiptKind AdvanceLayoutOf(const BoothSnapshot& booth) {
+    return KindTraits(booth.kind).advanceReceipt == AdvanceReceiptFamily::kFaxUniversal
+               ? AdvanceReceiptKind::kFaxOrUniversal
+               : AdvanceReceiptKind::kAutomatic;
 }
 
 std::vector<ReceiptCall> CallsOf(const BoothSnapshot& booth) {
@@ -57,7 +65,7 @@ void BoothReceiptPrinter::PrintAdvanceReceipt(const BoothSnapshot& booth) {
         receipt.printedAt = d_.clock.Now();
         receipt.boothNumber = booth.boothNumber;
         receipt.advanceTaken = booth.advanceTaken;
-        PrintOnPaper(ComposeAdvanceReceipt(d_.texts, receipt, d_.advanceKind,
+        PrintOnPaper(ComposeAdvanceReceipt(d_.texts, receipt, AdvanceLayoutOf(booth),
                                            ReceiptLayout::From(d_.config.Copy())),
                      RawJobKind::kAdvanceReceipt, booth);
     } else if (d_.fiscalQueue) {

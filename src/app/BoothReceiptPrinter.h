@@ -4,20 +4,19 @@
 // thread; the fiscal registers get their print records queued, one document at a time. The
 // booth engine never waits for paper.
 
-#include "state/AppConfig.h"
-#include "state/FixedLineFile.h"
 #include "booths/BoothServices.h"
 #include "common/Clock.h"
 #include "printing/DataCheck.h"
 #include "printing/raw/BoothReceipts.h"
 #include "printing/raw/PrinterText.h"
 #include "printing/raw/RawPrintJob.h"
+#include "state/AppConfig.h"
+#include "state/FixedLineFile.h"
 
 namespace miradel {
 
 class PrintJobQueue;
 class PrintQueue;
-
 
 class BoothReceiptPrinter final : public BoothReceipts {
   public:
@@ -28,7 +27,6 @@ class BoothReceiptPrinter final : public BoothReceipts {
         PrintJobQueue* plainPrinter;  // may be null: nothing is printed on paper
         PrintQueue* fiscalQueue;      // may be null: nothing goes to a register
         PrinterEncoding encoding = PrinterEncoding::kCp1251;
-        AdvanceReceiptKind advanceKind = AdvanceReceiptKind::kAutomatic;
     };
 
     explicit BoothReceiptPrinter(Dependencies deps) : d_(deps) {}

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "booths/BoothKinds.h"
+#include "booths/BoothKindRegistry.h"
 #include "state/StateFiles.h"
 
 namespace miradel {
@@ -22,7 +22,7 @@ LoadError Damaged(int panel, const std::string& what) {
 bool RestoresAdvance(const BoothSlotRecord& record) {
     // A code that is no state restores too: only CheckKabinRecords refuses it.
     const std::optional<BoothState> state = BoothStateFromCode(record.state);
-    return HoldsAdvance(record.kind) && state != BoothState::kAbsent &&
+    return KindTraits(record.kind).holdsAdvance && state != BoothState::kAbsent &&
            state != BoothState::kSwitchedOff;
 }
 
@@ -30,7 +30,7 @@ std::optional<LoadError> CheckKabinRecords(const KabinData& kabin) {
     int64_t restoredTotal = 0;  // 16 advances of at most INT32_MAX each fit
     for (int panel = 0; panel < kBoothCount; ++panel) {
         const BoothSlotRecord& r = kabin.Record(panel);
-        if (!HoldsAdvance(r.kind)) {
+        if (!KindTraits(r.kind).holdsAdvance) {
             continue;
         }
         if (!BoothStateFromCode(r.state)) {

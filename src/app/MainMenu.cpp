@@ -1,7 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "app/BoothReceiptPrinter.h"
-#include "booths/BoothKinds.h"
+#include "booths/BoothActivity.h"
 #include "state/AppConfigFields.h"
 
 namespace miradel {
@@ -126,10 +126,6 @@ std::vector<MenuEntry> BuildEntries() {
     return e;
 }
 
-bool BoothActive(const BoothSnapshot& s) {
-    return s.state != BoothState::kAbsent && s.state != BoothState::kSwitchedOff;
-}
-
 PromptRequest Refusal(const char* text, const char* caption) {
     return {text, caption, PromptButtons::Ok, PromptIcon::Warning};
 }
@@ -173,19 +169,22 @@ std::optional<PromptRequest> CheckGuards(std::span<const Guard> guards, const Gu
                 }
                 break;
             case G::kBoothIdle:
-                if (panel >= 0 && panel < kBoothCount && BoothActive(facts.booths[panel])) {
+                if (panel >= 0 && panel < kBoothCount &&
+                    CountsAsActive(facts.booths[panel], OfficeAction::kReconfigure)) {
                     return Refusal("Кабина активна!", "Error Access");
                 }
                 break;
             case G::kNoActiveBooth:
-            case G::kNoActiveBoothAtAll:
+            case G::kNoActiveBoothAtAll: {
+                const OfficeAction action =
+                    guard == G::kNoActiveBooth ? OfficeAction::kCollection : OfficeAction::kPurge;
                 for (const BoothSnapshot& s : facts.booths) {
-                    const bool around = s.kind == kKindAround && guard == G::kNoActiveBooth;
-                    if (BoothActive(s) && !around) {
+                    if (CountsAsActive(s, action)) {
                         return Refusal("Одна из кабин активна!", "Error Close");
                     }
                 }
                 break;
+            }
             case G::kAutonomous:
                 if (!facts.autonomous) {
                     return Refusal("Требуется перевести программу в режим АВТОНОМ",

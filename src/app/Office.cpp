@@ -178,9 +178,7 @@ std::optional<LoadError> Office::Start() {
                       host_.dialog != nullptr ? *host_.dialog : c.dialog});
     c.actions = std::make_unique<AdvanceDialogActions>(
         AdvanceDialogActions::Dependencies{c.booths, *c.line, *c.ledger, c.config, host_.clock});
-    c.factory.Register(kKindAvtomat, [&c](int panel, int16_t number, BoothEnvironment& env) {
-        return std::make_unique<KabinaAvtomat>(panel, number, env, *c.services);
-    });
+    c.factory.RegisterBuiltKinds(*c.services);
 
     const KabinLoad kabinLoad = LoadKabin(workDir_, c.kabin);
     if (kabinLoad.error) {
@@ -545,9 +543,7 @@ ExitOutcome Office::RequestExit() {
     }
     OfficeCore& c = *core_;
     for (const BoothSnapshot& s : Snapshots()) {
-        const bool idle = s.state == BoothState::kAbsent || s.state == BoothState::kSwitchedOff ||
-                          (s.kind == kKindVinos && s.state == BoothState::kSwitchedOn);
-        if (!idle) {
+        if (CountsAsActive(s, OfficeAction::kExit)) {
             host_.prompt.Ask(
                 {kBoothActive, kBoothActiveCaption, PromptButtons::Ok, PromptIcon::Warning});
             return ExitOutcome::kRefused;

@@ -13,7 +13,7 @@
 #include "app/log/OperatorLog.h"
 #include "booths/BoothFactory.h"
 #include "booths/BoothPictures.h"
-#include "booths/KabinaAvtomat.h"
+#include "booths/BoothActivity.h"
 #include "controller/ControllerDebugModel.h"
 #include "controller/ControllerExchange.h"
 #include "controller/ExchangeDebugView.h"

@@ -1,10 +1,8 @@
 #pragma once
-// The kinds of booth a panel position can hold, as stored in kabin.cfg.
+// The kinds of booth a panel position can hold, as stored in kabin.cfg. What sets each kind
+// apart is in its registration (BoothKindRegistry).
 
 #include <cstdint>
-#include <string_view>
-
-#include "booths/DisplayElement.h"
 
 namespace miradel {
 
@@ -18,17 +16,8 @@ enum BoothKind : int16_t {
     kKindUniver = 6,   // universal booth
 };
 
-struct BoothKindInfo {
-    BoothKind kind;
-    std::string_view nameText;  // exact, with its blanks; the booth number follows it
-    Colour nameColour;
-    Colour nameBackground;
-    std::string_view buttonHint;
-};
+inline constexpr int kKindCount = 7;  // codes 0..6
 
-bool IsKnownKind(int kind);                     // 0..6
-const BoothKindInfo& KindInfo(BoothKind kind);  // kind must be known
-// Kinds that hold an advance, a receipt number and call records.
-bool HoldsAdvance(int kind);
+bool IsKnownKind(int kind);  // 0..6
 
 }  // namespace miradel

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "booths/BoothKindRegistry.h"
 #include "booths/BoothStates.h"
 
 namespace miradel {
@@ -36,26 +37,16 @@ void Kabina::NoteMove(MoneyMoveKind kind, int32_t ticket, int32_t amount) {
 }
 
 void Kabina::SetUpAsKind(BoothKind kind) {
-    const BoothKindInfo& info = KindInfo(kind);
+    const BoothKindTraits& traits = KindTraits(kind);
     kind_ = kind;
     state_ = BoothState::kSwitchedOff;
-    view_.nameLabel.text = std::string(info.nameText) + std::to_string(boothNumber_);
-    view_.nameLabel.textColour = info.nameColour;
-    view_.nameLabel.background = info.nameBackground;
+    view_.nameLabel.text = std::string(traits.nameText) + std::to_string(boothNumber_);
+    view_.nameLabel.textColour = traits.nameColour;
+    view_.nameLabel.background = traits.nameBackground;
     view_.button.text = std::string(StateCaption(state_));
     view_.button.picture = StatePicture(state_);
-    view_.button.hint = std::string(info.buttonHint);
-    switch (kind) {
-        case kKindZakaz:
-            view_.moneyLabel.text = "00 : 00";
-            break;
-        case kKindAround:
-            view_.moneyLabel.text.clear();
-            break;
-        default:
-            view_.moneyLabel.text = "0.00";
-            break;
-    }
+    view_.button.hint = std::string(traits.buttonHint);
+    view_.moneyLabel.text = std::string(traits.firstMoneyText);
     view_.moneyLabel.background = Colour::MenuBackground;
     view_.button.visible = true;
     view_.nameLabel.visible = true;

@@ -4,16 +4,15 @@
 
 #include <algorithm>
 
-#include "booths/BoothKinds.h"
+#include "booths/BoothActivity.h"
 #include "cashdesk/AmountText.h"
 #include "state/Kassa.h"
 
 namespace miradel {
 
 bool BoothsAllowCollection(std::span<const BoothSnapshot> booths) {
-    return std::all_of(booths.begin(), booths.end(), [](const BoothSnapshot& b) {
-        return b.state == BoothState::kAbsent || b.state == BoothState::kSwitchedOff ||
-               b.kind == kKindAround;
+    return std::none_of(booths.begin(), booths.end(), [](const BoothSnapshot& b) {
+        return CountsAsActive(b, OfficeAction::kCollection);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "booths/BoothFactory.h"
 #include "booths/BoothStates.h"
+#include "booths/KabinaInert.h"
 #include "support/BoothTestEnv.h"
 
 namespace miradel {

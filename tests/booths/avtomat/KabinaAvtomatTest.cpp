@@ -1,11 +1,11 @@
-#include "booths/KabinaAvtomat.h"
+#include "booths/avtomat/KabinaAvtomat.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "booths/AvtomatRig.h"
 #include "booths/BoothStates.h"
+#include "booths/avtomat/AvtomatRig.h"
 
 namespace miradel {
 namespace {

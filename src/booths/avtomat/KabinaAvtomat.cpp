@@ -1,8 +1,9 @@
-#include "booths/KabinaAvtomat.h"
+#include "booths/avtomat/KabinaAvtomat.h"
 
 #include <algorithm>
 
 #include "booths/Billing.h"
+#include "booths/BoothKindRegistry.h"
 #include "common/Money.h"
 #include "state/Kassa.h"
 
@@ -23,7 +24,7 @@ KabinaAvtomat::KabinaAvtomat(int panel, int16_t boothNumber, BoothEnvironment& e
                              BoothServices& services)
     : Kabina(panel, boothNumber, env),
       services_(services),
-      log_(KindInfo(kKindAvtomat).nameText, boothNumber) {
+      log_(KindTraits(kKindAvtomat).nameText, boothNumber) {
     SetUpAsKind(kKindAvtomat);
 }
 

@@ -1,0 +1,96 @@
+#include "booths/BoothKindRegistry.h"
+
+#include <array>
+
+#include "booths/avtomat/AvtomatKind.h"
+
+namespace miradel {
+
+namespace {
+
+using Click = BoothClickAction;
+using Receipt = AdvanceReceiptFamily;
+
+constexpr BoothKindRegistration kNoBooth{BoothKindTraits{
+    .kind = kKindNone,
+    .nameText = "отсутствует ",
+    .firstMoneyText = "0.00",
+    .settingsName = "Отключена",
+}};
+
+// The kinds kabin.cfg may name whose classes this build does not have yet. Building one moves
+// its traits into the registration in its own folder.
+constexpr BoothKindRegistration kZakazNotBuilt{BoothKindTraits{
+    .kind = kKindZakaz,
+    .nameText = "  Заказ ",
+    .nameColour = Colour::Green,
+    .buttonHint = "Кабина для обслуживания заказных переговоров",
+    .firstMoneyText = "00 : 00",
+    .settingsName = "Заказ",
+    .click = Click::kOrderEvent,
+}};
+constexpr BoothKindRegistration kVinosNotBuilt{BoothKindTraits{
+    .kind = kKindVinos,
+    .nameText = " Вынос  ",
+    .nameBackground = Colour::MenuBackground,
+    .firstMoneyText = "0.00",
+    .settingsName = "Вынос",
+    .click = Click::kAdvanceDialog,
+    .holdsAdvance = true,
+    .advanceReceipt = Receipt::kFaxUniversal,
+    .idleAtExitWhileWaiting = true,
+}};
+constexpr BoothKindRegistration kFaxNotBuilt{BoothKindTraits{
+    .kind = kKindFax,
+    .nameText = "   Факс ",
+    .nameColour = Colour::Blue,
+    .firstMoneyText = "0.00",
+    .settingsName = "Факс",
+    .click = Click::kAdvanceDialog,
+    .holdsAdvance = true,
+    .tillHoldsAdvance = true,
+    .advanceReceipt = Receipt::kFaxUniversal,
+}};
+constexpr BoothKindRegistration kAroundNotBuilt{BoothKindTraits{
+    .kind = kKindAround,
+    .nameText = " Обзвон ",
+    .nameColour = Colour::Red,
+    .buttonHint = "Кабина обзвона - оповещение должников",
+    .firstMoneyText = "",
+    .settingsName = "Обзвон",
+    .click = Click::kAroundInfo,
+    .activeForCollection = false,
+}};
+constexpr BoothKindRegistration kUniverNotBuilt{BoothKindTraits{
+    .kind = kKindUniver,
+    .nameText = "Универ. ",
+    .nameColour = Colour::Navy,
+    .firstMoneyText = "0.00",
+    .settingsName = "Универсал",
+    .click = Click::kAdvanceDialog,
+    .holdsAdvance = true,
+    .tillHoldsAdvance = true,
+    .advanceReceipt = Receipt::kFaxUniversal,
+}};
+
+}  // namespace
+
+const BoothKindRegistration& KindRegistration(int kind) {
+    // One registration per kind code, in code order.
+    static const std::array<const BoothKindRegistration*, kKindCount> kRegistrations{
+        &kNoBooth,         // 0
+        &AvtomatKind(),    // 1, booths/avtomat
+        &kZakazNotBuilt,   // 2
+        &kVinosNotBuilt,   // 3
+        &kFaxNotBuilt,     // 4
+        &kAroundNotBuilt,  // 5
+        &kUniverNotBuilt,  // 6
+    };
+    return *kRegistrations[IsKnownKind(kind) ? kind : kKindNone];
+}
+
+const BoothKindTraits& KindTraits(int kind) {
+    return KindRegistration(kind).traits;
+}
+
+}  // namespace miradel
