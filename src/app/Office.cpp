@@ -123,6 +123,7 @@ std::optional<LoadError> Office::Start() {
         MoneyLedger::Dependencies{*c.journal, workDir_, [this] { return MoneyStateNow(); },
                                   host_.prompt, c.operatorLog, c.dm->LastError(), host_.scheduler});
     c.env.moves = c.ledger.get();
+    c.env.engine = &host_.scheduler;
     c.committingRouter.ledger = c.ledger.get();
     c.calls = std::make_unique<JournalCallRecords>(*c.ledger);
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);

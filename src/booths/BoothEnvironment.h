@@ -4,13 +4,14 @@
 
 #include <filesystem>
 
-#include "state/AppConfig.h"
-#include "state/KabinCfg.h"
-#include "state/KassaDat.h"
 #include "booths/BoothPictures.h"
 #include "common/Clock.h"
 #include "common/MoneyRecords.h"
 #include "common/OperatorLogSink.h"
+#include "common/Scheduler.h"
+#include "state/AppConfig.h"
+#include "state/KabinCfg.h"
+#include "state/KassaDat.h"
 
 namespace miradel {
 
@@ -25,6 +26,8 @@ struct BoothEnvironment {
     // Where the booths report each movement of money (the office's money journal); none in
     // tests that do not look.
     MoneyMoveSink* moves = nullptr;
+    // The engine the booths live on; debug builds stop when a booth is worked from elsewhere.
+    const Scheduler* engine = nullptr;
 };
 
 }  // namespace miradel

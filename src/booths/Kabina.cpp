@@ -4,6 +4,7 @@
 
 #include "booths/BoothKindRegistry.h"
 #include "booths/BoothStates.h"
+#include "common/EngineThread.h"
 
 namespace miradel {
 
@@ -31,6 +32,7 @@ void Kabina::Resume(int32_t advance) {
 }
 
 void Kabina::NoteMove(MoneyMoveKind kind, int32_t ticket, int32_t amount) {
+    AssertEngineThread(env_.engine, "Kabina::NoteMove");
     if (env_.moves != nullptr) {
         env_.moves->Note({kind, panel_, boothNumber_, ticket, amount, env_.clock.Now()});
     }
@@ -103,10 +105,12 @@ void Kabina::SetMoneyLook(Align align, Colour background) {
 }
 
 void Kabina::WriteSlotState(BoothState slotState) {
+    AssertEngineThread(env_.engine, "Kabina::WriteSlotState");
     env_.kabin.Modify([&](KabinData& d) { d.Record(panel_).state = StateCode(slotState); });
 }
 
 void Kabina::WriteSlot(BoothState slotState, int32_t advance) {
+    AssertEngineThread(env_.engine, "Kabina::WriteSlot");
     env_.kabin.Modify([&](KabinData& d) {
         d.Record(panel_).state = StateCode(slotState);
         d.Record(panel_).advance = advance;

@@ -1,5 +1,7 @@
 #include "controller/ControllerExchange.h"
 
+#include "common/EngineThread.h"
+
 #include "controller/ControllerFrames.h"
 #include "controller/FrameDescription.h"
 #include "controller/PortFault.h"
@@ -90,6 +92,7 @@ bool ControllerExchange::StartTasks() {
 }
 
 bool ControllerExchange::StartExchange() {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::StartExchange");
     bool ok = OpenPort();
     if (ok) {
         timersEnabled_ = true;
@@ -153,6 +156,7 @@ void ControllerExchange::OnAcknowledge() {
 }
 
 void ControllerExchange::TransmitterRun() {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::TransmitterRun");
     if (!running_ || remaining_ == 0 || !d_.port.OutputEmpty()) {
         return;
     }
@@ -170,6 +174,7 @@ void ControllerExchange::TransmitterRun() {
 }
 
 void ControllerExchange::OweConfirmation() {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::OweConfirmation");
     ++owedConfirmations_;
     SendConfirmations();
 }
@@ -200,6 +205,7 @@ void ControllerExchange::SendConfirmations() {
 }
 
 void ControllerExchange::ReceiverRun() {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::ReceiverRun");
     if (running_ && d_.port.IsOpen()) {
         uint8_t buffer[64];
         std::size_t n;
@@ -349,6 +355,7 @@ void ControllerExchange::SendFrameNow(const Frame& frame) {
 }
 
 void ControllerExchange::FrameSender() {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::FrameSender");
     if (!running_) {
         return;
     }
@@ -392,6 +399,7 @@ void ControllerExchange::FrameSender() {
 }
 
 void ControllerExchange::AroundTick() {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::AroundTick");
     if (stepBusy_ || !d_.aroundPanel || !d_.aroundRunning || !d_.aroundRunning()) {
         return;
     }
@@ -497,6 +505,7 @@ void ControllerExchange::AfterCancel() {
 }
 
 void ControllerExchange::EnterAutonomous(int reason) {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::EnterAutonomous");
     EmptyQueues();
     BecomeAutonomous(reason);
 }
@@ -517,6 +526,7 @@ void ControllerExchange::BecomeAutonomous(int reason) {
 }
 
 bool ControllerExchange::RestoreLink() {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::RestoreLink");
     ++stopQuestion_;  // a link stop's question still on screen no longer counts
     running_ = false;
     waitingAck_ = false;
@@ -541,6 +551,7 @@ bool ControllerExchange::RestoreLink() {
 }
 
 void ControllerExchange::RestartTimers() {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::RestartTimers");
     StartTasks();
     timersEnabled_ = true;
 }

@@ -1,3 +1,4 @@
+#include "common/EngineThread.h"
 #include "common/Scheduler.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,32 @@ TEST(RealScheduler, RunsTasksInDeadlineOrderOnItsOwnThreadAndStopsCleanly) {
     EXPECT_FALSE(scheduler.OnSchedulerThread());
     scheduler.Stop();
     EXPECT_EQ(scheduler.ScheduleAfter(1, [] {}), 0u);  // refused once stopped
+}
+
+// The booths and the controller exchange hold no locks: a debug build stops when they are
+// worked from a thread other than the engine's, instead of racing with the second tick.
+TEST(EngineThreadDeathTest, DebugBuildsStopWorkFromAnotherThread) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not check the thread";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            RealScheduler engine;
+            engine.Start();
+            AssertEngineThread(&engine, "Kabina::WriteSlot");
+        },
+        "Kabina::WriteSlot called outside the engine thread");
+    RealScheduler engine;
+    engine.Start();
+    std::promise<void> checked;
+    engine.Post([&] {
+        AssertEngineThread(&engine, "on the engine");
+        checked.set_value();
+    });
+    ASSERT_EQ(checked.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    engine.Stop();
+#endif
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "booths/Billing.h"
 #include "booths/BoothKindRegistry.h"
+#include "common/EngineThread.h"
 #include "common/Money.h"
 #include "state/Kassa.h"
 
@@ -29,6 +30,7 @@ KabinaAvtomat::KabinaAvtomat(int panel, int16_t boothNumber, BoothEnvironment& e
 }
 
 int16_t KabinaAvtomat::HandleEvent(BoothEvent event, int32_t argument) {
+    AssertEngineThread(Env().engine, "KabinaAvtomat::HandleEvent");
     switch (event) {
         case BoothEvent::kClose:
             idleSeconds_ = 0;
