@@ -55,7 +55,7 @@ int ParsePanel(std::string_view text) {
 }
 
 HeadlessCommands::HeadlessCommands(Office& office, std::function<void(int64_t ms)> wait)
-    : office_(office), wait_(std::move(wait)), desk_(office, dialogs_, {}) {}
+    : office_(office), windows_(office), wait_(std::move(wait)), desk_(office, dialogs_, {}) {}
 
 std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
     const std::vector<std::string> words = Words(line);

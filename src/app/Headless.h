@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Office.h"
+#include "app/OfficeWindowServices.h"
 #include "app/desk/DeskCommands.h"
 #include "app/desk/ScriptedDialogs.h"
 
@@ -59,6 +60,7 @@ class HeadlessCommands {
                                           const std::string& argument);
 
     Office& office_;
+    OfficeWindowServices windows_;  // what the commands that stand for windows reach
     std::function<void(int64_t)> wait_;
     ScriptedDialogs dialogs_;
     DeskCommands desk_;

@@ -49,13 +49,13 @@ std::vector<std::string> HeadlessCommands::Collect(const std::vector<std::string
         return Error("collect LEFT");
     }
     dialogs_.Clear();
-    KassaWindowModel& window = office_.KassaWindow();
+    CashDeskServices& cashDesk = windows_.CashDesk();
+    KassaWindowModel& window = cashDesk.Window();
     std::optional<CollectionOutcome> outcome;
     Durability durability = Durability::kCommitted;
     dialogs_.kassa = [&](KassaMode mode) {
-        window.Open(mode, office_.UnclaimedTotal());
-        outcome =
-            window.Collect(args[0], office_.Desk(), office_.Now(), office_.CollectionOutput());
+        window.Open(mode, cashDesk.UnclaimedTotal());
+        outcome = window.Collect(args[0], cashDesk.Desk(), cashDesk.Now(), cashDesk.Output());
         durability = office_.LastDurability();  // the booking's own
         if (outcome->kind == CollectionOutcome::kBooked) {
             return int(kKassaCollected);
@@ -88,8 +88,8 @@ std::vector<std::string> HeadlessCommands::Shift() {
     bool opened = false;
     dialogs_.kassa = [&](KassaMode mode) {
         opened = true;
-        KassaWindowModel& window = office_.KassaWindow();
-        window.Open(mode, office_.UnclaimedTotal());
+        KassaWindowModel& window = windows_.CashDesk().Window();
+        window.Open(mode, windows_.CashDesk().UnclaimedTotal());
         return window.Close();
     };
     desk_.Run(MenuCommand::kShift);

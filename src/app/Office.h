@@ -225,9 +225,8 @@ class Office {
     // after its cash window, and the Z report. Writes event 2. After three failures the
     // office closes (CloseRequested), as at start-up.
     LoginResult RunLogin();
-    // The cash window, its printouts and the sum of the open unclaimed balances.
-    KassaWindowModel& KassaWindow();
-    CollectionPrinter& CollectionOutput();
+    // The operator's rights as the cash window sees them, and the sum of the open unclaimed
+    // balances.
     DeskState Desk() const;
     Money UnclaimedTotal();
     // A collection window closed with 2: operator log event 4, then the Z report when the
@@ -257,6 +256,24 @@ class Office {
     int WindowWidth() const;
     // The dial-around record (app.cfg), -1 none.
     int32_t AroundPanel();
+    const Clock& OfficeClock() const { return host_.clock; }
+
+    // Runs a booth click's event for an order booth (event 1).
+    void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument);
+
+    // The data module, for the passwords window (through its own interface) and the office's
+    // tests; the booths' tables are the engine's.
+    TDMInfo& Store();
+    // Runs `work` with the booths on the engine thread and waits for it: for the office's own
+    // tests; windows read published snapshots instead.
+    void WithBooths(const std::function<void(BoothArray&)>& work);
+
+  private:
+    // The windows reach these through their own small interfaces only.
+    friend class OfficeWindowServices;
+    // The cash window and its printouts.
+    KassaWindowModel& KassaWindow();
+    CollectionPrinter& CollectionOutput();
     // "Главные опции" → "Применить" once app.cfg was written: the window's fields go over the
     // image as it is now (counters the booths moved meanwhile stay theirs), the fiscal
     // protocol switch and the dial-around mode follow, and app.log gets its date and time
@@ -271,19 +288,8 @@ class Office {
     ControllerDebugModel& DebugModel();
     ExchangeDebugView& DebugView();
     TRFTOR& TariffEngine();
-    // The data module, for the windows that keep their own tables on the window thread (the
-    // passwords window); the booths' tables are the engine's.
-    TDMInfo& Store();
     Scheduler& EngineScheduler() { return host_.scheduler; }
-    const Clock& OfficeClock() const { return host_.clock; }
 
-    // Runs a booth click's event for an order booth (event 1).
-    void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument);
-
-    // Runs `work` with the booths on the engine thread and waits for it.
-    void WithBooths(const std::function<void(BoothArray&)>& work);
-
-  private:
     // Runs work on the engine thread, commits the money it moved, and hands `done` to the
     // window thread; without a way back to the window it runs at once, `done` after it.
     void Async(std::function<void()> work, std::function<void()> done);

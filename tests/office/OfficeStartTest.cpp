@@ -8,12 +8,13 @@
 #include <functional>
 #include <iterator>
 
-#include "state/AppConfigFields.h"
+#include "app/OfficeWindowServices.h"
 #include "app/options/MainOptionsFile.h"
 #include "app/options/MainOptionsModel.h"
 #include "booths/BoothKinds.h"
 #include "common/AtomicFile.h"
 #include "office/OfficeFixture.h"
+#include "state/AppConfigFields.h"
 #include "store/TDMInfo.h"
 
 namespace miradel {
@@ -367,7 +368,9 @@ TEST(OfficeOptions, AppliedOptionsGoOverTheImageAsItIsNow) {
 
     const MainOptionsSave save = ApplyMainOptionsToFolder(rig.dir.path(), window);
     ASSERT_TRUE(save.written) << save.error;
-    rig.office->MainOptionsApplied(opened, window, save);
+    OfficeWindowServices windows(*rig.office);
+    MainOptionsServices& options = windows.MainOptions();
+    options.Applied(opened, window, save);
     EXPECT_EQ(image.Get(appcfg::kFaxPagePrice), 150);
     EXPECT_TRUE(image.Get(appcfg::kWriteAppLog));
     EXPECT_EQ(image.Get(appcfg::kLastCollectedReceipt), receipt);
@@ -384,8 +387,7 @@ TEST(OfficeOptions, AppliedOptionsGoOverTheImageAsItIsNow) {
     again.Open(reopened);
     again.SetText(*again.Find("№ квитанции АПП"), "500");
     image.Set(appcfg::kNextBoothReceipt, next + 1);
-    rig.office->MainOptionsApplied(reopened, again,
-                                   ApplyMainOptionsToFolder(rig.dir.path(), again));
+    options.Applied(reopened, again, ApplyMainOptionsToFolder(rig.dir.path(), again));
     EXPECT_EQ(image.Get(appcfg::kNextBoothReceipt), 500);
 
     // Without app.cfg nothing is saved and the image keeps what it had.
@@ -393,7 +395,7 @@ TEST(OfficeOptions, AppliedOptionsGoOverTheImageAsItIsNow) {
     window.SetText(*window.Find("Цена 1 страницы"), "2");
     const MainOptionsSave lost = ApplyMainOptionsToFolder(rig.dir.path(), window);
     EXPECT_FALSE(lost.written);
-    rig.office->MainOptionsApplied(opened, window, lost);
+    options.Applied(opened, window, lost);
     EXPECT_EQ(image.Get(appcfg::kFaxPagePrice), 150);
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/Office.h"
+#include "app/OfficeWindowServices.h"
 #include "app/PasswordsModel.h"
 #include "app/channel/SingleInstance.h"
 #include "app/log/AppLogViewer.h"
@@ -118,6 +119,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                      },
                      PumpWhileWaiting});
     Office& office = process.office();
+    OfficeWindowServices services(office);
     Scheduler& scheduler = process.Engine();
     const Clock& clock = process.clock();
     if (auto error = process.Start()) {
@@ -136,9 +138,10 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     MainWindow* window = nullptr;
     std::unique_ptr<WindowCommands> commands;
     auto help = [&commands](int topic) { commands->Help(topic); };
+    CashDeskServices& cashDesk = services.CashDesk();
     KassaWindow kassa(
-        office.KassaWindow(), [&office] { return office.Desk(); },
-        [&office] { return office.Now(); }, office.CollectionOutput(), prompt, help);
+        cashDesk.Window(), [&cashDesk] { return cashDesk.Desk(); },
+        [&cashDesk] { return cashDesk.Now(); }, cashDesk.Output(), prompt, help);
     TopUpDialogModel topUpModel;
     TopUpDialog topUp(topUpModel, prompt, help);
     AppLogViewer appLog(workdir / "app.log", prompt);
@@ -147,7 +150,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
 
     WindowFactories factories;
     factories.kassa = [&](KassaMode mode) {
-        kassa.Open(mode, office.UnclaimedTotal());
+        kassa.Open(mode, cashDesk.UnclaimedTotal());
         return kassa.exec();
     };
     factories.topUp = [&](int panel, int boothNumber) -> std::optional<int32_t> {
@@ -164,20 +167,22 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     };
     factories.openFile = OpenWithDesktop;
     factories.windows[MenuCommand::kMainOptions] = [&] {
+        MainOptionsServices& mainOptions = services.MainOptions();
         MainOptionsWindow* options = nullptr;
-        const AppConfigData opened = office.Config().Copy();
+        const AppConfigData opened = mainOptions.Opened();
         MainOptionsWindow dialog(
             opened, workdir,
             [&](const MainOptionsSave& save) {
-                office.MainOptionsApplied(opened, options->Model(), save);
-                window->ApplyMenuSetup(office.Menus());
+                mainOptions.Applied(opened, options->Model(), save);
+                window->ApplyMenuSetup(mainOptions.Menus());
             },
             window);
         options = &dialog;
         dialog.exec();
     };
     factories.windows[MenuCommand::kCalendar] = [&] {
-        CalendarOpen opened = Calendar::Open(workdir, office.TariffEngine(), boothStates, clock);
+        CalendarOpen opened =
+            Calendar::Open(workdir, services.Calendar().Tariffs(), boothStates, clock);
         if (!opened.calendar) {
             prompt.Ask({opened.error ? opened.error->text : "year.dat", "Error", PromptButtons::Ok,
                         PromptIcon::Error});
@@ -187,23 +192,24 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         CalendarWindow(model, prompt, window).exec();
     };
     factories.windows[MenuCommand::kComPort] = [&] {
-        ComPortWindow(office.Config(), workdir, window).exec();
+        ComPortWindow(services.SetupFiles().Options(), workdir, window).exec();
     };
     factories.windows[MenuCommand::kPrinter] = [&] {
-        PrinterSetupWindow(office.Config(), workdir, window).exec();
+        PrinterSetupWindow(services.SetupFiles().Options(), workdir, window).exec();
     };
     factories.windows[MenuCommand::kPasswords] = [&] {
-        StorePasswordRows rows(office.Store());
-        ShowPasswordsWindow(rows, prompt, window);
+        const std::unique_ptr<PasswordRows> rows = services.Passwords().Rows();
+        ShowPasswordsWindow(*rows, prompt, window);
     };
     factories.windows[MenuCommand::kReadAppLog] = [&] { ShowAppLog(appLog, window); };
     factories.windows[MenuCommand::kAbout] = [&] { AboutWindow(window).exec(); };
     factories.windows[MenuCommand::kDebugWindow] = [&] {
         if (!debugWindow) {
-            ExchangeDebugView& view = office.DebugView();
+            LinkDebugServices& link = services.LinkDebug();
+            ExchangeDebugView& view = link.DebugView();
             debugWindow = std::make_unique<DebugWindow>(
-                office.DebugModel(), [&view] { return view.Read(); },
-                [&scheduler](std::function<void()> work) { scheduler.Post(std::move(work)); },
+                link.DebugModel(), [&view] { return view.Read(); },
+                [&link](std::function<void()> work) { link.PostToEngine(std::move(work)); },
                 window);
         }
         debugWindow->show();

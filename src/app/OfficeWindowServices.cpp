@@ -1,0 +1,64 @@
+#include "app/OfficeWindowServices.h"
+
+#include "app/PasswordsModel.h"
+
+namespace miradel {
+
+KassaWindowModel& OfficeWindowServices::Window() {
+    return office_.KassaWindow();
+}
+
+DeskState OfficeWindowServices::Desk() const {
+    return office_.Desk();
+}
+
+LocalDateTime OfficeWindowServices::Now() const {
+    return office_.Now();
+}
+
+CollectionPrinter& OfficeWindowServices::Output() {
+    return office_.CollectionOutput();
+}
+
+Money OfficeWindowServices::UnclaimedTotal() {
+    return office_.UnclaimedTotal();
+}
+
+AppConfigData OfficeWindowServices::Opened() const {
+    return office_.Config().Copy();
+}
+
+void OfficeWindowServices::Applied(const AppConfigData& opened, const MainOptionsModel& window,
+                                   const MainOptionsSave& save) {
+    office_.MainOptionsApplied(opened, window, save);
+}
+
+MenuSetup OfficeWindowServices::Menus() const {
+    return office_.Menus();
+}
+
+AppConfig& OfficeWindowServices::Options() {
+    return office_.Config();
+}
+
+TRFTOR& OfficeWindowServices::Tariffs() {
+    return office_.TariffEngine();
+}
+
+std::unique_ptr<PasswordRows> OfficeWindowServices::Rows() {
+    return std::make_unique<StorePasswordRows>(office_.Store());
+}
+
+ControllerDebugModel& OfficeWindowServices::DebugModel() {
+    return office_.DebugModel();
+}
+
+ExchangeDebugView& OfficeWindowServices::DebugView() {
+    return office_.DebugView();
+}
+
+void OfficeWindowServices::PostToEngine(std::function<void()> work) {
+    office_.EngineScheduler().Post(std::move(work));
+}
+
+}  // namespace miradel

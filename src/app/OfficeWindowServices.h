@@ -1,0 +1,51 @@
+#pragma once
+// Every window's services over one office: what the program hands its windows and the
+// headless commands that stand for them.
+#include "app/Office.h"
+#include "app/desk/WindowServices.h"
+
+namespace miradel {
+
+class OfficeWindowServices final : public CashDeskServices,
+                                   public MainOptionsServices,
+                                   public SetupFileServices,
+                                   public CalendarServices,
+                                   public PasswordServices,
+                                   public LinkDebugServices {
+  public:
+    explicit OfficeWindowServices(Office& office) : office_(office) {}
+
+    CashDeskServices& CashDesk() { return *this; }
+    MainOptionsServices& MainOptions() { return *this; }
+    SetupFileServices& SetupFiles() { return *this; }
+    CalendarServices& Calendar() { return *this; }
+    PasswordServices& Passwords() { return *this; }
+    LinkDebugServices& LinkDebug() { return *this; }
+
+    // CashDeskServices
+    KassaWindowModel& Window() override;
+    DeskState Desk() const override;
+    LocalDateTime Now() const override;
+    CollectionPrinter& Output() override;
+    Money UnclaimedTotal() override;
+    // MainOptionsServices
+    AppConfigData Opened() const override;
+    void Applied(const AppConfigData& opened, const MainOptionsModel& window,
+                 const MainOptionsSave& save) override;
+    MenuSetup Menus() const override;
+    // SetupFileServices
+    AppConfig& Options() override;
+    // CalendarServices
+    TRFTOR& Tariffs() override;
+    // PasswordServices
+    std::unique_ptr<PasswordRows> Rows() override;
+    // LinkDebugServices
+    ControllerDebugModel& DebugModel() override;
+    ExchangeDebugView& DebugView() override;
+    void PostToEngine(std::function<void()> work) override;
+
+  private:
+    Office& office_;
+};
+
+}  // namespace miradel

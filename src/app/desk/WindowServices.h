@@ -1,0 +1,77 @@
+#pragma once
+// What each window reaches of the office: one small interface per window. A window (and the
+// headless command that stands for it) is given its own interface only, never the office as a
+// whole and never a booth; OfficeWindowServices implements them all over one office.
+#include <functional>
+#include <memory>
+
+#include "app/MainMenu.h"
+#include "app/PasswordsModel.h"
+#include "cashdesk/KassaWindowModel.h"
+#include "common/Clock.h"
+#include "common/Money.h"
+#include "state/AppConfig.h"
+
+namespace miradel {
+
+class ControllerDebugModel;
+class ExchangeDebugView;
+class MainOptionsModel;
+struct MainOptionsSave;
+class TRFTOR;
+
+// "Касса": its model, the operator's rights, the office clock, the printouts and the sum of the
+// open unclaimed balances (the booths' own, read on the engine thread).
+class CashDeskServices {
+  public:
+    virtual ~CashDeskServices() = default;
+    virtual KassaWindowModel& Window() = 0;
+    virtual DeskState Desk() const = 0;
+    virtual LocalDateTime Now() const = 0;
+    virtual CollectionPrinter& Output() = 0;
+    virtual Money UnclaimedTotal() = 0;
+};
+
+// "Главные опции": the options as they are when the window opens, and what "Применить" does
+// once app.cfg was written (the menus follow the options).
+class MainOptionsServices {
+  public:
+    virtual ~MainOptionsServices() = default;
+    virtual AppConfigData Opened() const = 0;
+    virtual void Applied(const AppConfigData& opened, const MainOptionsModel& window,
+                         const MainOptionsSave& save) = 0;
+    virtual MenuSetup Menus() const = 0;
+};
+
+// The setup windows that keep their own part of app.cfg ("COM-порт", printer setup).
+class SetupFileServices {
+  public:
+    virtual ~SetupFileServices() = default;
+    virtual AppConfig& Options() = 0;
+};
+
+// "Календарь": the tariff engine whose day marks it edits.
+class CalendarServices {
+  public:
+    virtual ~CalendarServices() = default;
+    virtual TRFTOR& Tariffs() = 0;
+};
+
+// "Пароли": the passwords table, kept on the window thread.
+class PasswordServices {
+  public:
+    virtual ~PasswordServices() = default;
+    virtual std::unique_ptr<PasswordRows> Rows() = 0;
+};
+
+// The controller link window: its model and the exchange's view, both worked on the engine
+// thread, and the way to post work there.
+class LinkDebugServices {
+  public:
+    virtual ~LinkDebugServices() = default;
+    virtual ControllerDebugModel& DebugModel() = 0;
+    virtual ExchangeDebugView& DebugView() = 0;
+    virtual void PostToEngine(std::function<void()> work) = 0;
+};
+
+}  // namespace miradel
