@@ -58,6 +58,8 @@ def main():
             stack.extend(graph[n])
     for a, b in sorted(cycles):
         print(f"cycle through {a} -> {b}")
+    if not cycles:
+        print("no cycle: every include points down")
     return 1 if cycles else 0
 
 
