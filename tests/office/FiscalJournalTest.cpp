@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/Headless.h"
-#include "state/AppConfigFields.h"
 #include "common/AtomicFile.h"
 #include "office/OfficeFixture.h"
 #include "printing/FiscalSettings.h"
+#include "state/AppConfigFields.h"
 #include "store/StoreTestSupport.h"
 
 namespace miradel {

@@ -194,7 +194,7 @@ TEST(Headless, AKindNotInThisBuildTakesNoAdvanceAndConnectsNoLine) {
     EXPECT_EQ(refused.rfind("error Кабины вида \"Вынос\"", 0), 0u) << refused;
     rig.Run(500);
     for (const auto& command : rig.LineCommands()) {
-        EXPECT_FALSE(command.size() >= 2 && command[0] == 3 && command[1] == 1)
+        EXPECT_FALSE(command == ControllerCommand::SetLine(1, LineState::kConnected))
             << "line 2 connected";
     }
     EXPECT_EQ(rig.office->KassaCopy().Get(kKassaTotal), 0);

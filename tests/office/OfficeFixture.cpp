@@ -4,12 +4,12 @@
 
 #include <fstream>
 
-#include "state/AppConfig.h"
-#include "state/KassaDat.h"
-#include "state/StateFiles.h"
 #include "app/log/OperatorLog.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
+#include "state/AppConfig.h"
+#include "state/KassaDat.h"
+#include "state/StateFiles.h"
 
 namespace miradel::testing {
 
@@ -140,12 +140,24 @@ void OfficeRig::StartAndRun() {
     Run(300);
 }
 
-std::vector<std::vector<uint8_t>> OfficeRig::LineCommands() const {
-    std::vector<std::vector<uint8_t>> out;
+std::vector<ControllerCommand> OfficeRig::LineCommands() const {
+    std::vector<ControllerCommand> out;
     for (const auto& e : controller.EventsOf(kabsim::KabEventKind::kFrameIn)) {
-        const uint8_t code = e.bytes.size() > 2 ? e.bytes[2] : 0;
-        if (code != 0 && code != 1 && code != 20) {
-            out.emplace_back(e.bytes.begin() + 2, e.bytes.end() - 1);
+        // 7E, length, code, [line, [argument]], checksum
+        if (e.bytes.size() < 4) {
+            continue;
+        }
+        ControllerCommand command;
+        command.code = static_cast<CommandCode>(e.bytes[2]);
+        if (e.bytes.size() > 4) {
+            command.line = e.bytes[3];
+        }
+        if (e.bytes.size() > 5) {
+            command.argument = e.bytes[4];
+        }
+        if (command.code != CommandCode::kKeepAlive && command.code != CommandCode::kStart &&
+            command.code != CommandCode::kConfirmation) {
+            out.push_back(command);
         }
     }
     return out;

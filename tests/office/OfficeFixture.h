@@ -15,12 +15,13 @@
 
 #include "KabSim.h"
 #include "app/Office.h"
-#include "state/KabinCfg.h"
 #include "common/Clock.h"
+#include "common/ControllerCodes.h"
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
 #include "controller/MemoryLink.h"
+#include "state/KabinCfg.h"
 #include "support/TempDir.h"
 
 namespace miradel::testing {
@@ -83,7 +84,8 @@ class OfficeRig {
     // Start, then ticks of the main timer until the first one has run.
     void StartAndRun();
     void Run(int64_t ms) { scheduler.RunFor(ms); }
-    std::vector<std::vector<uint8_t>> LineCommands() const;
+    // The commands the controller received, without the start, keep-alives and confirmations.
+    std::vector<ControllerCommand> LineCommands() const;
     std::string LogText() const;  // hdop.log
 
     TempDir dir;

@@ -136,10 +136,12 @@ TEST(OfficeStart, RestoredBoothsGetTheirLineAndTheTillIsReconciled) {
     EXPECT_TRUE(rig.office->RestoredMarks()[2]);
     EXPECT_TRUE(rig.office->RestoredMarks()[5]);
     const auto commands = rig.LineCommands();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), std::vector<uint8_t>{3, 2, 1}),
-              commands.end());
-    EXPECT_NE(std::find(commands.begin(), commands.end(), std::vector<uint8_t>{3, 5, 1}),
-              commands.end());
+    for (int panel : {2, 5}) {
+        EXPECT_NE(std::find(commands.begin(), commands.end(),
+                            ControllerCommand::SetLine(panel, LineState::kConnected)),
+                  commands.end())
+            << "panel " << panel;
+    }
     const KassaData after = rig.office->KassaCopy();
     EXPECT_EQ(after.Get(kKassaBoothAdvances), 750);
     EXPECT_EQ(after.Get(kKassaTotal), 850);

@@ -11,15 +11,15 @@
 #include <string>
 
 #include "app/KabinCheck.h"
-#include "state/AppConfigFields.h"
-#include "state/FixedLineFile.h"
-#include "state/StateFiles.h"
 #include "cashdesk/IncassTexts.h"
 #include "common/AtomicFile.h"
 #include "controller/PortMap.h"
 #include "office/OfficeFixture.h"
 #include "printing/FiscalSettings.h"
 #include "printing/raw/PrinterConfig.h"
+#include "state/AppConfigFields.h"
+#include "state/FixedLineFile.h"
+#include "state/StateFiles.h"
 #include "support/StandIns.h"
 #include "tariff/TariffFiles.h"
 #include "tariff/Trftor.h"

@@ -101,11 +101,12 @@ TEST(WholeCall, SwitchOnCallSettleWithReceipt) {
 
     // The controller got the line commands in this order, each confirmed.
     EXPECT_EQ(o.rig.LineCommands(),
-              (std::vector<std::vector<uint8_t>>{{4, kPanel},
-                                                 {3, kPanel, 1},     // switch-on
-                                                 {3, kPanel, 2},     // talk: microphone on
-                                                 {3, kPanel, 1},     // billed: back to dialling
-                                                 {3, kPanel, 0}}));  // settled: line off
+              (std::vector<ControllerCommand>{
+                  ControllerCommand::AskLine(kPanel),
+                  ControllerCommand::SetLine(kPanel, LineState::kConnected),  // switch-on
+                  ControllerCommand::SetLine(kPanel, LineState::kTalk),       // microphone on
+                  ControllerCommand::SetLine(kPanel, LineState::kConnected),  // billed: dialling
+                  ControllerCommand::SetLine(kPanel, LineState::kOff)}));     // settled
     EXPECT_EQ(o.rig.controller.Counters().messagesGivenUp, 0);
 
     // The call's INFO row, field by field.
