@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -371,6 +372,9 @@ std::set<std::filesystem::path> SpoolFiles(const std::filesystem::path& folder) 
 // with COM - АПП pointed at it in ports.cfg.
 struct DemoController {
     std::filesystem::path workdir;
+    // The folder's one-office claim, taken before any file is written: a second demo in a
+    // folder where an office runs touches nothing.
+    std::unique_ptr<SingleInstance> claim = std::make_unique<SingleInstance>();
     kabsim::PseudoTerminal pty;
     std::unique_ptr<LinuxSerialPort> master;
     RealScheduler scheduler;
@@ -394,6 +398,9 @@ struct DemoController {
     std::string Prepare(const Options& options, Console& console) {
         workdir =
             options.workdir.empty() ? DefaultDemoFolder() : std::filesystem::path(options.workdir);
+        if (claim->ClaimFolder(workdir) == SingleInstance::Claim::kAlreadyRunning) {
+            return "an office already runs in " + workdir.string();
+        }
         if (auto error = PrepareDemoFolder(workdir, MIRADEL_DEMO_EXAMPLES); !error.empty()) {
             return error;
         }
@@ -432,6 +439,7 @@ int RunGuiDemo(const Options& options, int argc, char** argv) {
         return 1;
     }
     kabsim::KabSimClients clients(*demo.controller, demo.scheduler);
+    demo.claim.reset();  // the window claims the folder again for itself
     GuiOptions gui{demo.workdir.string(), "", [&](QWidget* mainWindow) {
                        auto read = [&demo](int line) {
                            auto record = std::make_shared<std::promise<kabsim::LineRecord>>();
@@ -603,6 +611,25 @@ int main(int argc, char** argv) {
     SignalWatcher::Start();
     const auto options = ParseOptions(argc, argv);
     if (!options) {
+        bool modeGiven = false;
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view arg = argv[i];
+            modeGiven = modeGiven || arg == "--headless" || arg == "--demo" || arg == "--gui";
+        }
+#ifdef MIRADEL_WITH_GUI
+        const bool noWindows = !DisplayAvailable();
+#else
+        const bool noWindows = true;
+#endif
+        if (!modeGiven && noWindows) {
+            // The main window cannot open here: say so before the usage.
+            std::cerr << "miradel: no display found (DISPLAY and WAYLAND_DISPLAY are not set)"
+#ifndef MIRADEL_WITH_GUI
+                         " or this build has no windows"
+#endif
+                         ".\nRun the office without windows with --headless, or the "
+                         "demonstration office with --demo.\n\n";
+        }
         std::cerr << kUsage;
         return 2;
     }
