@@ -12,6 +12,7 @@ packages=(
     libcups2-dev
     clang-format
     qt6-base-dev
+    qt6-translations-l10n
 )
 
 sudo_cmd=()

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTranslator>
 #include <filesystem>
 #include <fstream>
 
 #include "app/ui/AppLogWindow.h"
+#include "app/ui/Translations.h"
 #include "controller/ExchangeRig.h"
 #include "controller/ui/DebugWindow.h"
 #include "support/OffscreenApp.h"
@@ -172,6 +175,20 @@ TEST(AppLogWindow, ClearDeletesTheFileAndLeavesOneRow) {
     Click(window, "Закрыть");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(viewer.Rows().empty());
+}
+
+// Qt's own buttons speak the office's language: on an English or unset system language the
+// translation is Russian, and a standard button says "Отмена", not "Cancel".
+TEST(QtTranslations, StandardButtonsAreRussian) {
+    QApplication& app = App();
+    ASSERT_FALSE(InstallQtTranslations(app).isEmpty())
+        << "Qt's translations are missing (Debian package qt6-translations-l10n)";
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().toStdString(), "Отмена");
+    for (QTranslator* translator : app.findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);  // the other windows' tests read English
+        delete translator;
+    }
 }
 
 }  // namespace

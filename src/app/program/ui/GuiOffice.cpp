@@ -36,6 +36,7 @@
 #include "app/ui/PanelFeed.h"
 #include "app/ui/PasswordsWindow.h"
 #include "app/ui/PrinterSetupWindow.h"
+#include "app/ui/Translations.h"
 #include "app/ui/WindowCommands.h"
 #include "cashdesk/TopUpDialogModel.h"
 #include "cashdesk/ui/KassaWindow.h"
@@ -91,6 +92,10 @@ bool DisplayAvailable() {
 
 int RunGui(const GuiOptions& options, int argc, char** argv) {
     QApplication app(argc, argv);
+    if (InstallQtTranslations(app).isEmpty()) {
+        std::cerr << "miradel: Qt's Russian translations were not found (Debian package "
+                     "qt6-translations-l10n); standard buttons stay English\n";
+    }
     const std::filesystem::path workdir = options.workdir;
     SingleInstance instance;
     if (instance.ClaimFolder(workdir) == SingleInstance::Claim::kAlreadyRunning) {
