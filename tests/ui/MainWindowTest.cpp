@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTableWidget>
 #include <filesystem>
 
 #include "app/ui/AdvanceDialog.h"
@@ -139,13 +140,58 @@ TEST(AdvanceDialog, DepositsTheTypedAmount) {
     idle.panel = 2;
     AdvanceDialog dialog(idle);
     EXPECT_EQ(dialog.windowTitle().toStdString(), " Кабина - 3");
-    EXPECT_FALSE(dialog.DepositButton()->isHidden());
-    EXPECT_TRUE(dialog.SettleButton()->isHidden());
+    // Both views keep every control in its place: the settlement buttons are there, disabled.
+    EXPECT_TRUE(dialog.DepositButton()->isEnabled());
+    EXPECT_FALSE(dialog.SettleButton()->isHidden());
+    EXPECT_FALSE(dialog.SettleButton()->isEnabled());
     for (const char* key : {"1", "2", ".", "5", "0"}) {
         dialog.TypeKey(key);
     }
     dialog.DepositButton()->click();
     EXPECT_EQ(dialog.Result(), 1250);
+}
+
+// The operator shows the client what each call cost before taking the money: the grid holds
+// the turn's calls under the header, each text as the model builds it, leading blanks kept.
+TEST(AdvanceDialog, SettlementViewShowsTheCallGrid) {
+    App();
+    BoothSnapshot held;
+    held.state = BoothState::kDialling;
+    held.kind = 1;
+    held.boothNumber = 3;
+    held.panel = 2;
+    held.advanceTaken = 1000;
+    held.advanceLeft = 848;
+    InfoKabin call;
+    call.SetDigits("84951234567");
+    call.duration = 61;
+    call.charge = 152;
+    call.tariff = 150;
+    call.year = 2009;
+    call.month = 3;
+    call.day = 5;
+    call.hour = 10;
+    call.minute = 7;
+    held.records = {call};
+    held.calls = 1;
+    AdvanceDialog dialog(held);
+    QTableWidget& grid = *dialog.CallGrid();
+    ASSERT_EQ(grid.columnCount(), 6);
+    EXPECT_EQ(grid.rowCount(), kCallGridRows);
+    EXPECT_EQ(grid.horizontalHeaderItem(0)->text().toStdString(), "     Набранный номер");
+    const std::vector<std::string> row = {"84951234567", "      01 : 01", "    1.52",
+                                          "    1.50",    "  10 : 07",     "05/03/09"};
+    for (int column = 0; column < 6; ++column) {
+        ASSERT_NE(grid.item(0, column), nullptr);
+        EXPECT_EQ(grid.item(0, column)->text().toStdString(), row[column]) << column;
+    }
+    EXPECT_EQ(grid.item(1, 0), nullptr);
+    // The advance field and "Внести" stay in place, disabled.
+    EXPECT_FALSE(dialog.DepositButton()->isHidden());
+    EXPECT_FALSE(dialog.DepositButton()->isEnabled());
+    EXPECT_TRUE(dialog.SettleButton()->isEnabled());
+    std::filesystem::create_directories(MIRADEL_SCREENSHOTS);
+    EXPECT_TRUE(dialog.grab().save(QString(MIRADEL_SCREENSHOTS) + "/advance-dialog.png", "PNG"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "app/ui/AdvanceDialog.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -16,6 +18,7 @@ AdvanceDialog::AdvanceDialog(const BoothSnapshot& booth, QWidget* parent)
       toPay_(new QLabel(this)),
       dialled_(new QLabel(this)),
       amount_(new QLineEdit(this)),
+      grid_(new QTableWidget(kCallGridRows, int(kCallGridHeaders.size()), this)),
       deposit_(new QPushButton("Внести", this)),
       settle_(new QPushButton("Расчитать", this)),
       print_(new QPushButton("Печать", this)),
@@ -31,6 +34,22 @@ AdvanceDialog::AdvanceDialog(const BoothSnapshot& booth, QWidget* parent)
     layout->addWidget(depositLine_);
     layout->addWidget(toPay_);
     layout->addWidget(dialled_);
+    // The calls the booth made this turn, as the operator shows them to the client before
+    // taking the money; the texts keep their leading blanks, so the font is fixed-width.
+    QStringList headers;
+    for (std::string_view header : kCallGridHeaders) {
+        headers << QString::fromUtf8(header.data(), int(header.size()));
+    }
+    grid_->setHorizontalHeaderLabels(headers);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setFocusPolicy(Qt::NoFocus);
+    grid_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->setMinimumHeight(8 * (grid_->fontMetrics().height() + 4));
+    layout->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {deposit_, settle_, print_, topUp_, unclaimed_, close_}) {
         b->setAutoDefault(false);
@@ -135,16 +154,22 @@ void AdvanceDialog::ShowModel() {
     if (v.amountSelected) {
         amount_->selectAll();
     }
-    const bool advance = v.view == AdvanceView::kAdvance;
-    deposit_->setVisible(advance);
     deposit_->setEnabled(v.depositEnabled);
-    for (QPushButton* b : {settle_, print_, topUp_, unclaimed_}) {
-        b->setVisible(!advance);
-    }
     topUp_->setEnabled(v.topUpEnabled);
     settle_->setEnabled(v.settleEnabled);
     print_->setEnabled(v.printEnabled);
     unclaimed_->setEnabled(v.unclaimedEnabled);
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        for (int column = 0; column < grid_->columnCount(); ++column) {
+            const bool filled = row < int(v.rows.size());
+            const QString text = filled ? QString::fromStdString(v.rows[row][column]) : QString();
+            if (QTableWidgetItem* item = grid_->item(row, column)) {
+                item->setText(text);
+            } else if (filled) {
+                grid_->setItem(row, column, new QTableWidgetItem(text));
+            }
+        }
+    }
 }
 
 void AdvanceDialog::CloseIfDone() {

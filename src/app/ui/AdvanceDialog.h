@@ -1,11 +1,14 @@
 #pragma once
 // The advance dialog's widgets over AdvanceDialogModel: the amount field and "Внести" for an
-// idle booth; "Расчитать", "Печать" and "Невостребованно" for a booth holding an advance.
-// Every rule is the model's; this class only shows the model's view and forwards the keys.
+// idle booth; "Расчитать", "Печать" and "Невостребованно" for a booth holding an advance, with
+// the grid of its calls. Every control stays where it is in both views, enabled or not, so
+// the dialog keeps its size. Every rule is the model's; this class only shows the model's
+// view and forwards the keys.
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <functional>
 #include <optional>
 
@@ -39,6 +42,7 @@ class AdvanceDialog : public QDialog {
     QPushButton* PrintButton() const { return print_; }
     QPushButton* UnclaimedButton() const { return unclaimed_; }
     QPushButton* TopUpButton() const { return topUp_; }
+    QTableWidget* CallGrid() const { return grid_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +60,7 @@ class AdvanceDialog : public QDialog {
     QLabel* toPay_;
     QLabel* dialled_;
     QLineEdit* amount_;
+    QTableWidget* grid_;
     QPushButton* deposit_;
     QPushButton* settle_;
     QPushButton* print_;
