@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTranslator>
 #include <filesystem>
 #include <fstream>
 
 #include "app/ui/AppLogWindow.h"
+#include "app/ui/OwnFileViewer.h"
 #include "app/ui/Translations.h"
 #include "controller/ExchangeRig.h"
 #include "controller/ui/DebugWindow.h"
@@ -175,6 +178,36 @@ TEST(AppLogWindow, ClearDeletesTheFileAndLeavesOneRow) {
     Click(window, "Закрыть");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(viewer.Rows().empty());
+}
+
+// Without a browser or an editor on the PC, help pages and logs open in the program's own
+// viewer; a file that is not there is refused, so the operator hears of it.
+TEST(OwnFileViewer, ShowsHelpPagesAndWindows1251Logs) {
+    App();
+    testing::TempDir dir;
+    std::ofstream(dir.path() / "index.html")
+        << "<html><body><p>Справка оператора</p></body></html>";
+    std::ofstream(dir.path() / "hdop.log", std::ios::binary) << "\xCA\xE0\xE1\xE8\xED\xE0 3\n";
+    ASSERT_TRUE(ShowInOwnViewer(dir.path() / "index.html", nullptr));
+    ASSERT_TRUE(ShowInOwnViewer(dir.path() / "hdop.log", nullptr));
+    EXPECT_FALSE(ShowInOwnViewer(dir.path() / "missing.log", nullptr));
+
+    QString page;
+    QString log;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* browser = window->findChild<QTextBrowser*>()) {
+            page = browser->toPlainText();
+        } else if (auto* text = window->findChild<QPlainTextEdit*>()) {
+            log = text->toPlainText();
+        }
+    }
+    EXPECT_TRUE(page.contains("Справка оператора")) << page.toStdString();
+    EXPECT_EQ(log.toStdString(), "Кабина 3\n");
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->findChild<QTextBrowser*>() || window->findChild<QPlainTextEdit*>()) {
+            window->close();  // each viewer goes when closed
+        }
+    }
 }
 
 // Qt's own buttons speak the office's language: on an English or unset system language the

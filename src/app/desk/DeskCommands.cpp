@@ -220,7 +220,10 @@ void DeskCommands::Help(int topic) {
     if (topic == -1) {
         topic = MainWindowHelpTopic(office_.Autonomous());
     }
-    dialogs_.OpenFile(HelpPage(helpFolder_, topic));
+    if (!dialogs_.OpenFile(HelpPage(helpFolder_, topic))) {
+        dialogs_.Show(
+            {kCannotOpenFile, kCannotOpenFileCaption, PromptButtons::Ok, PromptIcon::Warning});
+    }
 }
 
 void DeskCommands::AroundInfo() {

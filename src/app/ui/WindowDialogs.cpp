@@ -1,5 +1,7 @@
 #include "app/ui/WindowDialogs.h"
 
+#include "app/ui/OwnFileViewer.h"
+
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothSettingsDialog.h"
 
@@ -66,7 +68,11 @@ bool WindowDialogs::Window(MenuCommand command) {
 }
 
 bool WindowDialogs::OpenFile(const std::filesystem::path& file) {
-    return factories_.openFile && factories_.openFile(file);
+    if (factories_.openFile && factories_.openFile(file)) {
+        return true;
+    }
+    // No browser or editor could be started: the program's own viewer shows the file.
+    return ShowInOwnViewer(file, window_);
 }
 
 void WindowDialogs::CloseMainWindow() {
