@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 #include <QTableWidget>
 #include <filesystem>
 
 #include "app/ui/AdvanceDialog.h"
+#include "app/ui/BoothPanel.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
@@ -129,6 +131,31 @@ TEST(MainWindow, ClickHandsTheDialogResultToTheBooth) {
     w.Run(1500);
     EXPECT_EQ(w.rig.office->Snapshot(2).state, BoothState::kSwitchedOff);
     EXPECT_EQ(w.window->Panel(2).Caption().toStdString(), "выключен");
+}
+
+// The panel's labels show their whole text: an eleven-digit number being dialled keeps its
+// last digit, and a long booth name fits.
+TEST(BoothPanel, LongTextsFitThePanel) {
+    App();
+    // A desktop's default font is larger than the offscreen platform's.
+    const QFont before = QApplication::font();
+    QFont desktop = before;
+    desktop.setPointSize(11);
+    QApplication::setFont(desktop);
+    BoothPanel panel(0);
+    panel.show();
+    BoothView view;
+    view.button.visible = true;
+    view.nameLabel = {"Обзвон 44", -1, Colour::Red, Colour::Default, "", true, Align::Centre};
+    view.moneyLabel = {"84951234567", -1, Colour::Black, Colour::Default, "", true, Align::Left};
+    panel.Show(view);
+    QApplication::processEvents();
+    for (QLabel* label : panel.findChildren<QLabel*>()) {
+        EXPECT_LE(label->sizeHint().width(), label->width())
+            << label->text().toStdString() << " font " << label->font().pointSizeF();
+    }
+    EXPECT_EQ(panel.Money().toStdString(), "84951234567");
+    QApplication::setFont(before);
 }
 
 TEST(AdvanceDialog, DepositsTheTypedAmount) {

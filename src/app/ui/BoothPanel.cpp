@@ -1,5 +1,7 @@
 #include "app/ui/BoothPanel.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -44,8 +46,20 @@ QString StyleOf(const DisplayElement& e) {
     return style;
 }
 
+// A text wider than the panel (an eleven-digit number) gets a smaller font rather than losing
+// its last characters.
+void FitText(QLabel* label, int width) {
+    QFont font = QApplication::font(label);
+    const QString text = label->text();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > width) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+}
+
 void ShowLabel(QLabel* label, const DisplayElement& e) {
     label->setText(QString::fromStdString(e.text));
+    FitText(label, label->parentWidget()->width() - 6);
     label->setStyleSheet(StyleOf(e));
     label->setAlignment(e.align == Align::Left ? Qt::AlignLeft | Qt::AlignVCenter
                                                : Qt::AlignCenter);

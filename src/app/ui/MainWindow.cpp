@@ -143,9 +143,20 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::BuildToolBar() {
-    QToolBar* bar = addToolBar("Miradel");
-    bar->setMovable(false);
-    for (const ToolButton& button : ToolBarButtons()) {
+    // Two rows: the buttons' texts side by side are wider than the window of eight panels, and
+    // an overflow menu would hide them and cover the panels' labels.
+    const std::vector<ToolButton>& all = ToolBarButtons();
+    const std::size_t firstRow = (all.size() + 1) / 2;
+    QToolBar* bar = nullptr;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i == 0 || i == firstRow) {
+            if (i != 0) {
+                addToolBarBreak();
+            }
+            bar = addToolBar("Miradel");
+            bar->setMovable(false);
+        }
+        const ToolButton& button = all[i];
         QAction* action = bar->addAction(QString::fromStdString(button.hint));
         action->setToolTip(QString::fromStdString(button.hint));
         const MenuCommand command = button.command;

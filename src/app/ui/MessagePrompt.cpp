@@ -94,7 +94,8 @@ PromptAnswer MessagePrompt::Ask(const PromptRequest& request) {
     }
     if (QThread::currentThread() == app->thread()) {
         QMessageBox box(IconOf(request.icon), QString::fromStdString(request.caption),
-                        QString::fromStdString(request.text), ButtonsOf(request.buttons));
+                        QString::fromStdString(request.text), ButtonsOf(request.buttons),
+                        parent_.data());
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         return AnswerOf(box.exec());
     }
@@ -120,10 +121,10 @@ void MessagePrompt::AskLater(const PromptRequest& request,
     }
     QMetaObject::invokeMethod(
         app,
-        [request, answered = std::move(answered)] {
-            auto* box =
-                new QMessageBox(IconOf(request.icon), QString::fromStdString(request.caption),
-                                QString::fromStdString(request.text), ButtonsOf(request.buttons));
+        [parent = parent_, request, answered = std::move(answered)] {
+            auto* box = new QMessageBox(
+                IconOf(request.icon), QString::fromStdString(request.caption),
+                QString::fromStdString(request.text), ButtonsOf(request.buttons), parent.data());
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setWindowModality(Qt::ApplicationModal);
             box->setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -5,6 +5,8 @@
 // but without a nested loop of its own, and answers through its signal. The window thread
 // keeps its events flowing while it waits for the engine (PumpWhileWaiting, the office's wait
 // hook), so a question asked while the window waits is still shown and answered.
+#include <QPointer>
+#include <QWidget>
 #include <chrono>
 
 #include "common/OperatorPrompt.h"
@@ -23,9 +25,13 @@ class MessagePrompt final : public OperatorPrompt {
 
     // Offscreen tests: every box is answered with its first button instead of a click.
     void SetAutoAnswer(bool on) { autoAnswer_ = on; }
+    // The main window, once it is up: every box belongs to it and opens over it, also where
+    // no window manager places it (window thread).
+    void SetParentWindow(QWidget* window) { parent_ = window; }
 
   private:
     bool autoAnswer_ = false;
+    QPointer<QWidget> parent_;
 };
 
 // The office's wait hook for a window thread: runs the window's events for a moment, the

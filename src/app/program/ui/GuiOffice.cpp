@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
@@ -54,11 +55,6 @@
 
 namespace miradel::office {
 namespace {
-
-// The "Паспорт" dialog at start-up and at a shift change.
-std::optional<std::string> AskPassword() {
-    return AskLoginPassword();
-}
 
 bool OpenWithDesktop(const std::filesystem::path& file) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
@@ -105,13 +101,15 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     }
 
     MessagePrompt prompt;
+    QPointer<QWidget> loginParent;  // the main window, once it is up
     PublishedProgramStatus status;
     DialogRelay relay;
     OfficeProcess process(
         workdir, options.device,
         OperatorSide{prompt,
                      status,
-                     AskPassword,
+                     // The "Паспорт" dialog at start-up and at a shift change.
+                     [&loginParent] { return AskLoginPassword(loginParent.data()); },
                      [&prompt](const std::string& note) {
                          prompt.Ask({note, "Miradel", PromptButtons::Ok, PromptIcon::Warning});
                      },
@@ -226,6 +224,20 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     commands->Connect(hooks);
     MainWindow mainWindow(feed, status, hooks);
     window = &mainWindow;
+    // Boxes, the login and the cash windows belong to the main window and open over it.
+    prompt.SetParentWindow(window);
+    kassa.setParent(window, kassa.windowFlags());
+    topUp.setParent(window, topUp.windowFlags());
+    loginParent = window;
+    // They are this function's own: they leave the main window before it deletes its children.
+    struct Unparent {
+        QWidget& a;
+        QWidget& b;
+        ~Unparent() {
+            a.setParent(nullptr);
+            b.setParent(nullptr);
+        }
+    } unparent{kassa, topUp};
     commands->SetWindow(window);
     window->SetBoardWidth(office.WindowWidth());
     window->show();
