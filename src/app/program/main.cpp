@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -188,8 +189,7 @@ class OfficeRun {
             }
             return false;
         }
-        const auto built = std::chrono::steady_clock::now();
-        SleepMs(1000);
+        // The main window timer's first tick follows the construction at once.
         const auto tick = std::chrono::steady_clock::now();
         office_->MainTimerTick();
         // How long the office takes to stand ready: construction, and the first tick from the
@@ -199,17 +199,21 @@ class OfficeRun {
             return fmt::format(
                 "{:.1f}", std::chrono::duration_cast<std::chrono::microseconds>(d).count() / 1e3);
         };
-        console_.Line("note: start-up " + ms(built - begun) + " ms, first tick " +
-                      ms(ready - tick) + " ms");
+        console_.Line("note: start-up " + ms(tick - begun) + " ms, first tick " + ms(ready - tick) +
+                      " ms");
         if (office_->CloseRequested()) {
-            SleepMs(1000);
             office_->Shutdown();
             return false;
         }
-        // The later ticks of the main window timer (a failed fiscal link goes autonomous).
-        windowTimer_ = std::thread([this] {
+        // The later ticks of the main window timer, one a second from the first (a failed
+        // fiscal link goes autonomous); a late tick is not made up for.
+        windowTimer_ = std::thread([this, next = tick]() mutable {
             std::unique_lock lock(timerMutex_);
-            while (!timerStop_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
+            for (;;) {
+                next = std::max(next + std::chrono::seconds(1), std::chrono::steady_clock::now());
+                if (timerStop_.wait_until(lock, next, [this] { return stop_; })) {
+                    return;
+                }
                 office_->MainTimerTick();
             }
         });
@@ -236,7 +240,7 @@ class OfficeRun {
             reply(out);
         }
         if (commands_->Quit()) {
-            SleepMs(1000);  // the window closes one second after the answer
+            // The exit is confirmed and its work done: the office closes at once.
             StopWindowTimer();
             office_->Shutdown();
             return true;
