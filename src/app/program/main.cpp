@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -475,6 +476,17 @@ bool WaitUntil(const std::function<bool()>& done) {
     return true;
 }
 
+// The talk time a booth panel shows ("01 : 05", minutes and seconds) in seconds.
+std::optional<int> TalkSeconds(const std::string& text) {
+    int minutes = 0;
+    int seconds = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%d : %d%c", &minutes, &seconds, &end) != 2) {
+        return std::nullopt;
+    }
+    return minutes * 60 + seconds;
+}
+
 // Asks the simulator on its scheduler's thread, where it lives; false when it does not answer.
 bool AskSimulator(RealScheduler& scheduler, std::function<bool()> question) {
     auto answer = std::make_shared<std::promise<bool>>();
@@ -563,8 +575,18 @@ int RunDemo(const Options& options, Console& console) {
             if (expect("booth 1 having the whole number", boothIn(BoothState::kNumberComplete))) {
                 client("the called party answers", [&] { controller.Answer(0); });
             }
+            // The client talks until the booth has metered the talk's seconds (its panel
+            // shows the talk time), however long the office takes to count them.
             if (expect("the talk in booth 1", boothIn(BoothState::kTalk))) {
-                command("wait " + std::to_string(options.talkSeconds));
+                console.Line("client: talks for " + std::to_string(options.talkSeconds) + " s");
+            }
+            if (expect("booth 1 metering " + std::to_string(options.talkSeconds) + " s of talk",
+                       [&] {
+                           const std::optional<int> metered =
+                               TalkSeconds(run.office().ViewOf(0).moneyLabel.text);
+                           return booth().state == BoothState::kTalk && metered &&
+                                  *metered >= options.talkSeconds;
+                       })) {
                 client("hangs up", [&] { controller.HangUp(0); });
             }
             // The panel is redrawn on the booth's next second tick.
