@@ -120,7 +120,7 @@ struct OfficeHost {
 enum class ExitOutcome {
     kRefused,    // a booth is active: nothing changes, nothing waits
     kCancelled,  // the operator chose Cancel
-    kClosing,    // the office has saved and may close (after its one-second wait)
+    kClosing,    // the office has saved and closes now
 };
 
 class OfficeCore;

@@ -2,8 +2,10 @@
 # A scripted call in real time over a real pseudo-terminal: the booth controller simulator
 # and the controller link run as two processes. The call must arrive as booth events in
 # order, and the simulator must see every message confirmed (it exits 3 otherwise).
-# Nothing waits for a fixed span: the link runs until the simulator has played its script;
-# each wait has a generous bound and says what did not happen.
+# Nothing waits for a fixed span: the client's steps follow each other as fast as the link
+# confirms them (the simulator sends a message only once the one before it is confirmed), the
+# link runs until the simulator has played its script, and each wait has a generous bound that
+# says what did not happen.
 set -euo pipefail
 kabsim="$1"
 link="$2"
@@ -21,12 +23,10 @@ fail() {
 }
 
 cat > "$work/call.kab" <<'SCRIPT'
-at 0.5 line 3 lift
-line 3 dial 5551234 pace 0.3
-line 3 answer after 1
-line 3 talk 20
+line 3 lift
+line 3 dial 5551234 pace 0
+line 3 answer
 line 3 hangup
-wait 1
 SCRIPT
 
 "$kabsim" --pty --wait-start --script "$work/call.kab" > "$work/kabsim.out" 2>&1 &
@@ -39,8 +39,8 @@ until grep -q '^PTY ' "$work/kabsim.out" 2>/dev/null; do
 done
 pty="$(sed -n 's/^PTY //p' "$work/kabsim.out" | head -n 1)"
 
-# The script starts with the link's start frame and ends about 26 s later; the simulator
-# exits once every message of it is confirmed or given up. --seconds is only a bound.
+# The script starts with the link's start frame; the simulator exits once every message of
+# it is confirmed or given up. --seconds is only a bound.
 "$link" --device "$pty" --seconds 85 > "$work/link.out" &
 linkpid=$!
 deadline=$((SECONDS + 75))

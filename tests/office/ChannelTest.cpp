@@ -90,6 +90,34 @@ TEST(ControlSocket, LinesComeInOrderAndAnswersGoBackToTheirConnection) {
     EXPECT_FALSE(queue.Pop());
 }
 
+TEST(ControlSocket, AnswersGivenBeforeItClosesStillReachTheirClients) {
+    // The office closes right after answering "quit": the answer must not be lost with the
+    // connection.
+    testing::TempDir dir;
+    const auto path = dir.path() / "control";
+    CommandQueue queue;
+    ControlSocket socket(queue);
+    ASSERT_EQ(socket.Listen(path), "");
+    const int watcher = Connect(path);
+    const int closer = Connect(path);
+    ASSERT_EQ(::send(watcher, "show state\n", 11, 0), 11);
+    auto shown = queue.Pop();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(::send(closer, "quit\n", 5, 0), 5);
+    auto quit = queue.Pop();
+    ASSERT_TRUE(quit);
+    shown->reply("ok phase 255");
+    quit->reply("ok exit");
+    socket.Close();
+
+    EXPECT_EQ(ReadLines(watcher, 1), "ok phase 255\n");
+    EXPECT_EQ(ReadLines(closer, 1), "ok exit\n");
+    char c;
+    EXPECT_EQ(::recv(closer, &c, 1, 0), 0);  // and then the connection ends
+    ::close(watcher);
+    ::close(closer);
+}
+
 TEST(LineBuffer, CutsLinesAtLfAndRefusesOverlongOnes) {
     using Kind = LineBuffer::Kind;
     struct Case {

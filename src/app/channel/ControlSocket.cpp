@@ -154,7 +154,10 @@ void ControlSocket::Run() {
             AcceptClients();
         }
     }
+    // The office closes: the answers it gave before (the "ok exit" of a quit among them) still
+    // go to each client, as far as its socket takes them without waiting.
     for (Client& c : clients_) {
+        c.connection->WriteAnswers(c.fd);
         Drop(c);
     }
     clients_.clear();

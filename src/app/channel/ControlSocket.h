@@ -36,7 +36,8 @@ class ControlSocket {
     // Creates the socket at `path` (a stale socket file there is replaced; any other file is
     // left alone and refused) and starts serving. Empty on success, else the reason.
     std::string Listen(const std::filesystem::path& path);
-    // Stops accepting, closes every connection and removes the socket file.
+    // Stops accepting, writes the answers already given, closes every connection and removes
+    // the socket file.
     void Close();
 
   private:

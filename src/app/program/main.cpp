@@ -5,8 +5,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -189,8 +191,7 @@ class OfficeRun {
             }
             return false;
         }
-        const auto built = std::chrono::steady_clock::now();
-        SleepMs(1000);
+        // The main window timer's first tick follows the construction at once.
         const auto tick = std::chrono::steady_clock::now();
         office_->MainTimerTick();
         // How long the office takes to stand ready: construction, and the first tick from the
@@ -200,17 +201,21 @@ class OfficeRun {
             return fmt::format(
                 "{:.1f}", std::chrono::duration_cast<std::chrono::microseconds>(d).count() / 1e3);
         };
-        console_.Line("note: start-up " + ms(built - begun) + " ms, first tick " +
-                      ms(ready - tick) + " ms");
+        console_.Line("note: start-up " + ms(tick - begun) + " ms, first tick " + ms(ready - tick) +
+                      " ms");
         if (office_->CloseRequested()) {
-            SleepMs(1000);
             office_->Shutdown();
             return false;
         }
-        // The later ticks of the main window timer (a failed fiscal link goes autonomous).
-        windowTimer_ = std::thread([this] {
+        // The later ticks of the main window timer, one a second from the first (a failed
+        // fiscal link goes autonomous); a late tick is not made up for.
+        windowTimer_ = std::thread([this, next = tick]() mutable {
             std::unique_lock lock(timerMutex_);
-            while (!timerStop_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
+            for (;;) {
+                next = std::max(next + std::chrono::seconds(1), std::chrono::steady_clock::now());
+                if (timerStop_.wait_until(lock, next, [this] { return stop_; })) {
+                    return;
+                }
                 office_->MainTimerTick();
             }
         });
@@ -237,7 +242,7 @@ class OfficeRun {
             reply(out);
         }
         if (commands_->Quit()) {
-            SleepMs(1000);  // the window closes one second after the answer
+            // The exit is confirmed and its work done: the office closes at once.
             StopWindowTimer();
             office_->Shutdown();
             return true;
@@ -479,6 +484,17 @@ bool WaitUntil(const std::function<bool()>& done) {
     return true;
 }
 
+// The talk time a booth panel shows ("01 : 05", minutes and seconds) in seconds.
+std::optional<int> TalkSeconds(const std::string& text) {
+    int minutes = 0;
+    int seconds = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%d : %d%c", &minutes, &seconds, &end) != 2) {
+        return std::nullopt;
+    }
+    return minutes * 60 + seconds;
+}
+
 // Asks the simulator on its scheduler's thread, where it lives; false when it does not answer.
 bool AskSimulator(RealScheduler& scheduler, std::function<bool()> question) {
     auto answer = std::make_shared<std::promise<bool>>();
@@ -567,8 +583,18 @@ int RunDemo(const Options& options, Console& console) {
             if (expect("booth 1 having the whole number", boothIn(BoothState::kNumberComplete))) {
                 client("the called party answers", [&] { controller.Answer(0); });
             }
+            // The client talks until the booth has metered the talk's seconds (its panel
+            // shows the talk time), however long the office takes to count them.
             if (expect("the talk in booth 1", boothIn(BoothState::kTalk))) {
-                command("wait " + std::to_string(options.talkSeconds));
+                console.Line("client: talks for " + std::to_string(options.talkSeconds) + " s");
+            }
+            if (expect("booth 1 metering " + std::to_string(options.talkSeconds) + " s of talk",
+                       [&] {
+                           const std::optional<int> metered =
+                               TalkSeconds(run.office().ViewOf(0).moneyLabel.text);
+                           return booth().state == BoothState::kTalk && metered &&
+                                  *metered >= options.talkSeconds;
+                       })) {
                 client("hangs up", [&] { controller.HangUp(0); });
             }
             // The panel is redrawn on the booth's next second tick.

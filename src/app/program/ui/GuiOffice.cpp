@@ -14,11 +14,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 #include "app/Office.h"
 #include "app/OfficeWindowServices.h"
@@ -245,10 +243,11 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         options.besideMainWindow(window);
     }
 
-    // The main window timer: the first tick logs in and starts the controller link.
+    // The main window timer: the first tick, as soon as the window's event loop runs, logs in
+    // and starts the controller link; then one a second.
     QTimer mainTimer;
     bool menusSet = false;
-    QObject::connect(&mainTimer, &QTimer::timeout, [&] {
+    const auto tick = [&] {
         office.MainTimerTick();
         if (!menusSet && office.Phase() == kPhaseRunning) {
             menusSet = true;
@@ -268,8 +267,10 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
             commands->SetClosing();
             window->close();
         }
-    });
+    };
+    QObject::connect(&mainTimer, &QTimer::timeout, tick);
     mainTimer.start(1000);
+    QTimer::singleShot(0, &mainTimer, tick);
     // A signal closes the office without its questions: what the booths hold stays for the
     // next start, and the files are written.
     std::atomic<bool> signalled{false};
@@ -283,9 +284,6 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     const int code = app.exec();
     mainTimer.stop();
     publisher.Stop();
-    if (!signalled) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));  // the window closes a second later
-    }
     debugWindow.reset();
     if (signalled) {
         office.Terminate();
