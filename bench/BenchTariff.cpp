@@ -92,15 +92,18 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The share of the load spent building the indexes, which the plain walks do without.
+// The share of the load spent building the indexes, which the plain walks do without: the
+// prefix index with each entry's route, the zone indexes, and the code indexes with the tariff
+// record each code resolves to.
 void BM_BuildIndexes(benchmark::State& state) {
     const TRFTOR& engine = *gFixture->engine;
     for (auto _ : state) {
-        miradel::FirstMatchIndex prefixes;
+        miradel::BasicFirstMatchIndex<miradel::PrefixRoute> prefixes;
         for (const miradel::Prefx& p : engine.Prefixes()) {
-            prefixes.Add(p.text);
+            prefixes.Add(p.text, {p.zoneFile, miradel::ConsumedDigits(p)});
         }
-        std::vector<miradel::FirstMatchIndex> codes(miradel::kZoneFiles);
+        std::vector<miradel::BasicFirstMatchIndex<const miradel::ZonaTarif*>> codes(
+            miradel::kZoneFiles);
         std::vector<miradel::ZoneIndex> zones(miradel::kZoneFiles);
         for (int n = 0; n < miradel::kZoneFiles; ++n) {
             for (const miradel::KZona& k : engine.Codes(n)) {
@@ -110,7 +113,12 @@ void BM_BuildIndexes(benchmark::State& state) {
                 zones[n].Add(t.zone);
             }
             zones[n].Seal();
+            codes[n].ResolveLeaves([&](int32_t position) {
+                const int32_t record = zones[n].Find(engine.Codes(n)[position].zone);
+                return record == miradel::ZoneIndex::kNone ? nullptr : &engine.Tariffs(n)[record];
+            });
         }
+        benchmark::DoNotOptimize(prefixes);
         benchmark::DoNotOptimize(codes.data());
         benchmark::DoNotOptimize(zones.data());
     }

@@ -38,18 +38,34 @@ KodZona::KodZona(const std::filesystem::path& folder) : Prefix(folder) {
     }
 }
 
-const KZona* KodZona::FindCode(std::string_view digits) const {
-    const Prefx* prefix = FindPrefix(digits);
-    if (prefix == nullptr) {
-        return nullptr;
+KodZona::CodeMatch KodZona::MatchCode(std::string_view digits) const {
+    const PrefixRoute* route = FindRoute(digits);
+    if (route == nullptr) {
+        return {};
     }
-    const int32_t n = prefix->zoneFile;
+    const int32_t n = route->zoneFile;
     if (n < 0 || n >= kZoneFiles) {
         SetFailureCode(kFailZoneFileRange);
-        return nullptr;
+        return {};
     }
-    const int32_t position = codeIndex_[n].Find(DigitsAfterPrefix(*prefix, digits));
-    return position == FirstMatchIndex::kNone ? nullptr : &codes_[n][position];
+    return {n, codeIndex_[n].FindMatch(DigitsAfterRoute(*route, digits))};
+}
+
+const KZona* KodZona::FindCode(std::string_view digits) const {
+    const CodeMatch code = MatchCode(digits);
+    return code.match.leaf == nullptr ? nullptr : &codes_[code.zoneFile][code.match.position];
+}
+
+const ZonaTarif* KodZona::FindCodeRecord(std::string_view digits) const {
+    const CodeIndex::Match match = MatchCode(digits).match;
+    return match.leaf == nullptr ? nullptr : *match.leaf;
+}
+
+void KodZona::ResolveCodeRecords(const std::function<const ZonaTarif*(const KZona&)>& recordOf) {
+    for (int32_t n = 0; n < kZoneFiles; ++n) {
+        codeIndex_[n].ResolveLeaves(
+            [&](int32_t position) { return recordOf(codes_[n][position]); });
+    }
 }
 
 const EntryList<KZona>& KodZona::Codes(int32_t zoneFile) const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "tariff/FirstMatchIndex.h"
@@ -27,9 +28,28 @@ class KodZona : public Prefix {
     explicit KodZona(const std::filesystem::path& folder);
     ~KodZona() = default;
 
+    // Gives every code entry the tariff record recordOf finds for it (none allowed), held in
+    // the code index beside the entry's code. Called once the tariff lists are read; as no list
+    // changes afterwards, the records stay those the entries name. Day marks and hours are
+    // applied at each lookup, never held here.
+    void ResolveCodeRecords(const std::function<const ZonaTarif*(const KZona&)>& recordOf);
+
+    // The tariff record resolved for the code entry FindCode gives; none when there is no such
+    // entry or no record for it. Reads only the two indexes. Allocates nothing.
+    const ZonaTarif* FindCodeRecord(std::string_view digits) const;
+
   private:
+    using CodeIndex = BasicFirstMatchIndex<const ZonaTarif*>;
+
+    // The code index's match for the number: its file N and the first matching entry.
+    struct CodeMatch {
+        int32_t zoneFile = -1;
+        CodeIndex::Match match;
+    };
+    CodeMatch MatchCode(std::string_view digits) const;
+
     std::array<EntryList<KZona>, kZoneFiles> codes_;
-    std::array<FirstMatchIndex, kZoneFiles> codeIndex_;
+    std::array<CodeIndex, kZoneFiles> codeIndex_;
 };
 
 }  // namespace miradel

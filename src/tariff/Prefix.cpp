@@ -14,8 +14,7 @@ int32_t ConsumedDigits(const Prefx& prefix) {
 
 std::string_view DigitsAfterPrefix(const Prefx& prefix, std::string_view digits) {
     // A "*x" text consumes digits it never compared, so the number may be shorter than that.
-    const auto consumed = static_cast<std::size_t>(ConsumedDigits(prefix));
-    return digits.substr(std::min(consumed, digits.size()));
+    return DigitsAfterRoute(PrefixRoute{prefix.zoneFile, ConsumedDigits(prefix)}, digits);
 }
 
 Prefix::Prefix(const std::filesystem::path& folder) : folder_(folder) {
@@ -30,7 +29,7 @@ Prefix::Prefix(const std::filesystem::path& folder) : folder_(folder) {
         return;
     }
     for (const Prefx* p = entries_.Head(); p != nullptr; p = p->next) {
-        index_.Add(p->text);
+        index_.Add(p->text, PrefixRoute{p->zoneFile, ConsumedDigits(*p)});
     }
 }
 

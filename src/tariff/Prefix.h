@@ -1,7 +1,9 @@
 #pragma once
 // The prefix table, base of the tariff engine: prefix.dat in file order, and number analysis.
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,6 +21,17 @@ int32_t ConsumedDigits(const Prefx& prefix);
 
 // The digits after those the prefix consumes; empty when the number is shorter than that.
 std::string_view DigitsAfterPrefix(const Prefx& prefix, std::string_view digits);
+
+// What pricing needs of a prefix entry, held in the prefix index beside the entry's text.
+struct PrefixRoute {
+    int32_t zoneFile = 0;  // N of the entry
+    int32_t consumed = 0;  // ConsumedDigits of the entry
+};
+
+// The digits after those the route consumes; empty when the number is shorter than that.
+inline std::string_view DigitsAfterRoute(const PrefixRoute& route, std::string_view digits) {
+    return digits.substr(std::min(static_cast<std::size_t>(route.consumed), digits.size()));
+}
 
 class Prefix {
   public:
@@ -46,10 +59,16 @@ class Prefix {
     void Fail(TariffError error);
     void SetFailureCode(int32_t code) const { failureCode_.store(code, std::memory_order_relaxed); }
 
+    // The route of the entry FindPrefix gives, read from the index alone; none when no entry
+    // matches. Allocates nothing.
+    const PrefixRoute* FindRoute(std::string_view digits) const {
+        return index_.FindMatch(digits).leaf;
+    }
+
   private:
     std::filesystem::path folder_;
     EntryList<Prefx> entries_;
-    FirstMatchIndex index_;
+    BasicFirstMatchIndex<PrefixRoute> index_;
     // Lookups may set code 4 from any thread; the tables themselves never change.
     mutable std::atomic<int32_t> failureCode_{kTariffOk};
     std::optional<TariffError> loadFailure_;

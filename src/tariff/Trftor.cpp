@@ -28,6 +28,9 @@ TRFTOR::TRFTOR(const std::filesystem::path& folder, const Clock& clock)
     if (LoadFailure()) {
         return;
     }
+    // Pricing reads each number's tariff record straight from the code index. No list changes
+    // after this, so those records stay the ones the walk of the lists would find.
+    ResolveCodeRecords([this](const KZona& code) { return FindTariff(code.zoneFile, code.zone); });
     if (auto error = LoadYear()) {
         Fail(std::move(*error));
     }
@@ -117,11 +120,7 @@ const ZonaTarif* TRFTOR::FindTariff(int32_t zoneFile, int32_t zone) const {
 }
 
 int32_t TRFTOR::TariffNow(std::string_view digits) const {
-    const KZona* code = FindCode(digits);
-    if (code == nullptr) {
-        return -1;
-    }
-    const ZonaTarif* record = FindTariff(code->zoneFile, code->zone);
+    const ZonaTarif* record = FindCodeRecord(digits);
     if (record == nullptr) {
         return -1;
     }
@@ -136,11 +135,7 @@ int32_t TRFTOR::TariffAtHour(std::string_view digits, int hour) const {
     if (hour < 0 || hour >= kHours) {
         return 0;
     }
-    const KZona* code = FindCode(digits);
-    if (code == nullptr) {
-        return 0;
-    }
-    const ZonaTarif* record = FindTariff(code->zoneFile, code->zone);
+    const ZonaTarif* record = FindCodeRecord(digits);
     if (record == nullptr) {
         return 0;
     }
