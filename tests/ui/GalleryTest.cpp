@@ -240,10 +240,10 @@ std::vector<std::string> CutTexts(QWidget& window) {
 // Restores the application's font and translations when the gallery ends.
 class DesktopLook {
   public:
-    DesktopLook() : before_(QApplication::font()) {
+    explicit DesktopLook(int points) : before_(QApplication::font()) {
         // A Debian desktop's font: larger than the offscreen platform's default.
         QFont desktop("DejaVu Sans");
-        desktop.setPointSize(10);
+        desktop.setPointSize(points);
         QApplication::setFont(desktop);
         InstallQtTranslations(*qApp);  // the program's standard buttons read Russian
     }
@@ -344,8 +344,9 @@ struct Office {
 
 class Gallery {
   public:
-    explicit Gallery(Office& office)
-        : office_(office), folder_(QString(MIRADEL_SCREENSHOTS) + "/gallery") {
+    Gallery(Office& office, int points)
+        : office_(office),
+          folder_(QString(MIRADEL_SCREENSHOTS) + QString("/gallery/%1pt").arg(points)) {
         QDir().mkpath(folder_);
     }
 
@@ -413,6 +414,13 @@ struct Entry {
 std::vector<Entry> Windows() {
     return {
         {"main-window", [](Gallery& g) { g.Look("main-window", *g.Main()); }},
+        {"main-window-narrow",
+         [](Gallery& g) {
+             // Five columns of booths: the narrowest window the office opens.
+             g.office().window->SetBoardWidth(MainWindowWidth(KabinData{}));
+             g.Look("main-window-narrow", *g.Main());
+             g.office().window->SetBoardWidth(g.office().rig.office->WindowWidth());
+         }},
         {"advance-dialog-calls",
          [](Gallery& g) {
              g.Modal("advance-dialog-calls", [&g] { g.office().window->ClickPanel(0); });
@@ -502,6 +510,11 @@ std::vector<Entry> Windows() {
          [](Gallery& g) {
              OfficeWindowServices services(*g.office().rig.office);
              const std::unique_ptr<PasswordRows> rows = services.Passwords().Rows();
+             for (PasswordRow row : {PasswordRow{"alpha", 1, 1, "Петрова Анна Сергеевна"},
+                                     PasswordRow{"beta", 12, 2, "Сидоров А."}}) {
+                 rows->Insert(row);
+             }
+             rows->Close();
              g.Modal("passwords",
                      [&] { ShowPasswordsWindow(*rows, g.office().rig.prompt, g.Main()); });
          }},
@@ -590,14 +603,17 @@ std::vector<Entry> Windows() {
     };
 }
 
-TEST(Gallery, EveryWindowFitsTheScreenAndShowsItsTextsWhole) {
+// In the two sizes of a desktop's font.
+class GalleryInFont : public ::testing::TestWithParam<int> {};
+
+TEST_P(GalleryInFont, EveryWindowFitsTheScreenAndShowsItsTextsWhole) {
     App();
     ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kScreen);
-    DesktopLook look;
+    DesktopLook look(GetParam());
     Office office;
     office.Populate();
     office.Run(100);
-    Gallery gallery(office);
+    Gallery gallery(office, GetParam());
     for (const Entry& entry : Windows()) {
         SCOPED_TRACE(entry.name);
         const int before = gallery.Looks();
@@ -610,6 +626,11 @@ TEST(Gallery, EveryWindowFitsTheScreenAndShowsItsTextsWhole) {
     }
     EXPECT_TRUE(gallery.Faults().empty()) << faults;
 }
+
+INSTANTIATE_TEST_SUITE_P(Gallery, GalleryInFont, ::testing::Values(10, 11),
+                         [](const ::testing::TestParamInfo<int>& font) {
+                             return std::to_string(font.param) + "pt";
+                         });
 
 // The clients' moves the simulator window makes, by name and line.
 class RecordingClients final : public kabsim::SimulatedClients {

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWidgetAction>
+#include <algorithm>
 
 #include "app/BoothCommands.h"
 #include "app/ui/AdvanceDialog.h"
@@ -219,8 +220,8 @@ void MainWindow::ApplyMenuSetup(const MenuSetup& setup) {
 }
 
 void MainWindow::SetBoardWidth(int width) {
-    FlowToolBar(width);
     resize(width, height());
+    FlowToolBar(std::max(width, board_->width()));  // the window is never narrower than the board
 }
 
 QAction* MainWindow::Action(MenuCommand command, int panel) const {
