@@ -78,7 +78,8 @@ constexpr QSize kScreen{1024, 768};
 // The offscreen platform with one 1024×768 screen, before the application starts.
 QApplication& App() {
     if (QCoreApplication::instance() == nullptr) {
-        const QString config = QDir::temp().filePath("miradel-gallery-screen.json");
+        const QString config = QDir::temp().filePath(
+            QString("miradel-gallery-screen-%1.json").arg(QCoreApplication::applicationPid()));
         QFile file(config);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             file.write(QString(R"({"screens": [{"name": "gallery", "x": 0, "y": 0, )"
@@ -86,8 +87,11 @@ QApplication& App() {
                            .arg(kScreen.width())
                            .arg(kScreen.height())
                            .toUtf8());
+            file.close();
         }
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+        testing::OffscreenApp();
+        QFile::remove(config);  // read once, when the platform starts
     }
     return testing::OffscreenApp();
 }
