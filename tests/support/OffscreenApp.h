@@ -17,7 +17,10 @@ inline QApplication& OffscreenApp() {
     static int argc = 1;
     static char name[] = "miradel_window_test";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test may choose the offscreen platform's options itself (its screen, for one).
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     // Kept to the end of the process: destroying it among the static objects crashes.
     static auto* app = new QApplication(argc, argv);
     return *app;

@@ -445,25 +445,26 @@ int RunGuiDemo(const Options& options, int argc, char** argv) {
     }
     kabsim::KabSimClients clients(*demo.controller, demo.scheduler);
     demo.claim.reset();  // the window claims the folder again for itself
-    GuiOptions gui{demo.workdir.string(), "", [&](QWidget* mainWindow) {
-                       auto read = [&demo](int line) {
-                           auto record = std::make_shared<std::promise<kabsim::LineRecord>>();
-                           auto future = record->get_future();
-                           demo.scheduler.Post([&demo, line, record] {
-                               record->set_value(demo.controller->Line(line));
-                           });
-                           return future.wait_for(std::chrono::milliseconds(200)) ==
-                                          std::future_status::ready
-                                      ? future.get()
-                                      : kabsim::LineRecord{};
-                       };
-                       // A window of its own that belongs to the main one: it goes with it,
-                       // so closing the office ends the demo.
-                       auto* simulator = new BoothSimulatorWindow(clients, read, mainWindow);
-                       simulator->setWindowFlag(Qt::Window, true);
-                       simulator->move(mainWindow->x() + mainWindow->width() + 16, mainWindow->y());
-                       simulator->show();
-                   }};
+    GuiOptions gui{
+        demo.workdir.string(), "", [&](QWidget* mainWindow) {
+            auto read = [&demo](int line) {
+                auto record = std::make_shared<std::promise<kabsim::LineRecord>>();
+                auto future = record->get_future();
+                demo.scheduler.Post(
+                    [&demo, line, record] { record->set_value(demo.controller->Line(line)); });
+                return future.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready
+                           ? future.get()
+                           : kabsim::LineRecord{};
+            };
+            // A window of its own, outside the office's windows: the office's dialogs are modal
+            // to the main window only, so the clients can hang up while the operator has a
+            // booth's dialog open. It goes with the main window and keeps no office open.
+            auto* simulator = new BoothSimulatorWindow(clients, read);
+            simulator->setAttribute(Qt::WA_QuitOnClose, false);
+            QObject::connect(mainWindow, &QObject::destroyed, [simulator] { delete simulator; });
+            simulator->move(mainWindow->x() + mainWindow->width() + 16, mainWindow->y());
+            simulator->show();
+        }};
     return RunGui(gui, argc, argv);
 }
 #endif

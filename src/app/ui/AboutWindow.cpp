@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/Modality.h"
+
 #ifndef MIRADEL_VERSION
 #define MIRADEL_VERSION "0.1"
 #endif
@@ -26,7 +28,7 @@ QString AboutWindow::Version() {
 
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8(kAboutCaption));
-    setModal(true);
+    MakeModalToOwner(*this);
     auto* name = new QLabel(QString::fromUtf8(kProgramName), this);
     QFont big = name->font();
     big.setBold(true);

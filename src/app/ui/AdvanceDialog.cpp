@@ -6,7 +6,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/ui/Modality.h"
 
 namespace miradel {
 
@@ -25,6 +29,7 @@ AdvanceDialog::AdvanceDialog(const BoothSnapshot& booth, QWidget* parent)
       unclaimed_(new QPushButton("Невостребованно", this)),
       topUp_(new QPushButton("Доплата", this)),
       close_(new QPushButton("Закрыть", this)) {
+    MakeModalToOwner(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(calls_);
     auto* money = new QHBoxLayout;
@@ -87,8 +92,10 @@ AdvanceDialog::AdvanceDialog(const BoothSnapshot& booth, QWidget* parent)
 void AdvanceDialog::TypeKey(const QString& key) {
     const KeyDecision decision = model_.TypeKey(key.toStdString());
     if (decision.message) {
-        QMessageBox::warning(this, QString::fromStdString(decision.message->caption),
-                             QString::fromStdString(decision.message->text));
+        QMessageBox box(QMessageBox::Warning, QString::fromStdString(decision.message->caption),
+                        QString::fromStdString(decision.message->text), QMessageBox::Ok, this);
+        MakeModalToOwner(box);
+        box.exec();
     }
     ShowModel();
     CloseIfDone();
@@ -169,6 +176,19 @@ void AdvanceDialog::ShowModel() {
                 grid_->setItem(row, column, new QTableWidgetItem(text));
             }
         }
+    }
+    // Every column in sight: the grid is never narrower than its columns, and only grows, so
+    // nothing moves while the dialog is open.
+    const QAbstractItemView* view = grid_;
+    int columns = 0;
+    for (int column = 0; column < grid_->columnCount(); ++column) {
+        columns += std::max(grid_->horizontalHeader()->sectionSizeHint(column),
+                            view->sizeHintForColumn(column));
+    }
+    const int width =
+        columns + 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+    if (width > grid_->minimumWidth()) {
+        grid_->setMinimumWidth(width);
     }
 }
 

@@ -4,12 +4,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/Modality.h"
+
 namespace miradel {
 
 AppLogWindow::AppLogWindow(AppLogViewer& viewer, QWidget* parent)
     : QDialog(parent), viewer_(viewer), rows_(new QListWidget(this)) {
     setWindowTitle(QString::fromUtf8(kAppLogCaption));
-    setModal(true);
+    MakeModalToOwner(*this);
     resize(600, 400);
     auto* clear = new QPushButton(QString::fromUtf8(kAppLogClearButton), this);
     auto* close = new QPushButton(QString::fromUtf8(kAppLogCloseButton), this);

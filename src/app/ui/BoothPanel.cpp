@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <array>
 
@@ -48,18 +49,17 @@ QString StyleOf(const DisplayElement& e) {
 
 // A text wider than the panel (an eleven-digit number) gets a smaller font rather than losing
 // its last characters.
-void FitText(QLabel* label, int width) {
-    QFont font = QApplication::font(label);
-    const QString text = label->text();
+void FitText(QWidget* widget, const QString& text, int width) {
+    QFont font = QApplication::font(widget);
     while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > width) {
         font.setPointSizeF(font.pointSizeF() - 0.5);
     }
-    label->setFont(font);
+    widget->setFont(font);
 }
 
 void ShowLabel(QLabel* label, const DisplayElement& e) {
     label->setText(QString::fromStdString(e.text));
-    FitText(label, label->parentWidget()->width() - 6);
+    FitText(label, label->text(), label->parentWidget()->width() - 6);
     label->setStyleSheet(StyleOf(e));
     label->setAlignment(e.align == Align::Left ? Qt::AlignLeft | Qt::AlignVCenter
                                                : Qt::AlignCenter);
@@ -117,6 +117,13 @@ BoothPanel::BoothPanel(int panel, QWidget* parent)
 
 void BoothPanel::Show(const BoothView& view) {
     button_->setText(QString::fromStdString(view.button.text));
+    // The caption under the picture, whole: the button's width less its margins and frame.
+    const QMargins margins = layout()->contentsMargins();
+    const QStyle* style = button_->style();
+    const int buttonMargins =
+        style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button_) +
+        2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button_);
+    FitText(button_, button_->text(), width() - margins.left() - margins.right() - buttonMargins);
     if (!view.button.hint.empty()) {
         button_->setToolTip(QString::fromStdString(view.button.hint));
     }

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "app/ui/Modality.h"
+
 namespace miradel {
 
 BoothSettingsDialog::BoothSettingsDialog(int panel, int16_t kind, int16_t boothNumber,
@@ -15,6 +17,7 @@ BoothSettingsDialog::BoothSettingsDialog(int panel, int16_t kind, int16_t boothN
     model_.Open(panel, kind, boothNumber);
     const BoothSettingsView& view = model_.View();
     setWindowTitle(QString::fromStdString(view.caption));
+    MakeModalToOwner(*this);
     for (const char* name : BoothKindNames()) {
         kinds_->addItem(QString::fromUtf8(name));
     }

@@ -7,6 +7,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/ui/Modality.h"
+
 namespace miradel {
 
 namespace {
@@ -24,6 +26,7 @@ ComPortWindow::ComPortWindow(AppConfig& config, std::filesystem::path folder, QW
       apply_(new QPushButton(kComPortApplyText, this)),
       close_(new QPushButton(kComPortCloseText, this)) {
     setWindowTitle(kComPortTitle);
+    MakeModalToOwner(*this);
 
     auto* grid = new QGridLayout;
     for (int c = 0; c < ComPortModel::kChoiceCount; ++c) {

@@ -7,11 +7,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/Modality.h"
+
 namespace miradel {
 
 std::optional<std::string> AskLoginPassword(QWidget* parent) {
     QDialog dialog(parent);
     dialog.setWindowTitle("Паспорт");
+    MakeModalToOwner(dialog);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel("Ввести пароль:", &dialog));
     auto* input = new QLineEdit(&dialog);

@@ -7,9 +7,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <map>
+
+#include "app/ui/Modality.h"
 
 namespace miradel {
 
@@ -18,6 +23,27 @@ namespace {
 QString Q(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
+
+// A page that scrolls when the screen is too low for it, and otherwise asks for its whole
+// size (a plain scroll area asks for a fraction of it).
+class PageScroll final : public QScrollArea {
+  public:
+    explicit PageScroll(QWidget* parent) : QScrollArea(parent) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override {
+        const int bar = verticalScrollBar()->sizeHint().width();
+        return widget() == nullptr ? QScrollArea::sizeHint() : widget()->sizeHint() + QSize(bar, 0);
+    }
+    QSize minimumSizeHint() const override {
+        // As wide as the page, so that only its height ever scrolls.
+        const QSize page = widget() == nullptr ? QSize() : widget()->minimumSizeHint();
+        return {page.width() + verticalScrollBar()->sizeHint().width(),
+                QScrollArea::minimumSizeHint().height()};
+    }
+};
 
 }  // namespace
 
@@ -30,6 +56,7 @@ MainOptionsWindow::MainOptionsWindow(const AppConfigData& image, std::filesystem
       apply_(new QPushButton("Применить", this)),
       cancel_(new QPushButton("Отмена", this)) {
     setWindowTitle(Q(kMainOptionsTitle));
+    MakeModalToOwner(*this);
     model_.Open(image);
 
     // One page per tab; on each page the loose controls first, then one frame per group.
@@ -37,13 +64,15 @@ MainOptionsWindow::MainOptionsWindow(const AppConfigData& image, std::filesystem
     std::vector<std::map<std::string, QFormLayout*>> groups(kOptionsPageCount);
     std::vector<QVBoxLayout*> pageLayouts;
     for (int p = 0; p < kOptionsPageCount; ++p) {
-        auto* page = new QWidget(pages_);
+        auto* scroll = new PageScroll(pages_);
+        auto* page = new QWidget(scroll);
         auto* layout = new QVBoxLayout(page);
         auto* form = new QFormLayout;
         layout->addLayout(form);
         pageLayouts.push_back(layout);
         loose.push_back(form);
-        pages_->addTab(page, Q(OptionsPageName(static_cast<OptionsPage>(p))));
+        scroll->setWidget(page);
+        pages_->addTab(scroll, Q(OptionsPageName(static_cast<OptionsPage>(p))));
     }
     const auto& controls = model_.Controls();
     for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -80,6 +109,13 @@ MainOptionsWindow::MainOptionsWindow(const AppConfigData& image, std::filesystem
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
     layout->addLayout(buttons);
+
+    // The whole of the tallest page when the screen has room for it, else as much as fits with
+    // the title bar and a desktop panel; the pages scroll.
+    const QRect screen =
+        (parent != nullptr ? parent->screen() : this->screen())->availableGeometry();
+    constexpr int kFrameAndPanel = 64;
+    resize(sizeHint().boundedTo(screen.size() - QSize(0, kFrameAndPanel)));
 
     connect(apply_, &QPushButton::clicked, this, &MainOptionsWindow::ApplyAndClose);
     connect(cancel_, &QPushButton::clicked, this, &MainOptionsWindow::reject);

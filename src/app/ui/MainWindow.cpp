@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWidgetAction>
+#include <algorithm>
 
 #include "app/BoothCommands.h"
 #include "app/ui/AdvanceDialog.h"
@@ -143,21 +145,9 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::BuildToolBar() {
-    // Two rows: the buttons' texts side by side are wider than the window of eight panels, and
-    // an overflow menu would hide them and cover the panels' labels.
     const std::vector<ToolButton>& all = ToolBarButtons();
-    const std::size_t firstRow = (all.size() + 1) / 2;
-    QToolBar* bar = nullptr;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i == 0 || i == firstRow) {
-            if (i != 0) {
-                addToolBarBreak();
-            }
-            bar = addToolBar("Miradel");
-            bar->setMovable(false);
-        }
-        const ToolButton& button = all[i];
-        QAction* action = bar->addAction(QString::fromStdString(button.hint));
+    for (const ToolButton& button : all) {
+        auto* action = new QAction(QString::fromStdString(button.hint), this);
         action->setToolTip(QString::fromStdString(button.hint));
         const MenuCommand command = button.command;
         connect(action, &QAction::triggered, this, [this, command] {
@@ -166,17 +156,49 @@ void MainWindow::BuildToolBar() {
             }
         });
         buttons_.emplace_back(command, action);
+        toolActions_.push_back(action);
         if (command == MenuCommand::kAroundStartStop) {
-            remote_ = new QLabel("Remote", bar);
+            remote_ = new QLabel("Remote", this);
             remote_->setStyleSheet("color: red; font-weight: bold;");
-        }
-        if (command == MenuCommand::kAroundMode) {
-            remoteAction_ = bar->addWidget(remote_);
-            remoteAction_->setVisible(false);
+            auto* remote = new QWidgetAction(this);
+            remote->setDefaultWidget(remote_);
+            remote->setVisible(false);
+            remoteAction_ = remote;
+            toolActions_.push_back(remote);
         }
     }
+    FlowToolBar(board_->width());
     // The drawer button waits for a 114.1Ф register.
     ApplyMenuSetup(MenuSetup{});
+}
+
+void MainWindow::FlowToolBar(int width) {
+    // As many rows as the buttons' texts need at this width: an overflow menu would hide
+    // buttons and cover the panels' labels. The buttons keep their order.
+    for (QToolBar* bar : toolBars_) {
+        bar->clear();  // the actions stay the window's
+        removeToolBar(bar);
+        delete bar;
+    }
+    toolBars_.clear();
+    QToolBar* bar = nullptr;
+    auto newRow = [this, &bar] {
+        if (bar != nullptr) {
+            addToolBarBreak();
+        }
+        bar = addToolBar("Miradel");
+        bar->setMovable(false);
+        toolBars_.push_back(bar);
+    };
+    newRow();
+    for (QAction* action : toolActions_) {
+        bar->addAction(action);
+        if (bar->actions().size() > 1 && action->isVisible() && bar->sizeHint().width() > width) {
+            bar->removeAction(action);
+            newRow();
+            bar->addAction(action);
+        }
+    }
 }
 
 void MainWindow::ApplyMenuSetup(const MenuSetup& setup) {
@@ -191,13 +213,15 @@ void MainWindow::ApplyMenuSetup(const MenuSetup& setup) {
     for (auto& [command, action] : buttons_) {
         action->setEnabled(ToolButtonEnabled(command, setup));
     }
-    if (remoteAction_ != nullptr) {
+    if (remoteAction_ != nullptr && remoteAction_->isVisible() != setup.remoteAround) {
         remoteAction_->setVisible(setup.remoteAround);
+        FlowToolBar(width());
     }
 }
 
 void MainWindow::SetBoardWidth(int width) {
     resize(width, height());
+    FlowToolBar(std::max(width, board_->width()));  // the window is never narrower than the board
 }
 
 QAction* MainWindow::Action(MenuCommand command, int panel) const {

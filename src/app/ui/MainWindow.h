@@ -81,6 +81,7 @@ class MainWindow : public QMainWindow {
     void BuildMenus();
     static void SetLabel(QLabel* label, const QString& text, const char* style);
     void BuildToolBar();
+    void FlowToolBar(int width);
 
     const PanelFeed& feed_;
     const PublishedProgramStatus& status_;
@@ -96,6 +97,8 @@ class MainWindow : public QMainWindow {
     };
     std::vector<ItemAction> items_;
     std::vector<std::pair<MenuCommand, QAction*>> buttons_;
+    std::vector<QAction*> toolActions_;  // in the tool bar's order, "Remote" among them
+    std::vector<QToolBar*> toolBars_;    // one a row
     std::map<std::string, QMenu*> menus_;
     QLabel* date_;
     QLabel* tariff_;

@@ -7,6 +7,8 @@
 #include <future>
 #include <memory>
 
+#include "app/ui/Modality.h"
+
 namespace miradel {
 namespace {
 
@@ -81,7 +83,7 @@ int openQuestions = 0;
 
 void PumpWhileWaiting() {
     // The operator's clicks and keys wait for the engine, so no command starts inside
-    // another; only an open question box (application-modal, nothing else takes input then)
+    // another; only an open question box (modal: no other window of the office takes input then)
     // must hear its click, or the engine it belongs to would wait for ever.
     QCoreApplication::processEvents(
         openQuestions > 0 ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 5);
@@ -97,6 +99,7 @@ PromptAnswer MessagePrompt::Ask(const PromptRequest& request) {
                         QString::fromStdString(request.text), ButtonsOf(request.buttons),
                         parent_.data());
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        MakeModalToOwner(box);
         return AnswerOf(box.exec());
     }
     // The engine waits for the operator's answer. Only a window thread that can never show
@@ -126,7 +129,7 @@ void MessagePrompt::AskLater(const PromptRequest& request,
                 IconOf(request.icon), QString::fromStdString(request.caption),
                 QString::fromStdString(request.text), ButtonsOf(request.buttons), parent.data());
             box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::ApplicationModal);
+            MakeModalToOwner(*box);
             box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
             ++openQuestions;
             QObject::connect(box, &QMessageBox::finished, box, [box, answered](int) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/ui/Modality.h"
+
 namespace miradel {
 
 namespace {
@@ -61,7 +63,7 @@ PasswordsWindow::PasswordsWindow(PasswordRows& rows, OperatorPrompt& prompt, QWi
       save_(new QPushButton(kPasswordsSaveText, this)),
       cancel_(new QPushButton(kPasswordsCancelText, this)) {
     setWindowTitle(kPasswordsTitle);
-    setModal(true);
+    MakeModalToOwner(*this);
 
     QStringList captions;
     for (int column = 0; column < PasswordsModel::kColumnCount; ++column) {
@@ -69,6 +71,11 @@ PasswordsWindow::PasswordsWindow(PasswordRows& rows, OperatorPrompt& prompt, QWi
     }
     grid_->setHorizontalHeaderLabels(captions);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    for (int column = 0; column < PasswordsModel::kColumnCount; ++column) {
+        // Every caption whole: no column narrower than its caption.
+        grid_->setColumnWidth(column, std::max(grid_->columnWidth(column),
+                                               grid_->horizontalHeader()->sectionSizeHint(column)));
+    }
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

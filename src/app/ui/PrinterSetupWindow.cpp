@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/ui/Modality.h"
 #include "app/ui/PrinterTargetDialog.h"
 #include "printing/raw/CupsQueues.h"
 
@@ -54,6 +55,7 @@ PrinterSetupWindow::PrinterSetupWindow(AppConfig& config, std::filesystem::path 
       ok_(new QPushButton(kOkButtonText, this)),
       cancel_(new QPushButton(kCancelButtonText, this)) {
     setWindowTitle(kPrinterSetupTitle);
+    MakeModalToOwner(*this);
     for (const char* choice : kColumnChoices) {
         columns_->addItem(choice);
     }
@@ -114,11 +116,12 @@ void PrinterSetupWindow::ShowModel() {
 }
 
 void PrinterSetupWindow::ChooseFont() {
-    bool chosen = false;
-    const QFont font = QFontDialog::getFont(&chosen, StoredFont(model_.Font()), this,
-                                            kFontButtonText, QFontDialog::MonospacedFonts);
-    if (chosen) {
-        ApplyChosenFont(font);
+    QFontDialog dialog(StoredFont(model_.Font()), this);
+    dialog.setWindowTitle(kFontButtonText);
+    dialog.setOptions(QFontDialog::MonospacedFonts);
+    MakeModalToOwner(dialog);
+    if (dialog.exec() == QDialog::Accepted) {
+        ApplyChosenFont(dialog.selectedFont());
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/ui/Modality.h"
+
 namespace miradel {
 
 namespace {
@@ -30,6 +32,7 @@ PrinterTargetDialog::PrinterTargetDialog(const PrinterConfig& current,
       ok_(new QPushButton(kOkButtonText, this)),
       cancel_(new QPushButton(kCancelButtonText, this)) {
     setWindowTitle(kPrinterChoiceTitle);
+    MakeModalToOwner(*this);
     for (const PrinterTargetEntry& entry : model_.Entries()) {
         list_->addItem(Q(entry.text));
     }

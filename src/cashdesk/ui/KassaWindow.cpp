@@ -88,6 +88,9 @@ int KassaWindow::exec() {
     if (!model_.IsOpen()) {
         return model_.Result();
     }
+    // Modal to the window it belongs to (the main window, once the program hands it over):
+    // a window outside the office, like the demo's booth simulator, keeps working.
+    setWindowModality(parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     QDialog::exec();
     return model_.Result();
 }

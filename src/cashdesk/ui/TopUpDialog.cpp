@@ -59,6 +59,9 @@ int TopUpDialog::exec() {
     if (!model_.IsOpen()) {
         return QDialog::Rejected;
     }
+    // Modal to the window it belongs to (the main window, once the program hands it over):
+    // a window outside the office, like the demo's booth simulator, keeps working.
+    setWindowModality(parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     return QDialog::exec();
 }
 

@@ -22,7 +22,8 @@ CalendarWindow::CalendarWindow(CalendarWindowModel& model, OperatorPrompt& promp
       title_(new QLabel(this)),
       grid_(new QTableWidget(CalendarWindowModel::kRows, CalendarWindowModel::kColumns, this)) {
     setWindowTitle(Text(model_.Caption()));
-    setModal(true);
+    // Modal to the window it belongs to: a window outside the office keeps working.
+    setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
 
     auto* previous = new QPushButton("<", this);
     auto* next = new QPushButton(">", this);

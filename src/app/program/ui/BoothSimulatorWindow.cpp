@@ -56,6 +56,13 @@ BoothSimulatorWindow::BoothSimulatorWindow(kabsim::SimulatedClients& clients, Li
     }
     layout->addLayout(buttons);
     layout->addWidget(status_);
+    // Room for a long status (three lines) from the start, and a window exactly as large as
+    // its contents at their width: the wrapped texts are whole and a longer status moves no
+    // button.
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // never widens it
+    status_->setMinimumHeight(3 * status_->fontMetrics().lineSpacing());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(booth_, &QComboBox::currentIndexChanged, this, [this](int) {
         model_.SelectBooth(booth_->currentData().toInt());

@@ -31,6 +31,7 @@
 #include "app/ui/MainOptionsWindow.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/MessagePrompt.h"
+#include "app/ui/Modality.h"
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/PasswordsWindow.h"
@@ -161,10 +162,13 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     };
     factories.privilegesPassword = [&window] { return AskLoginPassword(window); };
     factories.boothNumber = [&window]() -> std::optional<std::string> {
-        bool ok = false;
-        const QString text = QInputDialog::getText(window, QString::fromUtf8(kEnterNumberCaption),
-                                                   QString(), QLineEdit::Normal, QString(), &ok);
-        return ok ? std::optional<std::string>(text.toStdString()) : std::nullopt;
+        QInputDialog dialog(window);
+        dialog.setWindowTitle(QString::fromUtf8(kEnterNumberCaption));
+        dialog.setInputMode(QInputDialog::TextInput);
+        MakeModalToOwner(dialog);
+        return dialog.exec() == QDialog::Accepted
+                   ? std::optional<std::string>(dialog.textValue().toStdString())
+                   : std::nullopt;
     };
     factories.openFile = OpenWithDesktop;
     factories.windows[MenuCommand::kMainOptions] = [&] {

@@ -1,0 +1,711 @@
+// Every window of the office offscreen, on a 1024×768 screen and in a desktop's font, over a
+// demo office in a known state: each window is saved as a PNG under screenshots/ for a look,
+// and the gallery fails when a window is larger than the screen (its frame not counted) or a
+// text it shows does not fit its control. A new window is one more row of the table below.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BoothSimulatorModel.h"
+#include "app/OfficeWindowServices.h"
+#include "app/log/AppLogViewer.h"
+#include "app/ui/AboutWindow.h"
+#include "app/ui/AdvanceDialog.h"
+#include "app/ui/AppLogWindow.h"
+#include "app/ui/ComPortWindow.h"
+#include "app/ui/DialogRelay.h"
+#include "app/ui/LoginDialog.h"
+#include "app/ui/MainOptionsWindow.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/MessagePrompt.h"
+#include "app/ui/OfficeHooks.h"
+#include "app/ui/OwnFileViewer.h"
+#include "app/ui/PanelFeed.h"
+#include "app/ui/PasswordsWindow.h"
+#include "app/ui/PrinterSetupWindow.h"
+#include "app/ui/PrinterTargetDialog.h"
+#include "app/ui/Translations.h"
+#include "app/ui/WindowCommands.h"
+#include "cashdesk/TopUpDialogModel.h"
+#include "cashdesk/ui/KassaWindow.h"
+#include "cashdesk/ui/TopUpDialog.h"
+#include "common/Cp1251.h"
+#include "controller/ui/DebugWindow.h"
+#include "office/OfficeFixture.h"
+#include "state/AppConfigFields.h"
+#include "support/OffscreenApp.h"
+#include "tariff/Calendar.h"
+#include "tariff/CalendarWindowModel.h"
+#include "tariff/ui/CalendarWindow.h"
+#include "ui/BoothSimulatorWindow.h"
+
+namespace miradel {
+namespace {
+
+using testing::OfficeRig;
+
+constexpr QSize kScreen{1024, 768};
+
+// The offscreen platform with one 1024×768 screen, before the application starts.
+QApplication& App() {
+    if (QCoreApplication::instance() == nullptr) {
+        const QString config = QDir::temp().filePath(
+            QString("miradel-gallery-screen-%1.json").arg(QCoreApplication::applicationPid()));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write(QString(R"({"screens": [{"name": "gallery", "x": 0, "y": 0, )"
+                               R"("width": %1, "height": %2, "logicalDpi": 96}]})")
+                           .arg(kScreen.width())
+                           .arg(kScreen.height())
+                           .toUtf8());
+            file.close();
+        }
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+        testing::OffscreenApp();
+        QFile::remove(config);  // read once, when the platform starts
+    }
+    return testing::OffscreenApp();
+}
+
+QString Q(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Describe(const QWidget& widget, const QString& text) {
+    const QString name = widget.objectName().isEmpty() ? "" : " " + widget.objectName();
+    return (widget.metaObject()->className() + name + " \"" + text + "\"").toStdString();
+}
+
+// The texts of `window` that do not fit their controls, one line each.
+std::vector<std::string> CutTexts(QWidget& window) {
+    std::vector<std::string> cut;
+    auto check = [&cut](const QWidget& widget, const QString& text, int need, int have) {
+        if (need > have) {
+            cut.push_back(Describe(widget, text) + " needs " + std::to_string(need) + " px, has " +
+                          std::to_string(have));
+        }
+    };
+    auto shown = [&window](const QWidget* widget) {
+        return widget->isVisibleTo(&window) && widget->width() > 0;
+    };
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!shown(label) || label->text().isEmpty()) {
+            continue;
+        }
+        if (label->wordWrap()) {
+            check(*label, label->text(), label->heightForWidth(label->width()), label->height());
+        } else {
+            check(*label, label->text(), label->sizeHint().width(), label->width());
+            check(*label, label->text(), label->sizeHint().height(), label->height());
+        }
+    }
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!shown(button) || button->text().isEmpty()) {
+            continue;
+        }
+        if (qobject_cast<QCheckBox*>(button) == nullptr &&
+            qobject_cast<QRadioButton*>(button) == nullptr) {
+            // Fusion's push button is never narrower than 80 px and a tool button's hint keeps
+            // room for a menu arrow, so their hints say nothing of the text: the text with the
+            // button's margins and frame.
+            const QStyle* style = button->style();
+            const int margins =
+                style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+            int need =
+                button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + margins;
+            auto* tool = qobject_cast<QToolButton*>(button);
+            const bool beside =
+                tool == nullptr || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+            if (!button->icon().isNull() && beside) {
+                need += button->iconSize().width() + 4;
+            }
+            check(*button, button->text(), need, button->width());
+        } else {
+            check(*button, button->text(), button->sizeHint().width(), button->width());
+        }
+    }
+    for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+        auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+        if (shown(bar) && more != nullptr && more->isVisibleTo(&window)) {
+            cut.push_back(Describe(*bar, bar->windowTitle()) + " hides buttons behind its »");
+        }
+    }
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+        if (!shown(edit) || edit->displayText().isEmpty()) {
+            continue;
+        }
+        const QMargins margins = edit->textMargins();
+        const int frame =
+            edit->hasFrame() ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        const int need = edit->fontMetrics().horizontalAdvance(edit->displayText()) +
+                         margins.left() + margins.right() + 4 + frame;
+        check(*edit, edit->displayText(), need, edit->width());
+    }
+    for (QComboBox* combo : window.findChildren<QComboBox*>()) {
+        if (!shown(combo) || combo->isEditable() || combo->currentText().isEmpty()) {
+            continue;
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        option.frame = combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, combo);
+        check(*combo, combo->currentText(),
+              combo->fontMetrics().horizontalAdvance(combo->currentText()) + 2, field.width());
+    }
+    for (QGroupBox* box : window.findChildren<QGroupBox*>()) {
+        if (!shown(box) || box->title().isEmpty()) {
+            continue;
+        }
+        check(*box, box->title(),
+              box->fontMetrics().size(Qt::TextShowMnemonic, box->title()).width() + 16,
+              box->width());
+    }
+    for (QTabBar* bar : window.findChildren<QTabBar*>()) {
+        if (!shown(bar)) {
+            continue;
+        }
+        const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i).intersected(bar->rect());
+            check(*bar, bar->tabText(i),
+                  bar->fontMetrics().size(Qt::TextShowMnemonic, bar->tabText(i)).width() + space,
+                  tab.width());
+        }
+    }
+    for (QTableView* table : window.findChildren<QTableView*>()) {
+        if (shown(table) && table->horizontalScrollBar()->isVisibleTo(&window)) {
+            cut.push_back(Describe(*table, "") + " is narrower than its columns");
+        }
+    }
+    for (QHeaderView* header : window.findChildren<QHeaderView*>()) {
+        if (!shown(header) || header->model() == nullptr) {
+            continue;
+        }
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const bool across = header->orientation() == Qt::Horizontal;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) {
+                continue;
+            }
+            const QString text =
+                header->model()->headerData(i, header->orientation(), Qt::DisplayRole).toString();
+            if (text.isEmpty()) {
+                continue;
+            }
+            const QSize need = header->fontMetrics().size(0, text) + QSize(2 * margin, 0);
+            // The part of the section in sight: a column beyond the view's edge is cut too.
+            const int start = std::max(header->sectionViewportPosition(i), 0);
+            const int end = std::min(header->sectionViewportPosition(i) + header->sectionSize(i),
+                                     across ? header->width() : header->height());
+            if (across) {
+                check(*header, text, need.width(), end - start);
+                check(*header, text, need.height(), header->height());
+            } else {
+                check(*header, text, need.width(), header->width());
+            }
+        }
+    }
+    return cut;
+}
+
+// Restores the application's font and translations when the gallery ends.
+class DesktopLook {
+  public:
+    explicit DesktopLook(int points) : before_(QApplication::font()) {
+        // A Debian desktop's font: larger than the offscreen platform's default.
+        QFont desktop("DejaVu Sans");
+        desktop.setPointSize(points);
+        QApplication::setFont(desktop);
+        InstallQtTranslations(*qApp);  // the program's standard buttons read Russian
+    }
+    ~DesktopLook() {
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QApplication::setFont(before_);
+    }
+
+  private:
+    QFont before_;
+};
+
+// The booths' states as the calendar reads them: the copies the engine last published.
+class PublishedStates final : public BoothStateSource {
+  public:
+    explicit PublishedStates(const PanelFeed& feed) : feed_(feed) {}
+    BoothState StateOf(int panel) const override {
+        return panel >= 0 && panel < kBooths ? feed_.Latest().snapshots[panel].state
+                                             : BoothState::kAbsent;
+    }
+
+  private:
+    const PanelFeed& feed_;
+};
+
+// The office with its main window, wired as the office program wires it, in virtual time.
+struct Office {
+    Office() {
+        App();
+        rig.dialog = &relay;
+        rig.StartAndRun();
+        publisher = std::make_unique<PanelPublisher>(*rig.office, rig.scheduler, feed);
+        MainWindowHooks hooks = OfficeHooks(*rig.office);
+        hooks.dialogShown = [this](AdvanceDialog* dialog) { relay.Attach(dialog); };
+        WindowFactories factories;
+        factories.openFile = [](const std::filesystem::path&) { return false; };
+        commands = std::make_unique<WindowCommands>(*rig.office, rig.prompt, *publisher,
+                                                    MIRADEL_HELP_DIR, std::move(factories));
+        commands->Connect(hooks);
+        window = std::make_unique<MainWindow>(feed, status, hooks);
+        commands->SetWindow(window.get());
+        window->SetBoardWidth(rig.office->WindowWidth());
+        window->show();
+        Run(1500);
+    }
+    ~Office() {
+        window.reset();
+        publisher->Stop();
+    }
+
+    void Run(int64_t ms) {
+        rig.Run(ms);
+        window->Refresh();
+        QApplication::processEvents();
+    }
+    void Dial(int line, const std::string& number) {
+        rig.controller.Lift(line);
+        Run(400);
+        for (char c : number) {
+            rig.controller.Dial(line, c == '0' ? 10 : c - '0');
+            Run(300);
+        }
+    }
+
+    // Booths in several states: one has made a call and holds the rest of its advance, one
+    // talks, one dials, one is switched on and waits; the others are off.
+    void Populate() {
+        rig.office->Config().Set(appcfg::kAutoTariffStart, 1);
+        rig.office->ApplyAdvanceResult(0, 5000);
+        rig.office->ApplyAdvanceResult(1, 1000);
+        rig.office->ApplyAdvanceResult(2, 2500);
+        rig.office->ApplyAdvanceResult(4, 300);
+        Run(1500);
+        Dial(0, "84951234567");
+        rig.controller.Answer(0);
+        Run(65000);
+        rig.controller.HangUp(0);
+        Run(1500);
+        Dial(1, "84957654321");
+        rig.controller.Answer(1);
+        Run(20000);
+        Dial(2, "849");
+        status.ShowProgramState(kStateNormalText, StateColour::Black, false);
+        Run(1500);
+    }
+
+    DialogRelay relay;
+    OfficeRig rig;
+    PanelFeed feed;
+    PublishedProgramStatus status;
+    std::unique_ptr<PanelPublisher> publisher;
+    std::unique_ptr<WindowCommands> commands;
+    std::unique_ptr<MainWindow> window;
+};
+
+class Gallery {
+  public:
+    Gallery(Office& office, int points)
+        : office_(office),
+          folder_(QString(MIRADEL_SCREENSHOTS) + QString("/gallery/%1pt").arg(points)) {
+        QDir().mkpath(folder_);
+    }
+
+    Office& office() { return office_; }
+    QWidget* Main() { return office_.window.get(); }
+
+    // Saves `window` as <name>.png and notes what does not fit.
+    void Look(const std::string& name, QWidget& window) {
+        QApplication::processEvents();
+        ++looks_;
+        const QString file = folder_ + "/" + Q(name) + ".png";
+        if (!window.grab().save(file, "PNG")) {
+            faults_.push_back(name + ": " + file.toStdString() + " was not written");
+        }
+        if (window.width() > kScreen.width() || window.height() > kScreen.height()) {
+            faults_.push_back(name + ": " + std::to_string(window.width()) + "x" +
+                              std::to_string(window.height()) + " does not fit a " +
+                              std::to_string(kScreen.width()) + "x" +
+                              std::to_string(kScreen.height()) + " screen");
+        }
+        for (const std::string& text : CutTexts(window)) {
+            faults_.push_back(name + ": " + text);
+        }
+    }
+
+    // Runs `open`, which shows a modal window and waits for it to close; `look` sees that
+    // window once it is up, and then it is closed.
+    void Modal(const std::function<void()>& open, const std::function<void(QWidget&)>& look) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (window == nullptr) {
+                return;
+            }
+            shown = true;
+            look(*window);
+            window->close();
+        });
+        open();
+        if (!shown) {
+            QApplication::processEvents();  // the look is not left for another window
+            ADD_FAILURE() << "no modal window was shown";
+        }
+    }
+    void Modal(const std::string& name, const std::function<void()>& open) {
+        Modal(open, [this, name](QWidget& window) { Look(name, window); });
+    }
+
+    int Looks() const { return looks_; }
+    const std::vector<std::string>& Faults() const { return faults_; }
+
+  private:
+    Office& office_;
+    QString folder_;
+    int looks_ = 0;
+    std::vector<std::string> faults_;
+};
+
+struct Entry {
+    std::string name;
+    std::function<void(Gallery&)> open;
+};
+
+// The office's windows, each as the program opens it.
+std::vector<Entry> Windows() {
+    return {
+        {"main-window", [](Gallery& g) { g.Look("main-window", *g.Main()); }},
+        {"main-window-narrow",
+         [](Gallery& g) {
+             // Five columns of booths: the narrowest window the office opens.
+             g.office().window->SetBoardWidth(MainWindowWidth(KabinData{}));
+             g.Look("main-window-narrow", *g.Main());
+             g.office().window->SetBoardWidth(g.office().rig.office->WindowWidth());
+         }},
+        {"advance-dialog-calls",
+         [](Gallery& g) {
+             g.Modal("advance-dialog-calls", [&g] { g.office().window->ClickPanel(0); });
+         }},
+        {"advance-dialog-talking",
+         [](Gallery& g) {
+             g.Modal("advance-dialog-talking", [&g] { g.office().window->ClickPanel(1); });
+         }},
+        {"advance-dialog-off",
+         [](Gallery& g) {
+             g.Modal("advance-dialog-off", [&g] { g.office().window->ClickPanel(6); });
+         }},
+        {"booth-settings",
+         [](Gallery& g) {
+             g.Modal("booth-settings", [&g] {
+                 g.office().window->Action(MenuCommand::kBoothSettings, 6)->trigger();
+             });
+         }},
+        {"cash-window-view",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             CashDeskServices& desk = services.CashDesk();
+             KassaWindow kassa(
+                 desk.Window(), [&desk] { return desk.Desk(); }, [&desk] { return desk.Now(); },
+                 desk.Output(), g.office().rig.prompt, {}, g.Main());
+             g.Modal("cash-window-view", [&] {
+                 kassa.Open(KassaMode::kView, desk.UnclaimedTotal());
+                 kassa.exec();
+             });
+         }},
+        {"cash-window-collection",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             CashDeskServices& desk = services.CashDesk();
+             KassaWindow kassa(
+                 desk.Window(), [&desk] { return desk.Desk(); }, [&desk] { return desk.Now(); },
+                 desk.Output(), g.office().rig.prompt, {}, g.Main());
+             g.Modal("cash-window-collection", [&] {
+                 kassa.Open(KassaMode::kCollection, desk.UnclaimedTotal());
+                 kassa.exec();
+             });
+         }},
+        {"top-up",
+         [](Gallery& g) {
+             TopUpDialogModel model;
+             TopUpDialog topUp(model, g.office().rig.prompt, {}, g.Main());
+             g.Modal("top-up", [&] {
+                 topUp.Open(0, 1);
+                 topUp.exec();
+             });
+         }},
+        {"main-options",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             MainOptionsWindow options(
+                 services.MainOptions().Opened(), g.office().rig.dir.path(),
+                 [](const MainOptionsSave&) {}, g.Main());
+             g.Modal([&] { options.exec(); },
+                     [&g, &options](QWidget& window) {
+                         for (int page = 0; page < options.Pages()->count(); ++page) {
+                             options.Pages()->setCurrentIndex(page);
+                             g.Look("main-options-" + std::to_string(page + 1), window);
+                         }
+                     });
+         }},
+        {"com-ports",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             ComPortWindow window(services.SetupFiles().Options(), g.office().rig.dir.path(),
+                                  g.Main());
+             g.Modal("com-ports", [&] { window.exec(); });
+         }},
+        {"printer-setup",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             PrinterSetupWindow window(services.SetupFiles().Options(), g.office().rig.dir.path(),
+                                       g.Main());
+             g.Modal("printer-setup", [&] { window.exec(); });
+         }},
+        {"printer-target",
+         [](Gallery& g) {
+             PrinterConfig current;
+             PrinterTargetDialog dialog(current, {"Kassa_Receipts", "Office"}, g.Main());
+             g.Modal("printer-target", [&] { dialog.exec(); });
+         }},
+        {"passwords",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             const std::unique_ptr<PasswordRows> rows = services.Passwords().Rows();
+             for (PasswordRow row : {PasswordRow{"alpha", 1, 1, "Петрова Анна Сергеевна"},
+                                     PasswordRow{"beta", 12, 2, "Сидоров А."}}) {
+                 rows->Insert(row);
+             }
+             rows->Close();
+             g.Modal("passwords",
+                     [&] { ShowPasswordsWindow(*rows, g.office().rig.prompt, g.Main()); });
+         }},
+        {"app-log",
+         [](Gallery& g) {
+             std::ofstream(g.office().rig.dir.path() / "app.log", std::ios::binary) << Utf8ToCp1251(
+                 "Автомат 1 Вкл. 50.00 05.03.2009 10:00:02\n"
+                 "Автомат 1 N84951234567 01:05 1.65 05.03.2009 10:01:09\n"
+                 "Автомат 2 Вкл. 10.00 05.03.2009 10:00:02\n");
+             AppLogViewer viewer(g.office().rig.dir.path() / "app.log", g.office().rig.prompt);
+             g.Modal("app-log", [&] { ShowAppLog(viewer, g.Main()); });
+         }},
+        {"about",
+         [](Gallery& g) {
+             AboutWindow about(g.Main());
+             g.Modal("about", [&] { about.exec(); });
+         }},
+        {"calendar",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             PublishedStates states(g.office().feed);
+             CalendarOpen opened =
+                 Calendar::Open(g.office().rig.dir.path(), services.Calendar().Tariffs(), states,
+                                g.office().rig.clock);
+             ASSERT_TRUE(opened.calendar) << (opened.error ? opened.error->text : "");
+             CalendarWindowModel model(*opened.calendar, g.office().rig.clock.Now().day);
+             CalendarWindow window(model, g.office().rig.prompt, g.Main());
+             g.Modal("calendar", [&] { window.exec(); });
+         }},
+        {"debug-window",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             LinkDebugServices& link = services.LinkDebug();
+             ExchangeDebugView& view = link.DebugView();
+             DebugWindow window(
+                 link.DebugModel(), [&view] { return view.Read(); },
+                 [&link](std::function<void()> work) { link.PostToEngine(std::move(work)); },
+                 g.Main());
+             window.show();
+             g.office().Run(500);
+             window.Refresh();
+             g.Look("debug-window", window);
+             window.close();
+         }},
+        {"login",
+         [](Gallery& g) {
+             g.Modal([&g] { AskLoginPassword(g.Main()); },
+                     [&g](QWidget& window) {
+                         window.findChild<QLineEdit*>("password")->setText("qzr40316258");
+                         g.Look("login", window);
+                     });
+         }},
+        {"message-box",
+         [](Gallery& g) {
+             // The office's answer to closing the window while a booth is active.
+             g.office().window->close();
+             ASSERT_FALSE(g.office().rig.prompt.Asked().empty());
+             const PromptRequest asked = g.office().rig.prompt.Asked().back();
+             MessagePrompt prompt;
+             prompt.SetParentWindow(g.Main());
+             g.Modal("message-box", [&] { prompt.Ask(asked); });
+         }},
+        {"own-viewer-help",
+         [](Gallery& g) {
+             ASSERT_TRUE(
+                 ShowInOwnViewer(std::filesystem::path(MIRADEL_HELP_DIR) / "index.html", g.Main()));
+             auto* viewer = g.Main()->findChildren<QDialog*>().back();
+             g.Look("own-viewer-help", *viewer);
+             viewer->close();
+         }},
+        {"own-viewer-log",
+         [](Gallery& g) {
+             ASSERT_TRUE(ShowInOwnViewer(g.office().rig.dir.path() / "hdop.log", g.Main()));
+             auto* viewer = g.Main()->findChildren<QDialog*>().back();
+             g.Look("own-viewer-log", *viewer);
+             viewer->close();
+         }},
+        {"booth-simulator",
+         [](Gallery& g) {
+             kabsim::KabSimClients clients(g.office().rig.controller, g.office().rig.scheduler);
+             office::BoothSimulatorWindow window(
+                 clients, [&g](int line) { return g.office().rig.controller.Line(line); });
+             window.show();
+             g.Look("booth-simulator", window);
+         }},
+    };
+}
+
+// In the two sizes of a desktop's font.
+class GalleryInFont : public ::testing::TestWithParam<int> {};
+
+TEST_P(GalleryInFont, EveryWindowFitsTheScreenAndShowsItsTextsWhole) {
+    App();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kScreen);
+    DesktopLook look(GetParam());
+    Office office;
+    office.Populate();
+    office.Run(100);
+    Gallery gallery(office, GetParam());
+    for (const Entry& entry : Windows()) {
+        SCOPED_TRACE(entry.name);
+        const int before = gallery.Looks();
+        entry.open(gallery);
+        EXPECT_GT(gallery.Looks(), before) << entry.name << " was not shown";
+    }
+    std::string faults;
+    for (const std::string& fault : gallery.Faults()) {
+        faults += fault + "\n";
+    }
+    EXPECT_TRUE(gallery.Faults().empty()) << faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gallery, GalleryInFont, ::testing::Values(10, 11),
+                         [](const ::testing::TestParamInfo<int>& font) {
+                             return std::to_string(font.param) + "pt";
+                         });
+
+// The clients' moves the simulator window makes, by name and line.
+class RecordingClients final : public kabsim::SimulatedClients {
+  public:
+    void Lift(int line) override { moves.push_back("lift " + std::to_string(line)); }
+    void HangUp(int line) override { moves.push_back("hang up " + std::to_string(line)); }
+    void Dial(int line, int digit) override {
+        moves.push_back("dial " + std::to_string(line) + " " + std::to_string(digit));
+    }
+    void Answer(int line) override { moves.push_back("answer " + std::to_string(line)); }
+    void Inductor(int line) override { moves.push_back("inductor " + std::to_string(line)); }
+    std::vector<std::string> moves;
+};
+
+// Counts the mouse presses that reach a widget.
+class PressCounter final : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+        return false;
+    }
+    int presses = 0;
+};
+
+// Clicks `widget` the way the window system does, so that modality applies.
+void SystemClick(QWidget& widget) {
+    QTest::mouseClick(widget.window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget.mapTo(widget.window(), widget.rect().center()));
+}
+
+// The demo's booth simulator stands beside the office, as `miradel --demo` shows it: while
+// the operator has a booth's dialog open, the main window waits, and the simulator's clients
+// still hang up.
+TEST(BoothSimulator, PlaysTheClientsWhileABoothDialogIsOpen) {
+    Office office;
+    RecordingClients clients;
+    office::BoothSimulatorWindow simulator(clients, {});
+    simulator.setAttribute(Qt::WA_QuitOnClose, false);
+    simulator.show();
+    QPushButton* hangUp = nullptr;
+    for (QPushButton* button : simulator.findChildren<QPushButton*>()) {
+        hangUp = button->text() == "Hang up" ? button : hangUp;
+    }
+    ASSERT_NE(hangUp, nullptr);
+    QToolButton* panel = office.window->Panel(2).findChild<QToolButton*>();
+    ASSERT_NE(panel, nullptr);
+    PressCounter boardPresses;
+    panel->installEventFilter(&boardPresses);
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<AdvanceDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        SystemClick(*panel);
+        SystemClick(*hangUp);
+        dialog->close();
+    });
+    office.window->ClickPanel(0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(boardPresses.presses, 0);  // the main window waited for the dialog
+    EXPECT_EQ(clients.moves, std::vector<std::string>{"hang up 0"});
+    // Without a dialog the board hears the click again: booth 3's dialog opens.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialog->close();
+        }
+    });
+    SystemClick(*panel);
+    EXPECT_EQ(boardPresses.presses, 1);
+}
+
+}  // namespace
+}  // namespace miradel
