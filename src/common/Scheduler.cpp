@@ -1,38 +1,79 @@
 #include "common/Scheduler.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace miradel {
 
+// An id is the slot's index (low 32 bits, plus one) and a generation (high 32 bits).
 Scheduler::TaskId TaskAgenda::Add(int64_t dueMs, Scheduler::Work work) {
-    const Scheduler::TaskId id = nextId_++;
-    const Key key{dueMs, sequence_++};
-    byDue_.emplace(key, Entry{id, std::move(work)});
-    byId_.emplace(id, key);
+    uint32_t slot;
+    if (freeSlots_.empty()) {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    const Scheduler::TaskId id = (static_cast<uint64_t>(++generation_) << 32) | (slot + 1ULL);
+    slots_[slot].id = id;
+    slots_[slot].work = std::move(work);
+    heap_.push_back(Entry{dueMs, sequence_++, id});
+    std::push_heap(heap_.begin(), heap_.end(), Later);
+    ++live_;
     return id;
 }
 
+bool TaskAgenda::Stale(const Entry& entry) const {
+    return slots_[(entry.id & 0xFFFF'FFFFULL) - 1].id != entry.id;
+}
+
 bool TaskAgenda::Remove(Scheduler::TaskId id) {
-    const auto it = byId_.find(id);
-    if (it == byId_.end()) {
+    const uint64_t index = id & 0xFFFF'FFFFULL;
+    if (index == 0 || index > slots_.size() || slots_[index - 1].id != id) {
         return false;
     }
-    byDue_.erase(it->second);
-    byId_.erase(it);
+    Slot& slot = slots_[index - 1];
+    slot.id = 0;
+    slot.work = nullptr;
+    freeSlots_.push_back(static_cast<uint32_t>(index - 1));
+    --live_;
+    DropStaleTop();
     return true;
 }
 
+void TaskAgenda::DropStaleTop() {
+    while (!heap_.empty() && Stale(heap_.front())) {
+        std::pop_heap(heap_.begin(), heap_.end(), Later);
+        heap_.pop_back();
+    }
+}
+
+int64_t TaskAgenda::NextDue() {
+    DropStaleTop();
+    return heap_.front().dueMs;
+}
+
 Scheduler::Work TaskAgenda::TakeNext() {
-    auto it = byDue_.begin();
-    Scheduler::Work work = std::move(it->second.work);
-    byId_.erase(it->second.id);
-    byDue_.erase(it);
+    DropStaleTop();
+    const uint64_t index = (heap_.front().id & 0xFFFF'FFFFULL) - 1;
+    std::pop_heap(heap_.begin(), heap_.end(), Later);
+    heap_.pop_back();
+    Slot& slot = slots_[index];
+    Scheduler::Work work = std::move(slot.work);
+    slot.work = nullptr;
+    slot.id = 0;
+    freeSlots_.push_back(static_cast<uint32_t>(index));
+    --live_;
+    DropStaleTop();
     return work;
 }
 
 void TaskAgenda::Clear() {
-    byDue_.clear();
-    byId_.clear();
+    heap_.clear();
+    slots_.clear();
+    freeSlots_.clear();
+    live_ = 0;
 }
 
 Scheduler::TaskId VirtualScheduler::ScheduleAt(int64_t dueMs, Work work) {

@@ -10,10 +10,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
+#include <vector>
 
 #include "common/Clock.h"
 
@@ -41,26 +40,41 @@ class Scheduler {
 };
 
 // The waiting tasks, ordered by deadline and then by scheduling order. Not thread-safe.
+// A binary heap over slots that are used again: adding, taking and cancelling allocate
+// nothing once the agenda has grown to its working size (a cancelled task leaves a stale
+// heap entry that is skipped when it comes up).
 class TaskAgenda {
   public:
     Scheduler::TaskId Add(int64_t dueMs, Scheduler::Work work);
     bool Remove(Scheduler::TaskId id);
-    bool Empty() const { return byDue_.empty(); }
-    std::size_t Size() const { return byDue_.size(); }
-    int64_t NextDue() const { return byDue_.begin()->first.first; }
+    bool Empty() const { return live_ == 0; }
+    std::size_t Size() const { return live_; }
+    int64_t NextDue();           // the agenda must not be empty
     Scheduler::Work TakeNext();  // the earliest task; the agenda must not be empty
     void Clear();
 
   private:
-    using Key = std::pair<int64_t, uint64_t>;  // deadline, sequence
     struct Entry {
+        int64_t dueMs;
+        uint64_t sequence;
         Scheduler::TaskId id;
+    };
+    struct Slot {
+        Scheduler::TaskId id = 0;  // 0 while free
         Scheduler::Work work;
     };
-    std::map<Key, Entry> byDue_;
-    std::unordered_map<Scheduler::TaskId, Key> byId_;
+    static bool Later(const Entry& a, const Entry& b) {
+        return a.dueMs != b.dueMs ? a.dueMs > b.dueMs : a.sequence > b.sequence;
+    }
+    bool Stale(const Entry& entry) const;
+    void DropStaleTop();
+
+    std::vector<Entry> heap_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::size_t live_ = 0;
     uint64_t sequence_ = 0;
-    Scheduler::TaskId nextId_ = 1;
+    uint32_t generation_ = 0;  // makes every id unique
 };
 
 // Runs tasks only when told to, advancing a VirtualClock to each task's deadline.
