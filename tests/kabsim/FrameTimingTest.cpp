@@ -80,6 +80,9 @@ class TracedPort final : public SerialPort {
     uint16_t TakeLineErrors() override { return port_.TakeLineErrors(); }
     void Purge() override { port_.Purge(); }
     std::string LastError() const override { return port_.LastError(); }
+    bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
+        return port_.SetReceiveNotifier(std::move(notify));
+    }
 
   private:
     SerialPort& port_;
