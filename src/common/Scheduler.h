@@ -7,9 +7,9 @@
 // runs only when a test advances it, on a VirtualClock, and gives exactly the same order of
 // runs every time (deadline first, then the order in which tasks were scheduled).
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,6 +37,17 @@ class Scheduler {
     void Post(Work work) { ScheduleAt(NowMs(), std::move(work)); }
     // True on the thread that runs the tasks.
     virtual bool OnSchedulerThread() const = 0;
+
+    // Runs `ready` on the scheduler's thread whenever the descriptor can be read (or has
+    // failed: then once, and the watch ends). Returns 0 when this scheduler cannot watch
+    // descriptors. Unwatch before closing the descriptor.
+    using WatchId = uint64_t;
+    virtual WatchId WatchReadable(int fd, Work ready) {
+        (void)fd;
+        (void)ready;
+        return 0;
+    }
+    virtual void Unwatch(WatchId id) { (void)id; }
 };
 
 // The waiting tasks, ordered by deadline and then by scheduling order. Not thread-safe.
@@ -102,7 +113,9 @@ class VirtualScheduler final : public Scheduler {
     int refusals_ = 0;
 };
 
-// Runs tasks on its own thread at their deadlines on the monotonic clock.
+// Runs tasks on its own thread at their deadlines on the monotonic clock. The thread sleeps
+// in ppoll() until the next deadline, a watched descriptor becoming readable or new work
+// posted from another thread (an eventfd), so it wakes only when there is something to do.
 class RealScheduler final : public Scheduler {
   public:
     RealScheduler();
@@ -112,17 +125,27 @@ class RealScheduler final : public Scheduler {
     TaskId ScheduleAt(int64_t dueMs, Work work) override;
     bool Cancel(TaskId id) override;
     bool OnSchedulerThread() const override;
+    WatchId WatchReadable(int fd, Work ready) override;
+    void Unwatch(WatchId id) override;
 
     void Start();
     // Stops after the running task; waiting tasks are dropped and further scheduling refused.
     void Stop();
 
   private:
+    struct Watch {
+        WatchId id;
+        int fd;
+        std::shared_ptr<Work> ready;
+    };
     void Loop();
+    void Signal();  // wakes the thread from another thread
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    int eventFd_ = -1;
     TaskAgenda agenda_;
+    std::vector<Watch> watches_;
+    WatchId nextWatch_ = 1;
     bool stopping_ = false;
     bool started_ = false;
     std::thread thread_;

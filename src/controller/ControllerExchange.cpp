@@ -67,7 +67,7 @@ ControllerExchange::ControllerExchange(Dependencies deps) : d_(std::move(deps)) 
     Scheduler& scheduler = d_.scheduler;
     std::weak_ptr<bool> alive = alive_;
     std::weak_ptr<std::atomic<int64_t>> notified = notifiedMs_;
-    pollEveryTick_ = !d_.port.SetReceiveNotifier([this, &scheduler, alive, notified](int64_t atMs) {
+    portNotifies_ = d_.port.SetReceiveNotifier([this, &scheduler, alive, notified](int64_t atMs) {
         if (const auto latest = notified.lock()) {
             int64_t seen = latest->load();
             while (seen < atMs && !latest->compare_exchange_weak(seen, atMs)) {
@@ -79,6 +79,37 @@ ControllerExchange::ControllerExchange(Dependencies deps) : d_(std::move(deps)) 
             }
         });
     });
+    pollEveryTick_ = !portNotifies_;
+}
+
+void ControllerExchange::WatchPort() {
+    const int fd = d_.port.ReceiveDescriptor();
+    if (portNotifies_ || watch_ != 0 || fd < 0) {
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    watch_ = d_.scheduler.WatchReadable(fd, [this, alive] {
+        if (alive.expired()) {
+            return;
+        }
+        if (!running_) {
+            UnwatchPort();  // the bytes wait in the port until the exchange runs
+        }
+        OnArrival();
+    });
+    pollEveryTick_ = watch_ == 0;
+}
+
+void ControllerExchange::UnwatchPort() {
+    if (watch_ != 0) {
+        d_.scheduler.Unwatch(watch_);
+        watch_ = 0;
+    }
+}
+
+void ControllerExchange::ClosePort() {
+    UnwatchPort();
+    d_.port.Close();
 }
 
 ControllerExchange::~ControllerExchange() {
@@ -90,7 +121,7 @@ ControllerExchange::~ControllerExchange() {
         }
     }
     EmptyQueues();
-    d_.port.Close();
+    ClosePort();
 }
 
 bool ControllerExchange::TaskActive(int index) const {
@@ -371,6 +402,7 @@ bool ControllerExchange::OpenPort() {
     }
     d_.port.SetRts(false);
     d_.port.SetDtr(true);
+    WatchPort();
     return true;
 }
 
@@ -529,6 +561,10 @@ void ControllerExchange::ReceiveBytes(int64_t nowMs) {
     arrivalDue_ = false;
     if (d_.port.IsOpen()) {
         CheckLineErrors();
+        // A watch ends when the device fails; it is not taken up again while reads fail.
+        if (running_ && !lastReadFailed_) {
+            WatchPort();
+        }
     }
 }
 
@@ -559,6 +595,7 @@ void ControllerExchange::HandleReceived(const ReceiveOutcome& outcome) {
 
 void ControllerExchange::CheckLineErrors() {
     const uint16_t faults = d_.port.TakeLineErrors();
+    lastReadFailed_ = (faults & kPortFaultIo) != 0;
     if (faults == 0) {
         return;
     }
@@ -747,7 +784,7 @@ void ControllerExchange::LinkStop(int reason) {
     ShowState(kStateStop, true);
 
     timersEnabled_ = false;
-    d_.port.Close();
+    ClosePort();
 
     d_.debug.SetReason(ReasonWord(reason));
 

@@ -9,8 +9,9 @@
 // (a received frame, the start, the acknowledgement wait or the silence reaching its limit);
 // the steps in between only count, and are counted up when next needed. Every byte, event and
 // state comes at the same millisecond as with a step every 5 ms (the order within one
-// millisecond is kept too: sender, transmitter, receiver, step). A port that cannot tell of
-// received bytes is read every millisecond.
+// millisecond is kept too: sender, transmitter, receiver, step). A real port is watched by
+// the scheduler (its descriptor in the engine's poll); a port that can neither tell of
+// received bytes nor be watched is read every millisecond.
 //
 // Threads: everything runs on the scheduler's thread (the engine thread) except Send,
 // QueueFrame, SetFiscalFailed, SetApplicationRunning, StopTimers and RequestStart, which any
@@ -150,6 +151,9 @@ class ControllerExchange final : private MessageTarget {
     void ReceiverDies(int64_t lastTickMs);
     void OnArrival();
     void RunDownIfStopped();
+    void WatchPort();  // a port with a descriptor, on a scheduler that watches descriptors
+    void UnwatchPort();
+    void ClosePort();
     void FrameSender();
     void AroundTick();
     void HandleReceived(const ReceiveOutcome& outcome);
@@ -205,6 +209,9 @@ class ControllerExchange final : private MessageTarget {
     int64_t transmitNextMs_ = 0;     // the next byte goes no earlier
     int64_t readUpToMs_ = 0;         // the last read of the port
     bool pollEveryTick_ = true;      // the port cannot tell of received bytes
+    bool portNotifies_ = false;      // the port calls the receive notifier
+    Scheduler::WatchId watch_ = 0;   // the port's descriptor in the scheduler's poll
+    bool lastReadFailed_ = false;    // the last read met an I/O fault (the device is gone)
     bool inWake_ = false;
     bool arrivalDue_ = false;  // the port told of bytes or line errors not yet looked at
     bool unread_ = false;      // bytes were left in the port while the exchange was not running

@@ -59,6 +59,9 @@ class SerialPort {
         (void)notify;
         return false;
     }
+    // The descriptor a scheduler can watch for received bytes while the port is open; -1
+    // when there is none.
+    virtual int ReceiveDescriptor() const { return -1; }
 };
 
 }  // namespace miradel

@@ -49,6 +49,7 @@ class BorrowedPort final : public SerialPort {
     bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
         return port_.SetReceiveNotifier(std::move(notify));
     }
+    int ReceiveDescriptor() const override { return port_.ReceiveDescriptor(); }
 
   private:
     SerialPort& port_;

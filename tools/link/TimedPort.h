@@ -27,6 +27,7 @@ class TimedPort final : public SerialPort {
     bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
         return inner_.SetReceiveNotifier(std::move(notify));
     }
+    int ReceiveDescriptor() const override { return inner_.ReceiveDescriptor(); }
 
     std::size_t Read(std::span<uint8_t> buffer) override {
         const std::size_t n = inner_.Read(buffer);
