@@ -82,27 +82,23 @@ LocalDateTime FromWallMs(int64_t ms) {
 VirtualClock::VirtualClock(LocalDateTime start) : wallMs_(ToWallMs(start)) {}
 
 LocalDateTime VirtualClock::Now() const {
-    std::lock_guard lock(mutex_);
-    return FromWallMs(wallMs_);
+    return FromWallMs(wallMs_.load(std::memory_order_acquire));
 }
 
 int64_t VirtualClock::MonotonicMs() const {
-    std::lock_guard lock(mutex_);
-    return monotonicMs_;
+    return monotonicMs_.load(std::memory_order_acquire);
 }
 
 void VirtualClock::Set(const LocalDateTime& when) {
-    std::lock_guard lock(mutex_);
-    wallMs_ = ToWallMs(when);
+    wallMs_.store(ToWallMs(when), std::memory_order_release);
 }
 
 void VirtualClock::AdvanceMs(int64_t ms) {
-    std::lock_guard lock(mutex_);
-    if (ms < 0) {
+    if (ms <= 0) {
         return;
     }
-    wallMs_ += ms;
-    monotonicMs_ += ms;
+    wallMs_.fetch_add(ms, std::memory_order_acq_rel);
+    monotonicMs_.fetch_add(ms, std::memory_order_acq_rel);
 }
 
 }  // namespace miradel

@@ -2,8 +2,8 @@
 // Every reading of the date, the time of day or elapsed time goes through a Clock, so that
 // tests can run hours of office life in virtual time.
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace miradel {
 
@@ -22,7 +22,7 @@ struct LocalDateTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Local wall-clock date and time.
     virtual LocalDateTime Now() const = 0;
@@ -32,14 +32,15 @@ public:
 
 // The PC's clock: local time from the system, monotonic time from CLOCK_MONOTONIC.
 class SystemClock final : public Clock {
-public:
+  public:
     LocalDateTime Now() const override;
     int64_t MonotonicMs() const override;
 };
 
-// A clock that moves only when told to. Wall and monotonic time advance together.
+// A clock that moves only when told to. Wall and monotonic time advance together. Reading
+// takes no lock (the engine reads it at every task); it is moved by one thread at a time.
 class VirtualClock final : public Clock {
-public:
+  public:
     explicit VirtualClock(LocalDateTime start = {});
 
     LocalDateTime Now() const override;
@@ -48,10 +49,9 @@ public:
     void Set(const LocalDateTime& when);  // moves the wall clock only
     void AdvanceMs(int64_t ms);
 
-private:
-    mutable std::mutex mutex_;
-    int64_t wallMs_;  // milliseconds since 1970-01-01 00:00 local, proleptic calendar
-    int64_t monotonicMs_ = 0;
+  private:
+    std::atomic<int64_t> wallMs_;  // milliseconds since 1970-01-01 00:00 local, proleptic calendar
+    std::atomic<int64_t> monotonicMs_{0};
 };
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).

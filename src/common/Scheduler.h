@@ -7,13 +7,12 @@
 // runs only when a test advances it, on a VirtualClock, and gives exactly the same order of
 // runs every time (deadline first, then the order in which tasks were scheduled).
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
+#include <vector>
 
 #include "common/Clock.h"
 
@@ -38,29 +37,55 @@ class Scheduler {
     void Post(Work work) { ScheduleAt(NowMs(), std::move(work)); }
     // True on the thread that runs the tasks.
     virtual bool OnSchedulerThread() const = 0;
+
+    // Runs `ready` on the scheduler's thread whenever the descriptor can be read (or has
+    // failed: then once, and the watch ends). Returns 0 when this scheduler cannot watch
+    // descriptors. Unwatch before closing the descriptor.
+    using WatchId = uint64_t;
+    virtual WatchId WatchReadable(int fd, Work ready) {
+        (void)fd;
+        (void)ready;
+        return 0;
+    }
+    virtual void Unwatch(WatchId id) { (void)id; }
 };
 
 // The waiting tasks, ordered by deadline and then by scheduling order. Not thread-safe.
+// A binary heap over slots that are used again: adding, taking and cancelling allocate
+// nothing once the agenda has grown to its working size (a cancelled task leaves a stale
+// heap entry that is skipped when it comes up).
 class TaskAgenda {
   public:
     Scheduler::TaskId Add(int64_t dueMs, Scheduler::Work work);
     bool Remove(Scheduler::TaskId id);
-    bool Empty() const { return byDue_.empty(); }
-    std::size_t Size() const { return byDue_.size(); }
-    int64_t NextDue() const { return byDue_.begin()->first.first; }
+    bool Empty() const { return live_ == 0; }
+    std::size_t Size() const { return live_; }
+    int64_t NextDue();           // the agenda must not be empty
     Scheduler::Work TakeNext();  // the earliest task; the agenda must not be empty
     void Clear();
 
   private:
-    using Key = std::pair<int64_t, uint64_t>;  // deadline, sequence
     struct Entry {
+        int64_t dueMs;
+        uint64_t sequence;
         Scheduler::TaskId id;
+    };
+    struct Slot {
+        Scheduler::TaskId id = 0;  // 0 while free
         Scheduler::Work work;
     };
-    std::map<Key, Entry> byDue_;
-    std::unordered_map<Scheduler::TaskId, Key> byId_;
+    static bool Later(const Entry& a, const Entry& b) {
+        return a.dueMs != b.dueMs ? a.dueMs > b.dueMs : a.sequence > b.sequence;
+    }
+    bool Stale(const Entry& entry) const;
+    void DropStaleTop();
+
+    std::vector<Entry> heap_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::size_t live_ = 0;
     uint64_t sequence_ = 0;
-    Scheduler::TaskId nextId_ = 1;
+    uint32_t generation_ = 0;  // makes every id unique
 };
 
 // Runs tasks only when told to, advancing a VirtualClock to each task's deadline.
@@ -88,7 +113,9 @@ class VirtualScheduler final : public Scheduler {
     int refusals_ = 0;
 };
 
-// Runs tasks on its own thread at their deadlines on the monotonic clock.
+// Runs tasks on its own thread at their deadlines on the monotonic clock. The thread sleeps
+// in ppoll() until the next deadline, a watched descriptor becoming readable or new work
+// posted from another thread (an eventfd), so it wakes only when there is something to do.
 class RealScheduler final : public Scheduler {
   public:
     RealScheduler();
@@ -98,17 +125,27 @@ class RealScheduler final : public Scheduler {
     TaskId ScheduleAt(int64_t dueMs, Work work) override;
     bool Cancel(TaskId id) override;
     bool OnSchedulerThread() const override;
+    WatchId WatchReadable(int fd, Work ready) override;
+    void Unwatch(WatchId id) override;
 
     void Start();
     // Stops after the running task; waiting tasks are dropped and further scheduling refused.
     void Stop();
 
   private:
+    struct Watch {
+        WatchId id;
+        int fd;
+        std::shared_ptr<Work> ready;
+    };
     void Loop();
+    void Signal();  // wakes the thread from another thread
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    int eventFd_ = -1;
     TaskAgenda agenda_;
+    std::vector<Watch> watches_;
+    WatchId nextWatch_ = 1;
     bool stopping_ = false;
     bool started_ = false;
     std::thread thread_;

@@ -2,6 +2,9 @@
 
 #include "common/EngineThread.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "controller/ControllerFrames.h"
 #include "controller/FrameDescription.h"
 #include "controller/PortFault.h"
@@ -44,32 +47,353 @@ bool IsServiceFrame(const Frame& frame) {
 
 ControllerExchange::ControllerExchange(Dependencies deps) : d_(std::move(deps)) {
     auto rearm = [this] { return MayRearm(); };
-    tasks_[kTaskTransmitter] = std::make_unique<PeriodicTask>(
-        d_.scheduler, 1, "Ошибка 1 миллисек. таймера передатчика", [this] { TransmitterRun(); },
-        rearm, d_.status);
-    tasks_[kTaskReceiver] = std::make_unique<PeriodicTask>(
-        d_.scheduler, 1, "Ошибка 1 миллисек. таймера приемника", [this] { ReceiverRun(); }, rearm,
-        d_.status);
     tasks_[kTaskSender] = std::make_unique<PeriodicTask>(
         d_.scheduler, 32, "Ошибка 32 миллисек. таймера ЖКИ",
         [this] {
+            Settle(d_.scheduler.NowMs());
             FrameSender();
             if (d_.lcdTurn) {
                 d_.lcdTurn();
             }
+            Plan();
         },
         rearm, d_.status);
     tasks_[kTaskAround] = std::make_unique<PeriodicTask>(
         d_.scheduler, 100, "Ошибка 100 миллисек. таймера обзвона", [this] { AroundTick(); }, rearm,
         d_.status);
+
+    // The port tells of received bytes on its own thread: note the time and wake the engine
+    // then. The exchange may be gone by the time the wake-up runs.
+    Scheduler& scheduler = d_.scheduler;
+    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<std::atomic<int64_t>> notified = notifiedMs_;
+    portNotifies_ = d_.port.SetReceiveNotifier([this, &scheduler, alive, notified](int64_t atMs) {
+        if (const auto latest = notified.lock()) {
+            int64_t seen = latest->load();
+            while (seen < atMs && !latest->compare_exchange_weak(seen, atMs)) {
+            }
+        }
+        scheduler.ScheduleAt(atMs, [this, alive] {
+            if (!alive.expired()) {
+                OnArrival();
+            }
+        });
+    });
+    pollEveryTick_ = !portNotifies_;
+}
+
+void ControllerExchange::WatchPort() {
+    const int fd = d_.port.ReceiveDescriptor();
+    if (portNotifies_ || watch_ != 0 || fd < 0) {
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    watch_ = d_.scheduler.WatchReadable(fd, [this, alive] {
+        if (alive.expired()) {
+            return;
+        }
+        if (!running_) {
+            UnwatchPort();  // the bytes wait in the port until the exchange runs
+        }
+        OnArrival();
+    });
+    pollEveryTick_ = watch_ == 0;
+}
+
+void ControllerExchange::UnwatchPort() {
+    if (watch_ != 0) {
+        d_.scheduler.Unwatch(watch_);
+        watch_ = 0;
+    }
+}
+
+void ControllerExchange::ClosePort() {
+    UnwatchPort();
+    d_.port.Close();
 }
 
 ControllerExchange::~ControllerExchange() {
+    d_.port.SetReceiveNotifier(nullptr);
+    CancelWake();
     for (auto& task : tasks_) {
-        task->Kill();
+        if (task) {
+            task->Kill();
+        }
     }
     EmptyQueues();
-    d_.port.Close();
+    ClosePort();
+}
+
+bool ControllerExchange::TaskActive(int index) const {
+    switch (index) {
+        case kTaskTransmitter:
+            return transmitterAlive_;
+        case kTaskReceiver:
+            return receiverAlive_;
+        default:
+            return tasks_[index]->Active();
+    }
+}
+
+void ControllerExchange::RequestStart() {
+    std::weak_ptr<bool> alive = alive_;
+    d_.scheduler.Post([this, alive] {
+        if (alive.expired()) {
+            return;
+        }
+        Settle(d_.scheduler.NowMs());
+        startRequested_ = true;
+        Plan();
+    });
+}
+
+void ControllerExchange::StopTimers() {
+    timersEnabled_ = false;
+    std::weak_ptr<bool> alive = alive_;
+    d_.scheduler.Post([this, alive] {
+        if (!alive.expired()) {
+            RunDownIfStopped();
+        }
+    });
+}
+
+void ControllerExchange::SetApplicationRunning(bool running) {
+    applicationRunning_ = running;
+    if (!running) {
+        std::weak_ptr<bool> alive = alive_;
+        d_.scheduler.Post([this, alive] {
+            if (!alive.expired()) {
+                RunDownIfStopped();
+            }
+        });
+    }
+}
+
+// The transmitter and the receiver stop as their periodic runs did once the timers were no
+// longer allowed to re-arm.
+void ControllerExchange::RunDownIfStopped() {
+    if (MayRearm()) {
+        return;
+    }
+    const int64_t now = d_.scheduler.NowMs();
+    Settle(now);
+    if (receiverAlive_) {
+        ReceiverDies(std::max(now, receiverFirstMs_ - 1));
+    }
+    transmitterAlive_ = false;
+    CancelWake();
+}
+
+void ControllerExchange::ClearSendDelay() {
+    Settle(d_.scheduler.NowMs());
+    sendDelay_ = 0;
+}
+
+// --- The clockwork ---------------------------------------------------------------------
+//
+// The receiver's ticks are the milliseconds from receiverFirstMs_ on while it is alive; the
+// step runs on every fifth tick, counted across restarts as the periodic receiver did.
+
+bool ControllerExchange::IsStepMs(int64_t ms) const {
+    return receiverAlive_ && ms >= receiverFirstMs_ &&
+           (receiverRuns_ + (ms - receiverFirstMs_) + 1) % 5 == 0;
+}
+
+int64_t ControllerExchange::NextStepMs(int64_t fromMs) const {
+    const int64_t first = std::max(fromMs, receiverFirstMs_);
+    const int64_t run = receiverRuns_ + (first - receiverFirstMs_) + 1;
+    return first + (5 - run % 5) % 5;
+}
+
+int64_t ControllerExchange::StepsBetween(int64_t afterMs, int64_t beforeMs) const {
+    const int64_t lo = std::max(afterMs + 1, receiverFirstMs_);
+    const int64_t hi = beforeMs - 1;
+    if (!receiverAlive_ || hi < lo) {
+        return 0;
+    }
+    const int64_t runLo = receiverRuns_ + (lo - receiverFirstMs_) + 1;
+    const int64_t runHi = receiverRuns_ + (hi - receiverFirstMs_) + 1;
+    return runHi / 5 - (runLo - 1) / 5;
+}
+
+void ControllerExchange::ReceiverDies(int64_t lastTickMs) {
+    if (!receiverAlive_) {
+        return;
+    }
+    if (lastTickMs >= receiverFirstMs_) {
+        receiverRuns_ += lastTickMs - receiverFirstMs_ + 1;
+    }
+    receiverAlive_ = false;
+}
+
+// Steps without work only advance the counters; they are applied in one go before anything
+// reads or changes what they count.
+void ControllerExchange::Settle(int64_t nowMs) {
+    const int64_t steps = StepsBetween(lastCountedStepMs_, nowMs);
+    if (steps == 0) {
+        return;
+    }
+    lastCountedStepMs_ = NextStepMs(nowMs) - 5;
+    if (linkLost_ || stopped_) {
+        return;
+    }
+    const auto wrap = [](uint16_t value, int64_t add) {
+        return static_cast<uint16_t>((value + add) & 0xFFFF);
+    };
+    if (startRequested_ || running_) {
+        silence_ = wrap(silence_, steps);
+        sendDelay_ = wrap(sendDelay_, steps);
+    }
+    if (startRequested_ && waitingAck_) {
+        ackWait_ = wrap(ackWait_, steps);
+    }
+}
+
+bool ControllerExchange::StepHasWork() const {
+    if (linkLost_ || stopped_) {
+        return false;
+    }
+    if (startRequested_ && !running_ && !waitingAck_) {
+        return true;
+    }
+    if (!running_) {
+        return false;
+    }
+    return !receiveQueue_.empty() || ackWait_ > kAckWaitLimit || silence_ > kSilenceLimit;
+}
+
+void ControllerExchange::Plan() {
+    if (inWake_) {
+        return;
+    }
+    const int64_t now = d_.scheduler.NowMs();
+    const int64_t next = lastTickMs_ >= now ? now + 1 : now;  // the first tick still to come
+    constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+    int64_t due = kNever;
+    bool forTransmitter = false;
+    if (transmitterAlive_ && running_ && remaining_ > 0) {
+        due = std::max(transmitNextMs_, next);
+        forTransmitter = true;
+    }
+    if (receiverAlive_) {
+        const int64_t first = std::max(next, receiverFirstMs_);
+        if (pollEveryTick_ || arrivalDue_ || (unread_ && running_)) {
+            if (first < due) {
+                due = first;
+                forTransmitter = false;
+            }
+        }
+        if (!linkLost_ && !stopped_) {
+            const int64_t firstStep = NextStepMs(first);
+            const int64_t pending = StepsBetween(lastCountedStepMs_, firstStep);
+            int64_t steps = kNever;  // steps after firstStep until one with work
+            if (startRequested_ && !running_ && !waitingAck_) {
+                steps = 0;
+            } else if (running_) {
+                if (!receiveQueue_.empty()) {
+                    steps = 0;
+                }
+                if (startRequested_ && waitingAck_) {
+                    steps = std::min<int64_t>(
+                        steps, std::max<int64_t>(0, kAckWaitLimit + 1 - ackWait_ - pending));
+                }
+                steps = std::min<int64_t>(
+                    steps, std::max<int64_t>(0, kSilenceLimit + 1 - silence_ - pending));
+            }
+            if (steps != kNever && firstStep + 5 * steps < due) {
+                due = firstStep + 5 * steps;
+                forTransmitter = false;
+            }
+        }
+    }
+    if (due == kNever) {
+        CancelWake();
+        return;
+    }
+    ArmWake(due, forTransmitter);
+}
+
+void ControllerExchange::ArmWake(int64_t dueMs, bool forTransmitter) {
+    if (wakeTask_ != 0 && wakeMs_ == dueMs) {
+        return;
+    }
+    CancelWake();
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        const Scheduler::TaskId id = d_.scheduler.ScheduleAt(dueMs, [this] { Wake(false); });
+        if (id != 0) {
+            wakeTask_ = id;
+            wakeMs_ = dueMs;
+            return;
+        }
+    }
+    if (forTransmitter) {
+        d_.status.RaiseError("Ошибка 1 миллисек. таймера передатчика");
+        transmitterAlive_ = false;
+    } else {
+        d_.status.RaiseError("Ошибка 1 миллисек. таймера приемника");
+        ReceiverDies(std::max(d_.scheduler.NowMs(), receiverFirstMs_ - 1));
+    }
+    Plan();
+}
+
+void ControllerExchange::CancelWake() {
+    if (wakeTask_ != 0) {
+        d_.scheduler.Cancel(wakeTask_);
+        wakeTask_ = 0;
+    }
+}
+
+void ControllerExchange::OnArrival() {
+    arrivalDue_ = true;
+    Plan();
+}
+
+// One millisecond of the exchange: the transmitter's byte, then the receiver's reading and,
+// on the step grid, the step and its counters. A wake-up first lets everything else due in
+// the same millisecond run (the sender above all), as the periodic tasks were ordered.
+void ControllerExchange::Wake(bool yielded) {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::Wake");
+    const int64_t now = d_.scheduler.NowMs();
+    if (!yielded) {
+        const Scheduler::TaskId id = d_.scheduler.ScheduleAt(now, [this] { Wake(true); });
+        if (id != 0) {
+            wakeTask_ = id;
+            wakeMs_ = now;
+            return;
+        }
+    }
+    wakeTask_ = 0;
+    inWake_ = true;
+    Settle(now);
+    if (transmitterAlive_ && lastTickMs_ < now) {
+        if (running_ && remaining_ > 0 && transmitNextMs_ <= now) {
+            TransmitterRun();
+            transmitNextMs_ = now + 1;
+        }
+        if (!MayRearm()) {
+            transmitterAlive_ = false;
+        }
+    }
+    if (receiverAlive_ && now >= receiverFirstMs_ && lastTickMs_ < now) {
+        const int64_t notified = notifiedMs_->load();
+        if (pollEveryTick_ || arrivalDue_ || unread_ || IsStepMs(now) ||
+            (notified >= readUpToMs_ && notified <= now)) {
+            ReceiveBytes(now);
+        }
+        if (IsStepMs(now) && !stepBusy_) {
+            if (StepHasWork()) {
+                Step();
+            }
+            Counters();
+            lastCountedStepMs_ = now;
+        }
+        if (!MayRearm()) {
+            ReceiverDies(now);
+        }
+    }
+    lastTickMs_ = now;
+    inWake_ = false;
+    Plan();
 }
 
 bool ControllerExchange::OpenPort() {
@@ -78,21 +402,32 @@ bool ControllerExchange::OpenPort() {
     }
     d_.port.SetRts(false);
     d_.port.SetDtr(true);
+    WatchPort();
     return true;
 }
 
 bool ControllerExchange::StartTasks() {
-    for (auto& task : tasks_) {
-        if (!task->Start()) {
+    const int64_t now = d_.scheduler.NowMs();
+    Settle(now);
+    transmitterAlive_ = true;
+    if (!receiverAlive_) {
+        receiverAlive_ = true;
+        receiverFirstMs_ = now + 1;
+        lastCountedStepMs_ = std::max(lastCountedStepMs_, now);
+    }
+    for (const int index : {kTaskSender, kTaskAround}) {
+        if (!tasks_[index]->Start()) {
             d_.status.RaiseError(kErrorSetTimer);
             return false;
         }
     }
+    Plan();
     return true;
 }
 
 bool ControllerExchange::StartExchange() {
     AssertEngineThread(&d_.scheduler, "ControllerExchange::StartExchange");
+    Settle(d_.scheduler.NowMs());
     bool ok = OpenPort();
     if (ok) {
         timersEnabled_ = true;
@@ -156,7 +491,6 @@ void ControllerExchange::OnAcknowledge() {
 }
 
 void ControllerExchange::TransmitterRun() {
-    AssertEngineThread(&d_.scheduler, "ControllerExchange::TransmitterRun");
     if (!running_ || remaining_ == 0 || !d_.port.OutputEmpty()) {
         return;
     }
@@ -175,8 +509,10 @@ void ControllerExchange::TransmitterRun() {
 
 void ControllerExchange::OweConfirmation() {
     AssertEngineThread(&d_.scheduler, "ControllerExchange::OweConfirmation");
+    Settle(d_.scheduler.NowMs());
     ++owedConfirmations_;
     SendConfirmations();
+    Plan();
 }
 
 // A confirmation is never acknowledged, so nothing in the exchange holds it back: the
@@ -204,8 +540,7 @@ void ControllerExchange::SendConfirmations() {
     }
 }
 
-void ControllerExchange::ReceiverRun() {
-    AssertEngineThread(&d_.scheduler, "ControllerExchange::ReceiverRun");
+void ControllerExchange::ReceiveBytes(int64_t nowMs) {
     if (running_ && d_.port.IsOpen()) {
         uint8_t buffer[64];
         std::size_t n;
@@ -218,13 +553,18 @@ void ControllerExchange::ReceiverRun() {
                 break;
             }
         }
+        readUpToMs_ = nowMs + 1;
+        unread_ = false;
+    } else if (arrivalDue_) {
+        unread_ = true;  // read once the exchange runs
     }
+    arrivalDue_ = false;
     if (d_.port.IsOpen()) {
         CheckLineErrors();
-    }
-    if (++receiverRuns_ % 5 == 0 && !stepBusy_) {
-        Step();
-        Counters();
+        // A watch ends when the device fails; it is not taken up again while reads fail.
+        if (running_ && !lastReadFailed_) {
+            WatchPort();
+        }
     }
 }
 
@@ -255,6 +595,7 @@ void ControllerExchange::HandleReceived(const ReceiveOutcome& outcome) {
 
 void ControllerExchange::CheckLineErrors() {
     const uint16_t faults = d_.port.TakeLineErrors();
+    lastReadFailed_ = (faults & kPortFaultIo) != 0;
     if (faults == 0) {
         return;
     }
@@ -443,7 +784,7 @@ void ControllerExchange::LinkStop(int reason) {
     ShowState(kStateStop, true);
 
     timersEnabled_ = false;
-    d_.port.Close();
+    ClosePort();
 
     d_.debug.SetReason(ReasonWord(reason));
 
@@ -483,6 +824,7 @@ void ControllerExchange::LinkStop(int reason) {
 }
 
 void ControllerExchange::AfterCancel() {
+    Settle(d_.scheduler.NowMs());
     silence_ = 0;
     running_ = false;
     waitingAck_ = false;
@@ -502,12 +844,15 @@ void ControllerExchange::AfterCancel() {
     }
     // The answer came after the tasks had stopped re-arming: they start again.
     StartTasks();
+    Plan();
 }
 
 void ControllerExchange::EnterAutonomous(int reason) {
     AssertEngineThread(&d_.scheduler, "ControllerExchange::EnterAutonomous");
+    Settle(d_.scheduler.NowMs());
     EmptyQueues();
     BecomeAutonomous(reason);
+    Plan();
 }
 
 void ControllerExchange::BecomeAutonomous(int reason) {
@@ -527,6 +872,7 @@ void ControllerExchange::BecomeAutonomous(int reason) {
 
 bool ControllerExchange::RestoreLink() {
     AssertEngineThread(&d_.scheduler, "ControllerExchange::RestoreLink");
+    Settle(d_.scheduler.NowMs());
     ++stopQuestion_;  // a link stop's question still on screen no longer counts
     running_ = false;
     waitingAck_ = false;
@@ -547,6 +893,7 @@ bool ControllerExchange::RestoreLink() {
     StartTasks();
     timersEnabled_ = true;
     ShowState(kStateNormal, false);
+    Plan();
     return true;
 }
 
@@ -554,6 +901,7 @@ void ControllerExchange::RestartTimers() {
     AssertEngineThread(&d_.scheduler, "ControllerExchange::RestartTimers");
     StartTasks();
     timersEnabled_ = true;
+    Plan();
 }
 
 }  // namespace miradel

@@ -3,9 +3,20 @@
 // transmit and receive queues, one frame at a time with acknowledgement, repeats, keep-alive,
 // the detection of a lost link, autonomous mode and the return from it.
 //
+// The engine wakes for events, not every millisecond: the transmitter runs only while bytes
+// of a frame wait to go out (one byte a millisecond), the receiver reads when the port tells
+// that bytes came in, and the 5 ms step runs on its grid only when it has something to do
+// (a received frame, the start, the acknowledgement wait or the silence reaching its limit);
+// the steps in between only count, and are counted up when next needed. Every byte, event and
+// state comes at the same millisecond as with a step every 5 ms (the order within one
+// millisecond is kept too: sender, transmitter, receiver, step). A real port is watched by
+// the scheduler (its descriptor in the engine's poll); a port that can neither tell of
+// received bytes nor be watched is read every millisecond.
+//
 // Threads: everything runs on the scheduler's thread (the engine thread) except Send,
-// QueueFrame, SetFiscalFailed and SetApplicationRunning, which any thread may call. The window
-// thread posts the other operations (RestoreLink, Confirm ...) to the scheduler.
+// QueueFrame, SetFiscalFailed, SetApplicationRunning, StopTimers and RequestStart, which any
+// thread may call. The window thread posts the other operations (RestoreLink, Confirm ...) to
+// the scheduler.
 
 #include <array>
 #include <atomic>
@@ -80,7 +91,7 @@ class ControllerExchange final : private MessageTarget {
     // reason 5, tells the operator the port is missing and returns false.
     bool StartExchange();
     // The exchange may start (after the operator's login, and on restart).
-    void RequestStart() { startRequested_ = true; }
+    void RequestStart();
 
     // Any thread. Dropped while the fiscal register is marked failed.
     void Send(const ControllerCommand& command);
@@ -91,15 +102,15 @@ class ControllerExchange final : private MessageTarget {
     bool RestoreLink();
     // Entered directly by the main window when the fiscal register fails (reason 4).
     void EnterAutonomous(int reason);
-    void StopTimers() { timersEnabled_ = false; }
+    void StopTimers();
     void RestartTimers();
     // The debug window's "Confirm": one more confirmation, sent like those of messages.
     void OweConfirmation();
     // "Clear Error" also restarts the send-delay count.
-    void ClearSendDelay() { sendDelay_ = 0; }
+    void ClearSendDelay();
 
     void SetFiscalFailed(bool failed) { fiscalFailed_ = failed; }
-    void SetApplicationRunning(bool running) { applicationRunning_ = running; }
+    void SetApplicationRunning(bool running);
 
     // Engine state, for the debug window and tests.
     bool Running() const { return running_; }
@@ -110,7 +121,7 @@ class ControllerExchange final : private MessageTarget {
     bool Abnormal() const { return abnormal_; }
     std::size_t QueueLength() const;
     int Repeats() const { return repeats_; }
-    bool TaskActive(int index) const { return tasks_[index]->Active(); }
+    bool TaskActive(int index) const;
 
   private:
     // MessageTarget: what a processed controller message does.
@@ -121,9 +132,28 @@ class ControllerExchange final : private MessageTarget {
 
     void OnAcknowledge();
     void TransmitterRun();
-    void ReceiverRun();
+    void ReceiveBytes(int64_t nowMs);
     void Step();
     void Counters();
+
+    // The engine's wake-ups.
+    void Wake(bool yielded);
+    // Applies the counters of the steps on the grid before `nowMs` that ran without work.
+    void Settle(int64_t nowMs);
+    // Arms the next wake-up for the earliest work: a byte to send, bytes to read, a step.
+    void Plan();
+    void ArmWake(int64_t dueMs, bool forTransmitter);
+    void CancelWake();
+    bool StepHasWork() const;
+    bool IsStepMs(int64_t ms) const;
+    int64_t StepsBetween(int64_t afterMs, int64_t beforeMs) const;  // grid points in (a, b)
+    int64_t NextStepMs(int64_t fromMs) const;                       // first grid point >= from
+    void ReceiverDies(int64_t lastTickMs);
+    void OnArrival();
+    void RunDownIfStopped();
+    void WatchPort();  // a port with a descriptor, on a scheduler that watches descriptors
+    void UnwatchPort();
+    void ClosePort();
     void FrameSender();
     void AroundTick();
     void HandleReceived(const ReceiveOutcome& outcome);
@@ -168,7 +198,28 @@ class ControllerExchange final : private MessageTarget {
     uint16_t silence_ = 0;
     uint16_t sendDelay_ = 0;
     bool stepBusy_ = false;
-    int receiverRuns_ = 0;
+
+    // The engine's clockwork (engine thread only).
+    bool transmitterAlive_ = false;  // the transmitter may run (timers let it re-arm)
+    bool receiverAlive_ = false;     // the receiver ticks every millisecond (steps included)
+    int64_t receiverFirstMs_ = 0;    // its first tick since it was started
+    int64_t receiverRuns_ = 0;       // ticks before receiverFirstMs_
+    int64_t lastCountedStepMs_ = 0;  // the last step whose counters are applied
+    int64_t lastTickMs_ = -1;        // the millisecond whose transmitter and receiver ran
+    int64_t transmitNextMs_ = 0;     // the next byte goes no earlier
+    int64_t readUpToMs_ = 0;         // the last read of the port
+    bool pollEveryTick_ = true;      // the port cannot tell of received bytes
+    bool portNotifies_ = false;      // the port calls the receive notifier
+    Scheduler::WatchId watch_ = 0;   // the port's descriptor in the scheduler's poll
+    bool lastReadFailed_ = false;    // the last read met an I/O fault (the device is gone)
+    bool inWake_ = false;
+    bool arrivalDue_ = false;  // the port told of bytes or line errors not yet looked at
+    bool unread_ = false;      // bytes were left in the port while the exchange was not running
+    Scheduler::TaskId wakeTask_ = 0;
+    int64_t wakeMs_ = 0;
+    bool wakeForTransmitter_ = false;
+    // The latest millisecond a received byte or line error was announced for (any thread).
+    std::shared_ptr<std::atomic<int64_t>> notifiedMs_ = std::make_shared<std::atomic<int64_t>>(-1);
     std::atomic<bool> applicationRunning_{true};
     std::atomic<bool> timersEnabled_{false};
     std::atomic<bool> fiscalFailed_{false};
@@ -177,6 +228,7 @@ class ControllerExchange final : private MessageTarget {
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     FrameReceiver receiver_;
     FrameProcessor processor_;
+    // The sender and the dial-around tick; the transmitter and receiver are the wake-ups above.
     std::array<std::unique_ptr<PeriodicTask>, 4> tasks_;
 };
 

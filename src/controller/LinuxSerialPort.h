@@ -80,6 +80,7 @@ class LinuxSerialPort final : public SerialPort {
     void Purge() override;
 
     std::string LastError() const override { return lastError_; }
+    int ReceiveDescriptor() const override { return fd_; }
 
     const std::string& DevicePath() const { return path_; }
     // True when the driver keeps line error counters (known after Open).

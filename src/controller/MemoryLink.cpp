@@ -23,6 +23,10 @@ class MemoryLink::Port final : public SerialPort {
     uint16_t TakeLineErrors() override { return link_.TakeLineErrors(end_); }
     void Purge() override { link_.Purge(end_); }
     std::string LastError() const override { return link_.LastError(end_); }
+    bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
+        link_.SetReceiveNotifier(end_, std::move(notify));
+        return true;
+    }
 
   private:
     MemoryLink& link_;
@@ -51,17 +55,39 @@ void MemoryLink::SetByteTimeMs(int64_t ms) {
 }
 
 void MemoryLink::InjectLineErrors(End end, uint16_t faultBits) {
-    std::lock_guard lock(mutex_);
-    SideOf(end).faults |= faultBits;
+    {
+        std::lock_guard lock(mutex_);
+        SideOf(end).faults |= faultBits;
+    }
+    Notify(end, clock_.MonotonicMs());
 }
 
 void MemoryLink::Unplug() {
+    {
+        std::lock_guard lock(mutex_);
+        plugged_ = false;
+        pc_.stale = pc_.open;
+        for (Side* side : {&pc_, &device_}) {
+            side->incoming.clear();
+            side->lastArrivalMs = 0;
+        }
+    }
+    Notify(End::kPc, clock_.MonotonicMs());
+}
+
+void MemoryLink::SetReceiveNotifier(End end, std::function<void(int64_t)> notify) {
     std::lock_guard lock(mutex_);
-    plugged_ = false;
-    pc_.stale = pc_.open;
-    for (Side* side : {&pc_, &device_}) {
-        side->incoming.clear();
-        side->lastArrivalMs = 0;
+    SideOf(end).notify = std::move(notify);
+}
+
+void MemoryLink::Notify(End end, int64_t atMs) {
+    std::function<void(int64_t)> notify;
+    {
+        std::lock_guard lock(mutex_);
+        notify = SideOf(end).notify;
+    }
+    if (notify) {
+        notify(atMs);
     }
 }
 
@@ -158,27 +184,36 @@ bool MemoryLink::OutputEmpty(End end) {
 }
 
 bool MemoryLink::Write(End end, std::span<const uint8_t> bytes) {
-    std::lock_guard lock(mutex_);
-    Side& side = SideOf(end);
-    if (!side.open) {
-        side.lastError = "write: the port is not open";
-        return false;
-    }
-    if (FailsForMissingDevice(end, "write")) {
-        return false;
-    }
-    if (!plugged_) {
-        return true;  // the unplugged device talks into nothing
-    }
-    Side& other = OtherOf(end);
-    const int64_t now = clock_.MonotonicMs();
-    for (uint8_t byte : bytes) {
-        side.lastArrivalMs = std::max(side.lastArrivalMs, now) + byteTimeMs_;
-        if (other.incoming.size() >= kReceiveCapacity) {
-            other.faults |= kPortFaultRxOver;
-            continue;
+    int64_t arrivalMs = 0;
+    bool arriving = false;
+    {
+        std::lock_guard lock(mutex_);
+        Side& side = SideOf(end);
+        if (!side.open) {
+            side.lastError = "write: the port is not open";
+            return false;
         }
-        other.incoming.push_back({side.lastArrivalMs, byte});
+        if (FailsForMissingDevice(end, "write")) {
+            return false;
+        }
+        if (!plugged_) {
+            return true;  // the unplugged device talks into nothing
+        }
+        Side& other = OtherOf(end);
+        const int64_t now = clock_.MonotonicMs();
+        for (uint8_t byte : bytes) {
+            side.lastArrivalMs = std::max(side.lastArrivalMs, now) + byteTimeMs_;
+            if (other.incoming.size() >= kReceiveCapacity) {
+                other.faults |= kPortFaultRxOver;
+            } else {
+                other.incoming.push_back({side.lastArrivalMs, byte});
+            }
+            arriving = true;
+        }
+        arrivalMs = side.lastArrivalMs;
+    }
+    if (arriving) {
+        Notify(end == End::kPc ? End::kDevice : End::kPc, arrivalMs);
     }
     return true;
 }

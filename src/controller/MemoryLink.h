@@ -13,10 +13,14 @@
 // until the PC end is closed and opened again after PlugIn, as a real USB adapter does), Open
 // at the PC end fails, and what the device writes goes nowhere. Bytes on the way are lost.
 //
+// Each end tells its receive notifier when bytes written to it will have arrived (and when
+// line errors or the loss of the device show), so nothing needs to poll it.
+//
 // Thread-safe: the two ends may be used from different threads.
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,6 +81,7 @@ class MemoryLink {
         std::deque<InFlight> incoming;
         int64_t lastArrivalMs = 0;  // of the bytes this side wrote
         std::string lastError;
+        std::function<void(int64_t)> notify;
     };
 
     Side& SideOf(End end) { return end == End::kPc ? pc_ : device_; }
@@ -94,6 +99,9 @@ class MemoryLink {
     uint16_t TakeLineErrors(End end);
     void Purge(End end);
     std::string LastError(End end) const;
+    void SetReceiveNotifier(End end, std::function<void(int64_t)> notify);
+    // Calls the notifier of `end` outside the lock.
+    void Notify(End end, int64_t atMs);
 
     // The PC end's call meets a device that is not there.
     bool FailsForMissingDevice(End end, const char* what);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -50,6 +51,17 @@ class SerialPort {
     virtual void Purge() = 0;
 
     virtual std::string LastError() const = 0;
+
+    // A port that can tell when received bytes or line errors come in calls `notify` (from any
+    // thread) with the monotonic millisecond from which they can be read, and returns true;
+    // one that cannot returns false and is read every millisecond. nullptr ends the calls.
+    virtual bool SetReceiveNotifier(std::function<void(int64_t atMs)> notify) {
+        (void)notify;
+        return false;
+    }
+    // The descriptor a scheduler can watch for received bytes while the port is open; -1
+    // when there is none.
+    virtual int ReceiveDescriptor() const { return -1; }
 };
 
 }  // namespace miradel

@@ -2,6 +2,7 @@
 #include "common/Scheduler.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <future>
@@ -62,6 +63,59 @@ TEST(RealScheduler, RunsTasksInDeadlineOrderOnItsOwnThreadAndStopsCleanly) {
     EXPECT_FALSE(scheduler.OnSchedulerThread());
     scheduler.Stop();
     EXPECT_EQ(scheduler.ScheduleAfter(1, [] {}), 0u);  // refused once stopped
+}
+
+// The engine thread sleeps in poll on the descriptors it watches: what comes in on one is
+// handled on that thread, between the tasks, and an unwatched descriptor is left alone.
+TEST(RealScheduler, RunsTheWatchOfAReadableDescriptorOnItsThread) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    RealScheduler scheduler;
+    scheduler.Start();
+    std::promise<std::string> got;
+    std::atomic<int> calls{0};
+    const Scheduler::WatchId id = scheduler.WatchReadable(fds[0], [&] {
+        EXPECT_TRUE(scheduler.OnSchedulerThread());
+        char buffer[8];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (calls++ == 0) {
+            got.set_value(std::string(buffer, n > 0 ? n : 0));
+        }
+    });
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(::write(fds[1], "ab", 2), 2);
+    auto result = got.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(result.get(), "ab");
+
+    // Unwatched: a byte written now stays in the pipe.
+    std::promise<void> unwatched;
+    scheduler.Post([&] {
+        scheduler.Unwatch(id);
+        unwatched.set_value();
+    });
+    unwatched.get_future().wait();
+    ASSERT_EQ(::write(fds[1], "c", 1), 1);
+    std::promise<std::string> again;
+    const Scheduler::WatchId second = scheduler.WatchReadable(fds[0], [&] {
+        char buffer[8];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        again.set_value(std::string(buffer, n > 0 ? n : 0));
+    });
+    auto next = again.get_future();
+    ASSERT_EQ(next.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(next.get(), "c");  // it waited for the new watch
+    EXPECT_EQ(calls.load(), 1);
+    scheduler.Unwatch(second);
+    scheduler.Stop();
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST(VirtualScheduler, WatchesNoDescriptors) {
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    EXPECT_EQ(scheduler.WatchReadable(0, [] {}), 0u);
 }
 
 // The booths and the controller exchange hold no locks: a debug build stops when they are

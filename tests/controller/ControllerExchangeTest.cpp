@@ -211,6 +211,19 @@ TEST(ControllerExchange, FramesQueuedInAutonomousModeGoRightAfterTheRestoredStar
     EXPECT_EQ(rig.port.sent[before + 2].frame, kSwitchOffLine2);
 }
 
+// Waiting on the scheduler: the sender, the dial-around tick and the engine's one next
+// wake-up (the transmitter and the receiver's steps are wake-ups, not periodic tasks).
+constexpr std::size_t kTasksOfARunningLink = 3;
+
+bool AllTasksActive(const ExchangeRig& rig) {
+    for (const int task : {kTaskTransmitter, kTaskReceiver, kTaskSender, kTaskAround}) {
+        if (!rig.exchange.TaskActive(task)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(ControllerExchange, RestoringTwiceLeavesOneInstanceOfEachTask) {
     ExchangeRig rig;
     rig.StartLink();
@@ -218,9 +231,10 @@ TEST(ControllerExchange, RestoringTwiceLeavesOneInstanceOfEachTask) {
     EXPECT_EQ(rig.status.LastText(), "Состояние программы - Авария ККМ!");
     rig.exchange.RestoreLink();
     rig.exchange.RestoreLink();
-    EXPECT_EQ(rig.scheduler.Waiting(), 4u);
+    EXPECT_EQ(rig.scheduler.Waiting(), kTasksOfARunningLink);
+    EXPECT_TRUE(AllTasksActive(rig));
     rig.Run(1'000);
-    EXPECT_EQ(rig.scheduler.Waiting(), 4u);
+    EXPECT_EQ(rig.scheduler.Waiting(), kTasksOfARunningLink);
     EXPECT_TRUE(rig.exchange.Running());
 
     // After a stop in which every task ran down, restoring starts each one again.
@@ -229,7 +243,8 @@ TEST(ControllerExchange, RestoringTwiceLeavesOneInstanceOfEachTask) {
     EXPECT_EQ(rig.scheduler.Waiting(), 0u);
     rig.exchange.RestoreLink();
     rig.exchange.RestoreLink();
-    EXPECT_EQ(rig.scheduler.Waiting(), 4u);
+    EXPECT_EQ(rig.scheduler.Waiting(), kTasksOfARunningLink);
+    EXPECT_TRUE(AllTasksActive(rig));
 }
 
 TEST(ControllerExchange, RestoreWithAPortThatWillNotOpenStaysAutonomous) {
@@ -292,21 +307,39 @@ TEST(ControllerExchange, MissingPortGoesAutonomousWithoutAQuestion) {
 }
 
 TEST(ControllerExchange, RearmThatKeepsFailingRaisesTheTasksErrorText) {
-    ExchangeRig rig;
-    rig.StartLink();
-    rig.scheduler.RefuseNext(11);
-    rig.Run(1);
-    const auto errors = rig.status.Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Ошибка 1 миллисек. таймера передатчика");
-    EXPECT_FALSE(rig.exchange.TaskActive(kTaskTransmitter));
-    EXPECT_TRUE(rig.exchange.TaskActive(kTaskReceiver));
+    struct Case {
+        const char* name;
+        bool queueFrame;  // the sender's run has bytes for the transmitter
+        int task;         // the task that cannot be armed
+        const char* error;
+    };
+    const Case cases[] = {
+        {"transmitter", true, kTaskTransmitter, "Ошибка 1 миллисек. таймера передатчика"},
+        {"sender", false, kTaskSender, "Ошибка 32 миллисек. таймера ЖКИ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeRig rig;
+        rig.StartLink();  // now at 20; the sender runs at 32
+        if (c.queueFrame) {
+            rig.exchange.QueueFrame(kSwitchOffLine2);
+        }
+        rig.Run(11);
+        rig.scheduler.RefuseNext(11);
+        rig.Run(1);
+        const auto errors = rig.status.Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.error);
+        for (const int task : {kTaskTransmitter, kTaskReceiver, kTaskSender, kTaskAround}) {
+            EXPECT_EQ(rig.exchange.TaskActive(task), task != c.task) << task;
+        }
+    }
 }
 
 TEST(ControllerExchange, LineErrorPurgesShowsItsWordAndIsLogged) {
     ExchangeRig rig;
     rig.StartLink();
-    rig.port.faults = kPortFaultRxParity | kPortFaultBreak;
+    rig.port.InjectFaults(kPortFaultRxParity | kPortFaultBreak);
     rig.Run(2);
     EXPECT_EQ(rig.debug.Read().hardwareError, "Error ceRxParity");
     EXPECT_EQ(rig.port.purges, 1);
@@ -321,7 +354,8 @@ TEST(ControllerExchange, StoppedTimersRunDownAndRestartBringsThemBack) {
     rig.Run(200);
     EXPECT_EQ(rig.scheduler.Waiting(), 0u);
     rig.exchange.RestartTimers();
-    EXPECT_EQ(rig.scheduler.Waiting(), 4u);
+    EXPECT_EQ(rig.scheduler.Waiting(), kTasksOfARunningLink);
+    EXPECT_TRUE(AllTasksActive(rig));
     rig.exchange.SetApplicationRunning(false);
     rig.Run(200);
     EXPECT_EQ(rig.scheduler.Waiting(), 0u);

@@ -3,6 +3,7 @@
 // it cuts the PC's frames, acknowledges them when told to, and lets a test inject messages.
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "common/Clock.h"
@@ -70,9 +71,22 @@ class FakeControllerPort final : public SerialPort {
     }
     std::string LastError() const override { return open_ ? "" : "closed"; }
 
-    void Inject(std::initializer_list<uint8_t> bytes) { incoming_.insert(incoming_.end(), bytes); }
+    bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
+        notify_ = std::move(notify);
+        return true;
+    }
+
+    void Inject(std::initializer_list<uint8_t> bytes) {
+        incoming_.insert(incoming_.end(), bytes);
+        Notify();
+    }
     void Inject(const Frame& frame) {
         incoming_.insert(incoming_.end(), frame.Bytes().begin(), frame.Bytes().end());
+        Notify();
+    }
+    void InjectFaults(uint16_t bits) {
+        faults |= bits;
+        Notify();
     }
 
     // Frames of one command code sent so far.
@@ -103,6 +117,13 @@ class FakeControllerPort final : public SerialPort {
     bool open_ = false;
     FrameReceiver cutter_;  // the controller's side cuts our frames the same way
     std::deque<uint8_t> incoming_;
+    std::function<void(int64_t)> notify_;
+
+    void Notify() {
+        if (notify_) {
+            notify_(clock_.MonotonicMs());
+        }
+    }
 };
 
 }  // namespace miradel::testing

@@ -46,6 +46,10 @@ class BorrowedPort final : public SerialPort {
     uint16_t TakeLineErrors() override { return port_.TakeLineErrors(); }
     void Purge() override { port_.Purge(); }
     std::string LastError() const override { return port_.LastError(); }
+    bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
+        return port_.SetReceiveNotifier(std::move(notify));
+    }
+    int ReceiveDescriptor() const override { return port_.ReceiveDescriptor(); }
 
   private:
     SerialPort& port_;

@@ -60,18 +60,32 @@ KabSim::KabSim(SerialPort& port, Scheduler& scheduler, KabSimOptions options)
 }
 
 KabSim::~KabSim() {
+    port_.SetReceiveNotifier(nullptr);
     Stop();
 }
 
 void KabSim::Start() {
-    if (pollTask_ != 0) {
+    if (started_) {
         return;
     }
+    started_ = true;
     nextPollMs_ = scheduler_.NowMs();
-    pollTask_ = scheduler_.ScheduleAt(nextPollMs_, [this] { Poll(); });
+    if (options_.pollMs == 1) {
+        Scheduler& scheduler = scheduler_;
+        std::weak_ptr<bool> alive = alive_;
+        eventDriven_ = port_.SetReceiveNotifier([this, &scheduler, alive](int64_t atMs) {
+            scheduler.ScheduleAt(atMs, [this, alive] {
+                if (!alive.expired() && started_) {
+                    ArmPoll(scheduler_.NowMs());
+                }
+            });
+        });
+    }
+    ArmPoll(nextPollMs_);
 }
 
 void KabSim::Stop() {
+    started_ = false;
     if (pollTask_ != 0) {
         scheduler_.Cancel(pollTask_);
         pollTask_ = 0;
@@ -84,8 +98,50 @@ void KabSim::Stop() {
     scriptArmed_ = false;
 }
 
+void KabSim::ArmPoll(int64_t dueMs) {
+    if (pollTask_ != 0) {
+        if (nextPollMs_ <= dueMs) {
+            return;
+        }
+        scheduler_.Cancel(pollTask_);
+    }
+    nextPollMs_ = dueMs;
+    pollTask_ = scheduler_.ScheduleAt(dueMs, [this] { OnPollWake(false); });
+}
+
+// A poll first lets everything else due in the same millisecond run (script steps above all),
+// as the poll on the millisecond grid always came after them.
+void KabSim::OnPollWake(bool yielded) {
+    if (eventDriven_ && !yielded) {
+        pollTask_ = scheduler_.ScheduleAt(scheduler_.NowMs(), [this] { OnPollWake(true); });
+        if (pollTask_ != 0) {
+            return;
+        }
+    }
+    pollTask_ = 0;
+    Poll();
+}
+
+void KabSim::PlanPoll() {
+    if (!eventDriven_ || !started_ || inPoll_) {
+        return;
+    }
+    const int64_t now = scheduler_.NowMs();
+    std::optional<int64_t> due;
+    if (!replies_.empty()) {
+        due = replies_.front().dueMs;
+    }
+    if (const std::optional<int64_t> send = sender_.NextDueMs()) {
+        due = due ? std::min(*due, *send) : *send;
+    }
+    if (due) {
+        ArmPoll(std::max(*due, now + 1));  // what is due now was done by the caller
+    }
+}
+
 void KabSim::Poll() {
     const int64_t now = scheduler_.NowMs();
+    inPoll_ = true;
     CheckLineErrors();
     std::array<uint8_t, kReadChunk> buffer;
     for (int reads = 0; reads < kMaxReadsPerPoll; ++reads) {
@@ -99,7 +155,12 @@ void KabSim::Poll() {
     }
     SendReplies(now);
     sender_.Tick(now);
+    inPoll_ = false;
 
+    if (eventDriven_) {
+        PlanPoll();
+        return;
+    }
     // Re-armed on the period grid; a late run does not bunch up the next ones.
     nextPollMs_ = std::max(nextPollMs_ + options_.pollMs, now);
     pollTask_ = scheduler_.ScheduleAt(nextPollMs_, [this] { Poll(); });
@@ -294,12 +355,14 @@ void KabSim::SetCondition(int line, LineCondition condition) {
 void KabSim::SendMessage(std::span<const uint8_t> data) {
     sender_.Queue(data);
     sender_.Tick(scheduler_.NowMs());
+    PlanPoll();
 }
 
 void KabSim::SetSilent(bool on) {
     silent_ = on;
     sender_.SetSilent(on);
     sender_.Tick(scheduler_.NowMs());
+    PlanPoll();
 }
 
 void KabSim::SendGarbage(std::span<const uint8_t> bytes) {

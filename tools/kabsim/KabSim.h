@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,7 +42,8 @@ struct KabSimOptions {
     int64_t ackDelayMs = 2;
     int64_t repeatTimeoutMs = 300;
     int maxRepeats = 10;
-    int64_t pollMs = 1;               // how often the port is read
+    int64_t pollMs = 1;  // how often the port is read; at 1 ms, a port that tells of received
+                         // bytes is read only then and when a reply or repeat is due
     std::size_t eventLimit = 100000;  // older events are dropped from Events()
 };
 
@@ -149,6 +151,10 @@ class KabSim {
     };
 
     void Poll();
+    // Event-driven polling: the next poll at the earliest of what is due.
+    void PlanPoll();
+    void ArmPoll(int64_t dueMs);
+    void OnPollWake(bool yielded);
     void CheckLineErrors();
     void OnByte(uint8_t byte);
     void OnFrame(const Frame& frame);
@@ -177,6 +183,10 @@ class KabSim {
 
     Scheduler::TaskId pollTask_ = 0;
     int64_t nextPollMs_ = 0;
+    bool eventDriven_ = false;  // the port tells of received bytes; no polling grid
+    bool started_ = false;
+    bool inPoll_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     KabScript script_;
     bool scriptArmed_ = false;  // waits for the PC's start

@@ -1,5 +1,6 @@
 #include "MessageSender.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "common/ControllerCodes.h"
@@ -65,6 +66,16 @@ void MessageSender::Send(int64_t nowMs) {
         inFlight_.reset();
     }
     send_(corrupt ? WithBadChecksum(frame) : frame, attempt, corrupt);
+}
+
+std::optional<int64_t> MessageSender::NextDueMs() const {
+    if (silent_) {
+        return std::nullopt;  // what fell due meanwhile goes when silence ends
+    }
+    if (!inFlight_) {
+        return queue_.empty() ? std::nullopt : std::optional<int64_t>(INT64_MIN);
+    }
+    return inFlight_->needsSend ? INT64_MIN : inFlight_->repeatAtMs;
 }
 
 void MessageSender::Tick(int64_t nowMs) {

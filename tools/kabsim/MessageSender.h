@@ -2,8 +2,8 @@
 // The controller's outgoing messages: one at a time, in order, each repeated until the PC
 // confirms it (command 20) or the repeats run out.
 //
-// Time is passed in (milliseconds); the owner calls Tick regularly, and right after Queue or
-// Confirm so that the next message goes out without delay.
+// Time is passed in (milliseconds); the owner calls Tick regularly (or at NextDueMs), and
+// right after Queue or Confirm so that the next message goes out without delay.
 
 #include <cstdint>
 #include <deque>
@@ -45,6 +45,10 @@ class MessageSender {
     bool Silent() const { return silent_; }
     // The next `count` sends (first sends and repeats) carry a wrong checksum.
     void CorruptNext(int count) { corruptLeft_ = count > 0 ? count : 0; }
+
+    // The earliest time a Tick has something to do (nullopt: nothing until something is
+    // queued, confirmed or silence ends).
+    std::optional<int64_t> NextDueMs() const;
 
     // Nothing waits to be sent or confirmed.
     bool Idle() const { return !inFlight_ && queue_.empty(); }

@@ -24,6 +24,10 @@ class TimedPort final : public SerialPort {
     uint16_t TakeLineErrors() override { return inner_.TakeLineErrors(); }
     void Purge() override { inner_.Purge(); }
     std::string LastError() const override { return inner_.LastError(); }
+    bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
+        return inner_.SetReceiveNotifier(std::move(notify));
+    }
+    int ReceiveDescriptor() const override { return inner_.ReceiveDescriptor(); }
 
     std::size_t Read(std::span<uint8_t> buffer) override {
         const std::size_t n = inner_.Read(buffer);
