@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a normal build with
-# warnings as errors (build/), and an AddressSanitizer + UndefinedBehaviorSanitizer build
-# (build/sanitize).
+# Installs what is missing, then builds and runs every test three times: a normal build with
+# warnings as errors (build/), an AddressSanitizer + UndefinedBehaviorSanitizer build
+# (build/sanitize) and a ThreadSanitizer build (build/tsan), each from its preset in
+# CMakePresets.json. The ThreadSanitizer build runs the whole suite too; its settings
+# (TSAN_OPTIONS, scripts/tsan.supp) are in its test preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
-for preset in default sanitize; do
+for preset in default sanitize tsan; do
     echo "== $preset: build =="
     ./scripts/build.sh "$preset"
     echo "== $preset: tests =="
