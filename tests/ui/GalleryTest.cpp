@@ -277,8 +277,8 @@ class PublishedStates final : public BoothStateSource {
 };
 
 // The office with its main window, wired as the office program wires it, in virtual time.
-struct Office {
-    Office() {
+struct GalleryOffice {
+    GalleryOffice() {
         App();
         rig.dialog = &relay;
         rig.StartAndRun();
@@ -296,7 +296,7 @@ struct Office {
         window->show();
         Run(1500);
     }
-    ~Office() {
+    ~GalleryOffice() {
         window.reset();
         publisher->Stop();
     }
@@ -348,13 +348,13 @@ struct Office {
 
 class Gallery {
   public:
-    Gallery(Office& office, int points)
+    Gallery(GalleryOffice& office, int points)
         : office_(office),
           folder_(QString(MIRADEL_SCREENSHOTS) + QString("/gallery/%1pt").arg(points)) {
         QDir().mkpath(folder_);
     }
 
-    Office& office() { return office_; }
+    GalleryOffice& office() { return office_; }
     QWidget* Main() { return office_.window.get(); }
 
     // Saves `window` as <name>.png and notes what does not fit.
@@ -403,7 +403,7 @@ class Gallery {
     const std::vector<std::string>& Faults() const { return faults_; }
 
   private:
-    Office& office_;
+    GalleryOffice& office_;
     QString folder_;
     int looks_ = 0;
     std::vector<std::string> faults_;
@@ -614,7 +614,7 @@ TEST_P(GalleryInFont, EveryWindowFitsTheScreenAndShowsItsTextsWhole) {
     App();
     ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kScreen);
     DesktopLook look(GetParam());
-    Office office;
+    GalleryOffice office;
     office.Populate();
     office.Run(100);
     Gallery gallery(office, GetParam());
@@ -669,7 +669,7 @@ void SystemClick(QWidget& widget) {
 // the operator has a booth's dialog open, the main window waits, and the simulator's clients
 // still hang up.
 TEST(BoothSimulator, PlaysTheClientsWhileABoothDialogIsOpen) {
-    Office office;
+    GalleryOffice office;
     RecordingClients clients;
     office::BoothSimulatorWindow simulator(clients, {});
     simulator.setAttribute(Qt::WA_QuitOnClose, false);
