@@ -414,6 +414,19 @@ struct Entry {
     std::function<void(Gallery&)> open;
 };
 
+// The cash window in one of its modes, over the office's own cash desk services.
+void ShowCashWindow(Gallery& g, const char* name, KassaMode mode) {
+    OfficeWindowServices services(*g.office().rig.office);
+    CashDeskServices& desk = services.CashDesk();
+    KassaWindow kassa(
+        desk.Window(), [&desk] { return desk.Desk(); }, [&desk] { return desk.Now(); },
+        desk.Output(), g.office().rig.prompt, {}, g.Main());
+    g.Modal(name, [&] {
+        kassa.Open(mode, desk.UnclaimedTotal());
+        kassa.exec();
+    });
+}
+
 // The office's windows, each as the program opens it.
 std::vector<Entry> Windows() {
     return {
@@ -444,29 +457,9 @@ std::vector<Entry> Windows() {
              });
          }},
         {"cash-window-view",
-         [](Gallery& g) {
-             OfficeWindowServices services(*g.office().rig.office);
-             CashDeskServices& desk = services.CashDesk();
-             KassaWindow kassa(
-                 desk.Window(), [&desk] { return desk.Desk(); }, [&desk] { return desk.Now(); },
-                 desk.Output(), g.office().rig.prompt, {}, g.Main());
-             g.Modal("cash-window-view", [&] {
-                 kassa.Open(KassaMode::kView, desk.UnclaimedTotal());
-                 kassa.exec();
-             });
-         }},
+         [](Gallery& g) { ShowCashWindow(g, "cash-window-view", KassaMode::kView); }},
         {"cash-window-collection",
-         [](Gallery& g) {
-             OfficeWindowServices services(*g.office().rig.office);
-             CashDeskServices& desk = services.CashDesk();
-             KassaWindow kassa(
-                 desk.Window(), [&desk] { return desk.Desk(); }, [&desk] { return desk.Now(); },
-                 desk.Output(), g.office().rig.prompt, {}, g.Main());
-             g.Modal("cash-window-collection", [&] {
-                 kassa.Open(KassaMode::kCollection, desk.UnclaimedTotal());
-                 kassa.exec();
-             });
-         }},
+         [](Gallery& g) { ShowCashWindow(g, "cash-window-collection", KassaMode::kCollection); }},
         {"top-up",
          [](Gallery& g) {
              TopUpDialogModel model;
