@@ -226,7 +226,7 @@ TEST(PrinterTargetChoice, ListsTheQueuesThenTheDeviceFileAndTheSpoolFolder) {
         texts.push_back(e.text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"CUPS: default printer", "CUPS: Gone", "CUPS: Laser",
-                                               "CUPS: Receipts", "Device file", "Spool folder"}));
+                                               "CUPS: Receipts", "Файл устройства", "Папка очереди"}));
     EXPECT_EQ(m.Chosen(), 1);  // the saved queue, though CUPS does not offer it now
     EXPECT_FALSE(m.DevicePathEnabled());
     EXPECT_FALSE(m.SpoolFolderEnabled());
@@ -245,12 +245,12 @@ TEST(PrinterTargetChoice, ListsTheQueuesThenTheDeviceFileAndTheSpoolFolder) {
     EXPECT_EQ(DescribePrinterTarget(current), "CUPS: Gone");
     EXPECT_EQ(DescribePrinterTarget(PrinterConfig{}), "CUPS: default printer");
     EXPECT_EQ(DescribePrinterTarget(Settings(PrinterKind::kDevice, "/dev/lp0")),
-              "Device file: /dev/lp0");
+              "Файл устройства: /dev/lp0");
 }
 
 TEST(PrinterTargetChoice, ADeviceFileOrSpoolFolderNeedsAPath) {
     PrinterTargetModel m(Settings(PrinterKind::kDevice, "/dev/usb/lp0"), {});
-    ASSERT_EQ(m.Entries()[m.Chosen()].text, "Device file");
+    ASSERT_EQ(m.Entries()[m.Chosen()].text, "Файл устройства");
     EXPECT_TRUE(m.DevicePathEnabled());
     EXPECT_EQ(m.DevicePath(), "/dev/usb/lp0");
     m.SetDevicePath("  /dev/lp1 ");

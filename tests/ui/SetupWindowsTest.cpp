@@ -107,7 +107,7 @@ TEST_F(SetupWindows, PrinterSetupWindowSavesThroughAppCfg) {
     EXPECT_EQ(window.Model().Font().style, kFontBold);
 
     window.ApplyPrinterChoice({PrinterKind::kSpool, "receipts", "", PrinterEncoding::kCp1251, 10});
-    EXPECT_EQ(window.PrinterText()->text(), "Spool folder: receipts");
+    EXPECT_EQ(window.PrinterText()->text(), "Папка очереди: receipts");
     EXPECT_EQ(LoadPrinterConfig(dir.path()).config.target, "receipts");
 
     Type(window.DistanceEdit(), "abc");

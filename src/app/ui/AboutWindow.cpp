@@ -18,7 +18,7 @@ constexpr const char* kAboutCaption = "О программе";
 constexpr const char* kProgramName = "Miradel";
 constexpr const char* kVersionPrefix = "Версия ";
 // The repository carries no licence file.
-constexpr const char* kLicenceLine = "All rights reserved.";
+constexpr const char* kLicenceLine = "Все права защищены.";
 
 }  // namespace
 

@@ -87,13 +87,13 @@ PrinterTargetResult PrinterTargetModel::Result() const {
         case PrinterKind::kDevice:
             config.target = Trimmed(devicePath_);
             if (config.target.empty() || !OneLine(config.target)) {
-                return {std::nullopt, "Enter the printer's device file, such as /dev/usb/lp0"};
+                return {std::nullopt, "Укажите файл устройства принтера, например /dev/usb/lp0"};
             }
             break;
         case PrinterKind::kSpool:
             config.target = Trimmed(spoolFolder_);
             if (config.target.empty() || !OneLine(config.target)) {
-                return {std::nullopt, "Enter the spool folder, such as receipts"};
+                return {std::nullopt, "Укажите папку очереди, например receipts"};
             }
             break;
     }

@@ -14,8 +14,8 @@ namespace miradel {
 inline constexpr const char* kPrinterChoiceTitle = "Printer";
 inline constexpr const char* kCupsDefaultEntry = "CUPS: default printer";
 inline constexpr const char* kCupsEntryPrefix = "CUPS: ";
-inline constexpr const char* kDeviceFileEntry = "Device file";
-inline constexpr const char* kSpoolFolderEntry = "Spool folder";
+inline constexpr const char* kDeviceFileEntry = "Файл устройства";
+inline constexpr const char* kSpoolFolderEntry = "Папка очереди";
 
 struct PrinterTargetEntry {
     std::string text;  // as the list shows it
@@ -29,7 +29,7 @@ struct PrinterTargetResult {
     std::string error;
 };
 
-// The choice as one line for the setup window: "CUPS: Receipts", "Device file: /dev/lp0".
+// The choice as one line for the setup window: "CUPS: Receipts", "Файл устройства: /dev/lp0".
 std::string DescribePrinterTarget(const PrinterConfig& config);
 
 class PrinterTargetModel {
@@ -42,8 +42,8 @@ class PrinterTargetModel {
     int Chosen() const { return chosen_; }
     void Choose(int entry);  // ignored out of range
 
-    bool DevicePathEnabled() const;   // only with "Device file" chosen
-    bool SpoolFolderEnabled() const;  // only with "Spool folder" chosen
+    bool DevicePathEnabled() const;   // only with "Файл устройства" chosen
+    bool SpoolFolderEnabled() const;  // only with "Папка очереди" chosen
     const std::string& DevicePath() const { return devicePath_; }
     const std::string& SpoolFolder() const { return spoolFolder_; }
     void SetDevicePath(std::string path) { devicePath_ = std::move(path); }
