@@ -7,9 +7,9 @@
 #include <array>
 
 #include "app/BoothWiring.h"
-#include "state/AppConfig.h"
 #include "app/ledger/MoneyLedger.h"
 #include "common/Clock.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "state/AppConfig.h"
 #include "common/OperatorPrompt.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

@@ -1,9 +1,9 @@
 #include "app/OperatorRegistration.h"
 
-#include "state/AppConfigFields.h"
 #include "printing/FiscalCommands.h"
 #include "printing/FiscalFlags.h"
 #include "printing/PrintQueue.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel {
 

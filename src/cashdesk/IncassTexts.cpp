@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
-#include "state/FixedLineFile.h"
 #include "common/SafeFormat.h"
+#include "state/FixedLineFile.h"
 
 namespace miradel {
 

@@ -11,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "state/AppConfig.h"
-#include "state/KassaDat.h"
 #include "booths/BoothSnapshot.h"
 #include "cashdesk/CollectionPrintouts.h"
 #include "cashdesk/IncassTexts.h"
-#include "state/Kassa.h"
 #include "common/Clock.h"
 #include "common/Money.h"
 #include "common/OperatorPrompt.h"
+#include "state/AppConfig.h"
+#include "state/Kassa.h"
+#include "state/KassaDat.h"
 
 namespace miradel {
 

@@ -18,9 +18,15 @@ std::string UnitsAndHundredths(Money amount) {
 
 }  // namespace
 
-std::string MoneyPanelText(Money amount) { return UnitsAndHundredths(amount); }
-std::string MoneyFieldText(Money amount) { return UnitsAndHundredths(amount); }
-std::string MoneyReceiptText(Money amount) { return UnitsAndHundredths(amount); }
+std::string MoneyPanelText(Money amount) {
+    return UnitsAndHundredths(amount);
+}
+std::string MoneyFieldText(Money amount) {
+    return UnitsAndHundredths(amount);
+}
+std::string MoneyReceiptText(Money amount) {
+    return UnitsAndHundredths(amount);
+}
 
 std::string TalkTimeText(int32_t seconds) {
     if (seconds < 0) {

@@ -3,10 +3,10 @@
 // The window shows the commands only with the Меркурий 114.1Ф (FiscalMenuVisible); the
 // window thread calls them, and none of them waits on the register.
 
-#include "state/AppConfig.h"
 #include "common/OperatorPrompt.h"
 #include "printing/FiscalFlags.h"
 #include "printing/PrintQueue.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "state/AppConfig.h"
 #include "common/Money.h"
 #include "printing/DataCheck.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "state/AppConfig.h"
 #include "common/Clock.h"
 #include "common/OperatorPrompt.h"
 #include "common/Scheduler.h"
@@ -23,6 +22,7 @@
 #include "printing/FiscalThread.h"
 #include "printing/FiscalWorker.h"
 #include "printing/PrintQueue.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

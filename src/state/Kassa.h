@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "state/KassaDat.h"
 #include "common/Money.h"
+#include "state/KassaDat.h"
 
 namespace miradel {
 

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "state/AppConfigFields.h"
 #include "common/AtomicFile.h"
 #include "common/RegularFile.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
+#include "state/StateFiles.h"
 #include "support/TempDir.h"
 
 namespace miradel {

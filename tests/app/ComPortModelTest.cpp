@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
+#include "state/StateFiles.h"
 #include "support/TempDir.h"
 
 namespace miradel {

@@ -6,10 +6,10 @@
 
 #include <optional>
 
-#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
 #include "printing/raw/CupsQueues.h"
 #include "printing/raw/PrinterTargetModel.h"
+#include "state/StateFiles.h"
 #include "support/TempDir.h"
 
 namespace miradel {
@@ -225,8 +225,9 @@ TEST(PrinterTargetChoice, ListsTheQueuesThenTheDeviceFileAndTheSpoolFolder) {
     for (const auto& e : m.Entries()) {
         texts.push_back(e.text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"CUPS: default printer", "CUPS: Gone", "CUPS: Laser",
-                                               "CUPS: Receipts", "Файл устройства", "Папка очереди"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"CUPS: default printer", "CUPS: Gone", "CUPS: Laser",
+                                        "CUPS: Receipts", "Файл устройства", "Папка очереди"}));
     EXPECT_EQ(m.Chosen(), 1);  // the saved queue, though CUPS does not offer it now
     EXPECT_FALSE(m.DevicePathEnabled());
     EXPECT_FALSE(m.SpoolFolderEnabled());

@@ -6,9 +6,9 @@
 #include <random>
 
 #include "app/BoothBuilder.h"
+#include "common/AtomicFile.h"
 #include "state/FixedLineFile.h"
 #include "state/StateFiles.h"
-#include "common/AtomicFile.h"
 #include "support/BoothTestEnv.h"
 
 namespace miradel {

@@ -10,8 +10,13 @@ TEST(Money, DisplayForms) {
     struct Case {
         Money amount;
         const char* text;
-    } cases[] = {{0, "0.00"},      {5, "0.05"},     {1234, "12.34"}, {100, "1.00"},
-                 {-105, "-1.05"}, {-5, "-0.05"},   {2147483647, "21474836.47"}};
+    } cases[] = {{0, "0.00"},
+                 {5, "0.05"},
+                 {1234, "12.34"},
+                 {100, "1.00"},
+                 {-105, "-1.05"},
+                 {-5, "-0.05"},
+                 {2147483647, "21474836.47"}};
     for (const Case& c : cases) {
         EXPECT_EQ(MoneyPanelText(c.amount), c.text);
         EXPECT_EQ(MoneyFieldText(c.amount), c.text);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "state/AppConfig.h"
 #include "common/Clock.h"
 #include "common/OperatorLogSink.h"
 #include "common/OperatorPrompt.h"
@@ -18,6 +17,7 @@
 #include "printing/FiscalPipeline.h"
 #include "printing/FiscalProtocolLog.h"
 #include "printing/PrintQueue.h"
+#include "state/AppConfig.h"
 #include "support/TempDir.h"
 
 namespace miradel::testing {

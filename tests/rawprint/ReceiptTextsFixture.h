@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "state/FixedLineFile.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
+#include "state/FixedLineFile.h"
 #include "support/TempDir.h"
 
 namespace miradel::testing {

@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "state/StateFiles.h"
 #include "app/ui/MainOptionsWindow.h"
 #include "common/AtomicFile.h"
+#include "state/StateFiles.h"
 #include "support/OffscreenApp.h"
 #include "support/TempDir.h"
 

@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "state/StateFiles.h"
 #include "app/ui/ComPortWindow.h"
 #include "app/ui/PrinterSetupWindow.h"
 #include "app/ui/PrinterTargetDialog.h"
 #include "common/AtomicFile.h"
+#include "state/StateFiles.h"
 #include "support/OffscreenApp.h"
 #include "support/TempDir.h"
 

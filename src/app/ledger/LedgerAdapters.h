@@ -3,11 +3,11 @@
 // written with the movement that billed it, and a receipt is printed only once the movement
 // it shows is durable.
 
-#include "state/AppConfig.h"
+#include "app/BoothReceiptPrinter.h"
 #include "app/ledger/FiscalJobs.h"
 #include "app/ledger/MoneyLedger.h"
-#include "app/BoothReceiptPrinter.h"
 #include "booths/BoothServices.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

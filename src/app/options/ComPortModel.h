@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "state/AppConfig.h"
 #include "controller/PortMap.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

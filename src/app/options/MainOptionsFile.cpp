@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "state/StateFiles.h"
 #include "common/AtomicFile.h"
 #include "common/DateText.h"
 #include "common/RegularFile.h"
+#include "state/StateFiles.h"
 
 namespace miradel {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "state/AppConfig.h"
 #include "app/options/MainOptionsControls.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "state/FixedLineFile.h"
 #include "common/Clock.h"
 #include "common/Money.h"
 #include "printing/raw/LineComposer.h"
+#include "state/FixedLineFile.h"
 
 namespace miradel {
 

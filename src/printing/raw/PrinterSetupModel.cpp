@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "state/StateFiles.h"
 #include "common/TextTrim.h"
+#include "state/StateFiles.h"
 
 namespace miradel {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "state/AppConfig.h"
 #include "printing/raw/PrinterConfig.h"
+#include "state/AppConfig.h"
 
 namespace miradel {
 
