@@ -52,15 +52,15 @@ ControllerExchange::ControllerExchange(Dependencies deps) : d_(std::move(deps)) 
         [this] {
             Settle(d_.scheduler.NowMs());
             FrameSender();
-            if (d_.lcdTurn) {
-                d_.lcdTurn();
-            }
+            lcdWantsTurn_ = d_.lcdTurn && d_.lcdTurn();
             Plan();
         },
         rearm, d_.status);
+    tasks_[kTaskSender]->SetIdleWhen([this] { return SenderIdle(); });
     tasks_[kTaskAround] = std::make_unique<PeriodicTask>(
         d_.scheduler, 100, "Ошибка 100 миллисек. таймера обзвона", [this] { AroundTick(); }, rearm,
         d_.status);
+    tasks_[kTaskAround]->SetIdleWhen([this] { return !d_.aroundRunning || !d_.aroundRunning(); });
 
     // The port tells of received bytes on its own thread: note the time and wake the engine
     // then. The exchange may be gone by the time the wake-up runs.
@@ -182,6 +182,56 @@ void ControllerExchange::RunDownIfStopped() {
     }
     transmitterAlive_ = false;
     CancelWake();
+    EndRests();
+}
+
+// Timers no longer re-arm: a resting turn would have stopped at its next run.
+void ControllerExchange::EndRests() {
+    for (const int index : {kTaskSender, kTaskAround}) {
+        tasks_[index]->EndRestAtNextDeadline();
+    }
+}
+
+// The sender's turn has nothing to do while no frame waits to be sent (or the sent one awaits
+// its acknowledgement), no frame is going out, no confirmation is owed and the LCD line wants
+// no turn; it then rests until something of that changes.
+bool ControllerExchange::SenderIdle() const {
+    if (lcdWantsTurn_) {
+        return false;
+    }
+    if (!running_) {
+        return true;
+    }
+    if (remaining_ > 0 || repeatRequested_ || dueConfirmations_ > 0 || owedConfirmations_ > 0) {
+        return false;
+    }
+    return waitingAck_ || QueueLength() == 0;
+}
+
+void ControllerExchange::RequestTurn() {
+    WakeTask(kTaskSender, senderWakePosted_);
+}
+
+void ControllerExchange::AroundRunStarted() {
+    WakeTask(kTaskAround, aroundWakePosted_);
+}
+
+void ControllerExchange::WakeTask(int index, std::atomic<bool>& posted) {
+    if (d_.scheduler.OnSchedulerThread()) {
+        tasks_[index]->Resume();
+        return;
+    }
+    if (posted.exchange(true)) {
+        return;  // a wake-up is on its way
+    }
+    std::weak_ptr<bool> alive = alive_;
+    d_.scheduler.Post([this, alive, index, &posted] {
+        if (alive.expired()) {
+            return;
+        }
+        posted = false;
+        tasks_[index]->Resume();
+    });
 }
 
 void ControllerExchange::ClearSendDelay() {
@@ -464,6 +514,7 @@ void ControllerExchange::QueueInternal(const Frame& frame) {
         length = transmitQueue_.size();
     }
     d_.debug.SetQueueCount(length);
+    RequestTurn();
 }
 
 std::size_t ControllerExchange::QueueLength() const {
@@ -488,6 +539,7 @@ void ControllerExchange::OnAcknowledge() {
     ackWait_ = 0;
     repeats_ = 0;
     running_ = true;
+    RequestTurn();  // the next frame, and confirmations owed while not running
 }
 
 void ControllerExchange::TransmitterRun() {
@@ -784,6 +836,7 @@ void ControllerExchange::LinkStop(int reason) {
     ShowState(kStateStop, true);
 
     timersEnabled_ = false;
+    EndRests();
     ClosePort();
 
     d_.debug.SetReason(ReasonWord(reason));

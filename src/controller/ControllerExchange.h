@@ -80,8 +80,9 @@ class ControllerExchange final : private MessageTarget {
         // The dial-around booth's panel (-1: none) and whether a run is on; may be empty.
         std::function<int()> aroundPanel;
         std::function<bool()> aroundRunning;
-        // The LCD line's turn after each 32 ms sender run, while the LCD line is active.
-        std::function<void()> lcdTurn;
+        // The LCD line's turn after each 32 ms sender run, while the LCD line is active; true
+        // while it wants the next turn too (else the turn rests until RequestTurn).
+        std::function<bool()> lcdTurn;
     };
 
     explicit ControllerExchange(Dependencies deps);
@@ -96,6 +97,10 @@ class ControllerExchange final : private MessageTarget {
     // Any thread. Dropped while the fiscal register is marked failed.
     void Send(const ControllerCommand& command);
     void QueueFrame(const Frame& frame);
+    // Any thread. The 32 ms sender turn rests while it has nothing to do; these wake it (on its
+    // old grid) for the LCD line's work, and the 100 ms dial-around tick when a run starts.
+    void RequestTurn();
+    void AroundRunStarted();
 
     // Starts the link again after autonomous mode. False when the port cannot be opened: the
     // exchange is then autonomous again.
@@ -170,6 +175,9 @@ class ControllerExchange final : private MessageTarget {
     void SendFrameNow(const Frame& frame);  // writes all bytes at once (the start frame)
     void SendConfirmations();
     bool MayRearm() const { return applicationRunning_ && timersEnabled_; }
+    bool SenderIdle() const;
+    void EndRests();
+    void WakeTask(int index, std::atomic<bool>& posted);
 
     Dependencies d_;
 
@@ -225,6 +233,9 @@ class ControllerExchange final : private MessageTarget {
     std::atomic<bool> fiscalFailed_{false};
 
     uint64_t stopQuestion_ = 0;  // the link stop's question now waiting for its answer
+    bool lcdWantsTurn_ = false;
+    std::atomic<bool> senderWakePosted_{false};
+    std::atomic<bool> aroundWakePosted_{false};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     FrameReceiver receiver_;
     FrameProcessor processor_;

@@ -234,7 +234,9 @@ TEST(ControllerExchange, RestoringTwiceLeavesOneInstanceOfEachTask) {
     EXPECT_EQ(rig.scheduler.Waiting(), kTasksOfARunningLink);
     EXPECT_TRUE(AllTasksActive(rig));
     rig.Run(1'000);
-    EXPECT_EQ(rig.scheduler.Waiting(), kTasksOfARunningLink);
+    // An idle link: the sender's and the dial-around turns rest, only the next wake-up waits.
+    EXPECT_EQ(rig.scheduler.Waiting(), 1u);
+    EXPECT_TRUE(AllTasksActive(rig));
     EXPECT_TRUE(rig.exchange.Running());
 
     // After a stop in which every task ran down, restoring starts each one again.
@@ -320,7 +322,8 @@ TEST(ControllerExchange, RearmThatKeepsFailingRaisesTheTasksErrorText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExchangeRig rig;
-        rig.StartLink();  // now at 20; the sender runs at 32
+        rig.lcdWantsTurns = true;  // the sender's turn has work and re-arms
+        rig.StartLink();           // now at 20; the sender runs at 32
         if (c.queueFrame) {
             rig.exchange.QueueFrame(kSwitchOffLine2);
         }
@@ -359,6 +362,43 @@ TEST(ControllerExchange, StoppedTimersRunDownAndRestartBringsThemBack) {
     rig.exchange.SetApplicationRunning(false);
     rig.Run(200);
     EXPECT_EQ(rig.scheduler.Waiting(), 0u);
+}
+
+// The 32 ms sender turn and the 100 ms dial-around tick rest while they have nothing to do, and
+// come back on their old grid: a frame queued between turns goes out at the next turn.
+TEST(ControllerExchange, IdleTurnsRestAndComeBackOnTheirGrid) {
+    ExchangeRig rig;
+    rig.port.autoAck = true;
+    rig.StartLink();  // the turns were armed at 0: the sender's grid is 32 k, the tick's 100 k
+    rig.Run(10'000 - 20);
+    EXPECT_LT(rig.lcdTurns, 40) << "the sender turn ran while idle";  // 312 turns if it did not
+    EXPECT_GE(rig.port.SentWithCode(kKeepAlive).size(), 3u);          // keep-alives still go
+
+    rig.port.sent.clear();
+    rig.Run(7);  // 10'007: between turns
+    rig.exchange.QueueFrame(kSwitchOffLine2);
+    rig.Run(100);
+    ASSERT_EQ(rig.port.sent.size(), 1u);
+    const int64_t firstByteMs = rig.port.sent[0].atMs - int64_t(kSwitchOffLine2.Size()) + 1;
+    EXPECT_EQ(firstByteMs, 10'016);  // 313 * 32
+
+    EXPECT_TRUE(rig.booths.events.empty());
+    rig.aroundPanel = 3;
+    rig.aroundRunning = true;
+    rig.Run(43);  // 10'150
+    EXPECT_TRUE(rig.booths.events.empty()) << "the tick ran without a run";
+    rig.exchange.AroundRunStarted();
+    const auto tenthTicks = [&] {
+        return std::count_if(rig.booths.events.begin(), rig.booths.events.end(), [](auto& e) {
+            return std::get<0>(e) == 3 && std::get<1>(e) == BoothEvent::kTenthTick;
+        });
+    };
+    rig.Run(49);  // 10'199
+    EXPECT_EQ(tenthTicks(), 0);
+    rig.Run(1);
+    EXPECT_EQ(tenthTicks(), 1);  // at 10'200, on the grid of 100
+    rig.Run(200);
+    EXPECT_EQ(tenthTicks(), 3);
 }
 
 }  // namespace

@@ -29,8 +29,16 @@ struct ExchangeRig {
     RecordingOperatorLog log;
     ScriptedPrompt prompt{PromptAnswer::Ok};
     ExchangeDebugView debug;
-    ControllerExchange exchange{
-        {scheduler, port, booths, status, log, prompt, debug, nullptr, nullptr, nullptr}};
+    int aroundPanel = -1;  // the dial-around booth and whether its run is on
+    bool aroundRunning = false;
+    int lcdTurns = 0;  // the LCD line's turns after the sender's, and whether it wants more
+    bool lcdWantsTurns = false;
+    ControllerExchange exchange{{scheduler, port, booths, status, log, prompt, debug,
+                                 [this] { return aroundPanel; }, [this] { return aroundRunning; },
+                                 [this] {
+                                     ++lcdTurns;
+                                     return lcdWantsTurns;
+                                 }}};
 
     // Opens the line, requests the start and lets the start frame be acknowledged.
     void StartLink() {

@@ -34,5 +34,40 @@ TEST(PeriodicTask, AfterAStallMissedPeriodsAreSkippedOrCaughtUp) {
     EXPECT_EQ(RunsOverTenSecondsWithAFiveSecondStall(true), 10);
 }
 
+// A task with nothing to do rests (arms nothing) and, woken, runs at the next deadline of its
+// old grid; the deadline of the waking millisecond counts as passed.
+TEST(PeriodicTask, ARestingTaskWakesOnItsGrid) {
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    RecordingProgramStatus status;
+    int pending = 0;
+    std::vector<int64_t> runs;
+    PeriodicTask task(
+        scheduler, 32, "error",
+        [&] {
+            runs.push_back(scheduler.NowMs());
+            pending = 0;
+        },
+        [] { return true; }, status);
+    task.SetIdleWhen([&] { return pending == 0; });
+    ASSERT_TRUE(task.Start());
+    scheduler.RunFor(100);
+    EXPECT_TRUE(task.Resting());
+    EXPECT_TRUE(task.Active());
+    EXPECT_EQ(scheduler.Waiting(), 0u);
+
+    pending = 1;
+    task.Resume();
+    task.Resume();         // a second wake-up arms nothing more
+    scheduler.RunFor(60);  // 160, itself a deadline of the grid
+    pending = 1;
+    task.Resume();
+    scheduler.RunFor(100);
+    EXPECT_EQ(runs, (std::vector<int64_t>{32, 128, 192}));
+
+    task.Kill();
+    EXPECT_FALSE(task.Active());
+}
+
 }  // namespace
 }  // namespace miradel
