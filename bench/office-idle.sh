@@ -1,0 +1,52 @@
+#!/bin/bash
+# The headless office's own CPU while it idles (logged in, the link up, no booth on), beside a
+# bare C loop that sleeps 1 ms at a time, measured the same way in the same run.
+#
+#   bench/office-idle.sh [seconds]        (default 60; needs build/bin and a C compiler)
+set -euo pipefail
+secs=${1:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$root/build/bin
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+
+printf '#include <time.h>\nint main(void){struct timespec t={0,1000000};for(;;)nanosleep(&t,0);}\n' \
+    > "$work/loop.c"
+cc -O2 -o "$work/loop" "$work/loop.c"
+
+# A folder with the demonstration office's files (its scripted demo runs once and exits).
+"$bin/miradel" --demo --workdir "$work/office" > "$work/demo.log" 2>&1 </dev/null
+"$bin/miradel-kabsim" --pty --stay > "$work/kabsim.out" 2>&1 &
+until grep -q '^PTY ' "$work/kabsim.out"; do sleep 0.1; done
+pty=$(awk '/^PTY /{print $2}' "$work/kabsim.out")
+mkfifo "$work/in"
+(echo "login qzr40316258"; sleep $((secs + 30))) > "$work/in" &
+"$bin/miradel" --headless --workdir "$work/office" --device "$pty" < "$work/in" > "$work/office.out" 2>&1 &
+office=$!
+until grep -q 'Норма' "$work/office.out"; do sleep 0.1; done
+sleep 2
+
+python3 - "$office" "$secs" "$work/loop" <<'PY'
+import os, subprocess, sys, time
+pid, secs, loop = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+def cpu(p):  # nanoseconds on the CPU, all threads
+    return sum(int(open(f"/proc/{p}/task/{t}/schedstat").read().split()[0])
+               for t in os.listdir(f"/proc/{p}/task")) / 1e9
+def switches(p):
+    n = 0
+    for t in os.listdir(f"/proc/{p}/task"):
+        for line in open(f"/proc/{p}/task/{t}/status"):
+            if line.startswith(("voluntary_ctxt", "nonvoluntary_ctxt")):
+                n += int(line.split()[1])
+    return n
+bare = subprocess.Popen([loop])
+c0, s0, t0 = cpu(pid), switches(pid), time.time()
+time.sleep(secs)
+c1, s1, t1 = cpu(pid), switches(pid), time.time()
+b = cpu(bare.pid)
+bare.kill()
+span = t1 - t0
+print(f"office idle {span:.0f} s: {c1 - c0:.3f} s CPU ({100 * (c1 - c0) / span:.4f} % of a core), "
+      f"{(s1 - s0) / span:.1f} wake-ups/s; 1 ms sleep loop {100 * b / span:.3f} %; "
+      f"ratio {(c1 - c0) / b:.4f}")
+PY
