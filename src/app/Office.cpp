@@ -129,9 +129,10 @@ std::optional<LoadError> Office::Start() {
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
 
     const PrinterConfigLoad printerLoad = LoadPrinterConfig(workDir_);
+    // Every problem names printer.cfg itself.
     for (const std::string& p : printerLoad.problems) {
         if (host_.note) {
-            host_.note("printer.cfg: " + p);
+            host_.note(p);
         }
     }
     c.printer = std::make_unique<PrintJobQueue>(

@@ -55,7 +55,7 @@ class RecordingPrinter final : public CollectionPrinter {
     bool PrintOnReceiptPrinter(const std::vector<std::string>& lines, std::string& error) override {
         receiptJobs.push_back(lines);
         if (!works) {
-            error = "Printer lp0 is out of paper";
+            error = "В принтере на /dev/usb/lp0 нет бумаги";
         }
         return works;
     }
@@ -258,9 +258,10 @@ TEST_F(KassaWindow, AFailedPrintoutStopsAnOperatorButNotAnAdministratorAndBothSe
     ASSERT_TRUE(outcome.message.has_value());
     EXPECT_EQ(outcome.message->text, "Инкассация не произведена!!! Проверьте печать!");
     EXPECT_EQ(outcome.message->caption, "Ошибка печати инкассации");
-    EXPECT_EQ(outcome.printError, "Printer lp0 is out of paper");
-    EXPECT_EQ(CollectionNotice(outcome)->text,
-              "Инкассация не произведена!!! Проверьте печать!\nPrinter lp0 is out of paper");
+    EXPECT_EQ(outcome.printError, "В принтере на /dev/usb/lp0 нет бумаги");
+    EXPECT_EQ(
+        CollectionNotice(outcome)->text,
+        "Инкассация не произведена!!! Проверьте печать!\nВ принтере на /dev/usb/lp0 нет бумаги");
     EXPECT_FALSE(outcome.windowCloses);
     EXPECT_TRUE(model->IsOpen());
     EXPECT_EQ(Counters(kassa)[3], 4550);
@@ -270,9 +271,9 @@ TEST_F(KassaWindow, AFailedPrintoutStopsAnOperatorButNotAnAdministratorAndBothSe
     outcome = Collect("10", DeskState{true, false});
     EXPECT_EQ(outcome.kind, CollectionOutcome::kBooked);
     EXPECT_FALSE(outcome.message.has_value());
-    EXPECT_EQ(outcome.printError, "Printer lp0 is out of paper");
+    EXPECT_EQ(outcome.printError, "В принтере на /dev/usb/lp0 нет бумаги");
     EXPECT_EQ(CollectionNotice(outcome)->text,
-              "Инкассация проведена, но не напечатана: Printer lp0 is out of paper");
+              "Инкассация проведена, но не напечатана: В принтере на /dev/usb/lp0 нет бумаги");
     EXPECT_EQ(Counters(kassa)[6], 1000);
     EXPECT_EQ(model->Result(), kKassaCollected);
 

@@ -236,6 +236,17 @@ TEST(OfficeStart, MissingControllerPortLeavesTheOfficeInPhaseOne) {
     EXPECT_NE(rig.status.LastText(), "Состояние программы - Норма");
 }
 
+// A printer.cfg line not understood is only a note for the operator, naming the file once.
+TEST(OfficeStart, PrinterCfgProblemsAreNotesNamingTheFile) {
+    OfficeRig rig;
+    std::ofstream(rig.dir / "printer.cfg", std::ios::binary | std::ios::trunc)
+        << "backend = spool\ntarget = spool\ncolour = red\n";
+    rig.StartAndRun();
+    EXPECT_EQ(rig.office->Phase(), kPhaseRunning);
+    EXPECT_EQ(rig.notes,
+              std::vector<std::string>{"printer.cfg, строка 3: неизвестный ключ \"colour\""});
+}
+
 TEST(OfficeStart, RefusedPriorityIsOnlyAWarning) {
     OfficeRig rig;
     rig.StartAndRun();

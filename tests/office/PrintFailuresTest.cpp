@@ -89,7 +89,8 @@ struct BrokenPrinter {
 
 const BrokenPrinter kBrokenPrinters[] = {
     {"spool folder with a file in its place", "backend = spool\ntarget = receipts\n",
-     "cannot be created", [](const fs::path& dir) { WriteFile(dir / "receipts", "x"); },
+     "Не удается создать папку очереди",
+     [](const fs::path& dir) { WriteFile(dir / "receipts", "x"); },
      [](const fs::path& dir) { fs::remove(dir / "receipts"); },
      [](const fs::path& dir) {
          std::vector<fs::path> jobs;
@@ -103,7 +104,7 @@ const BrokenPrinter kBrokenPrinters[] = {
          }
          return text;
      }},
-    {"device that is unplugged", "backend = device\ntarget = lp0\n", "does not exist",
+    {"device that is unplugged", "backend = device\ntarget = lp0\n", "Нет устройства принтера",
      [](const fs::path&) {}, [](const fs::path& dir) { WriteFile(dir / "lp0", ""); },
      [](const fs::path& dir) { return FileText(dir / "lp0"); }},
 };

@@ -85,7 +85,7 @@ TEST(SpoolFolder, AFolderThatCannotBeWrittenFailsTheJobWithItsName) {
         EXPECT_THAT(outcome.error, HasSubstr(folder.string()));
     }
     SpoolFolderBackend none{std::filesystem::path()};
-    EXPECT_EQ(RunPrintJob(none, JobOf({"x"})).error, "No spool folder is set in printer.cfg");
+    EXPECT_EQ(RunPrintJob(none, JobOf({"x"})).error, "В printer.cfg не указана папка очереди");
 }
 
 TEST(DeviceFile, ARegularFileReceivesTheJobsOneAfterTheOther) {
@@ -103,11 +103,13 @@ TEST(DeviceFile, AMissingDeviceIsReportedAndNotCreated) {
     DeviceFileBackend device(dir / "usb" / "lp0", 1000);
     const PrintOutcome outcome = RunPrintJob(device, JobOf({"A"}));
     EXPECT_FALSE(outcome.ok);
-    EXPECT_THAT(outcome.error, HasSubstr("does not exist"));
+    EXPECT_EQ(outcome.error, "Нет устройства принтера " + (dir / "usb" / "lp0").string() +
+                                 " (принтер выключен или не подключен?)");
     EXPECT_FALSE(std::filesystem::exists(dir / "usb" / "lp0"));
 
     DeviceFileBackend none{std::filesystem::path(), 1000};
-    EXPECT_EQ(RunPrintJob(none, JobOf({"A"})).error, "No printer device is set in printer.cfg");
+    EXPECT_EQ(RunPrintJob(none, JobOf({"A"})).error,
+              "В printer.cfg не указано устройство принтера");
 }
 
 class Fifo : public ::testing::Test {
@@ -129,7 +131,7 @@ TEST_F(Fifo, NoReaderMeansNoPrinter) {
     DeviceFileBackend device(path, 1000);
     const PrintOutcome outcome = RunPrintJob(device, JobOf({"A"}));
     EXPECT_FALSE(outcome.ok);
-    EXPECT_THAT(outcome.error, HasSubstr("Nothing reads from"));
+    EXPECT_EQ(outcome.error, "Из " + path.string() + " никто не читает");
 }
 
 TEST_F(Fifo, AReaderGetsTheBytes) {
@@ -149,7 +151,8 @@ TEST_F(Fifo, APrinterThatStopsTakingDataEndsTheJobInsteadOfHanging) {
     DeviceFileBackend device(path, 200);
     const PrintOutcome outcome = RunPrintJob(device, JobOf({std::string(1 << 20, 'x')}));
     EXPECT_FALSE(outcome.ok);
-    EXPECT_THAT(outcome.error, HasSubstr("takes no data"));
+    EXPECT_EQ(outcome.error,
+              "Принтер на " + path.string() + " не принимает данные (не готов или нет бумаги?)");
     EXPECT_FALSE(device.JobOpen());
 }
 
@@ -161,7 +164,7 @@ TEST_F(Fifo, AReaderThatGoesAwayIsAnErrorNotASignal) {
     ::close(reader);
     reader = -1;
     const WriteOutcome outcome = device.WriteBytes("lost");
-    EXPECT_THAT(outcome.error, HasSubstr("any more"));
+    EXPECT_EQ(outcome.error, "Из " + path.string() + " больше никто не читает");
     EXPECT_TRUE(device.EndJob().Ok());
 }
 
@@ -202,7 +205,9 @@ TEST(Cups, AServerThatIsNotThereFailsTheJobAtOnce) {
             CupsBackend cups({queue, server, 2000});
             const PrintOutcome outcome = RunPrintJob(cups, JobOf({"A"}));
             EXPECT_FALSE(outcome.ok);
-            EXPECT_THAT(outcome.error, HasSubstr("cannot be reached")) << server;
+            const std::string host = server == socketPath ? socketPath : "127.0.0.1";
+            EXPECT_EQ(outcome.error,
+                      "Нет связи с сервером CUPS " + host + " (служба CUPS запущена?)");
             EXPECT_FALSE(cups.JobOpen());
         }
     }
@@ -213,9 +218,10 @@ TEST(Cups, AServerThatNeverAnswersEndsInAnErrorNotAHang) {
     CupsBackend cups({"", "127.0.0.1:" + std::to_string(silent.Port()), 1000});
     const PrintOutcome outcome = RunPrintJob(cups, JobOf({"A"}));
     EXPECT_FALSE(outcome.ok);
-    EXPECT_THAT(outcome.error, HasSubstr("does not answer"));
+    EXPECT_THAT(outcome.error, HasSubstr("Сервер CUPS 127.0.0.1 не отвечает"));
     CupsBackend named({"Receipts", "127.0.0.1:" + std::to_string(silent.Port()), 1000});
-    EXPECT_THAT(RunPrintJob(named, JobOf({"A"})).error, HasSubstr("does not answer"));
+    EXPECT_THAT(RunPrintJob(named, JobOf({"A"})).error,
+                HasSubstr("Сервер CUPS 127.0.0.1 не отвечает"));
 }
 
 TEST(Cups, ANamedQueueIsTheCurrentPrinterWithoutAskingTheServer) {

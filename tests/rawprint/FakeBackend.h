@@ -29,6 +29,9 @@ class FakeBackend final : public RawPrinterBackend {
             }
             return {0, "paper jam"};
         }
+        if (writeCalls == shortWrite && !data.empty()) {
+            data.remove_suffix(1);  // taken without complaint, but not all of it
+        }
         bytes.append(data);
         return {data.size(), ""};
     }
@@ -45,7 +48,8 @@ class FakeBackend final : public RawPrinterBackend {
     std::string lookupError;
     std::string startError;
     std::string endError;
-    int failWrite = 0;  // 1-based number of the write call that fails; 0 none
+    int failWrite = 0;   // 1-based number of the write call that fails; 0 none
+    int shortWrite = 0;  // 1-based number of the write call that drops its last byte; 0 none
     bool dropJobOnFailure = false;
 
     std::vector<std::string> events;

@@ -65,7 +65,7 @@ TEST(PrintJobQueue, AFailedJobReportsItsErrorAndTheNextJobStillPrints) {
     EXPECT_NE(failures[0].second.find("blocker"), std::string::npos);
 
     PrintJobQueue none(nullptr);
-    EXPECT_EQ(none.Submit(JobOf("x")).get().error, "No receipt printer is set up");
+    EXPECT_EQ(none.Submit(JobOf("x")).get().error, "Принтер для чеков не настроен");
 }
 
 // Whatever kind of printer fails, the handler gets the whole job and the printer's message.
@@ -79,10 +79,10 @@ TEST(PrintJobQueue, EveryKindOfFailingPrinterHandsTheJobAndItsMessageToTheHandle
     } cases[] = {
         {"spool folder that cannot be created",
          [&] { return std::make_unique<SpoolFolderBackend>(dir / "plain-file"); },
-         "cannot be created"},
+         "Не удается создать папку очереди"},
         {"device file that cannot be opened",
          [&] { return std::make_unique<DeviceFileBackend>(dir / "usb" / "lp0", 1000); },
-         "does not exist"},
+         "Нет устройства принтера"},
         {"printer that fails in the middle of the job",
          [] {
              auto fake = std::make_unique<testing::FakeBackend>();

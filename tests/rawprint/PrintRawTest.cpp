@@ -70,10 +70,10 @@ TEST(TPrintRaw, LinesEndInLineFeedCarriageReturnZeroAndPagesInFormFeedZero) {
 
 TEST(TPrintRaw, SystemErrorsAndALostPrinterAreThrown) {
     FakeBackend backend;
-    backend.startError = "Printer Receipts is offline";
+    backend.startError = "Принтер Receipts отключен";
     TPrintRaw raw(backend);
     raw.SetPrinterName("Receipts");
-    EXPECT_EQ(Thrown([&] { raw.BeginDoc(); }), "Printer Receipts is offline");
+    EXPECT_EQ(Thrown([&] { raw.BeginDoc(); }), "Принтер Receipts отключен");
     EXPECT_FALSE(raw.Printing());
 
     backend.startError.clear();
@@ -141,6 +141,31 @@ TEST(RunPrintJob, ALineWhoseEndIsLostCountsAsFailed) {
     EXPECT_EQ(outcome.linesPrinted, 0u);
 }
 
+// A printer that silently takes less than it is given fails the job with a text of its own.
+TEST(RunPrintJob, BytesThePrinterDidNotTakeFailTheJob) {
+    struct Case {
+        const char* what;
+        int shortWrite;
+        bool formFeed;
+        std::size_t linesPrinted;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"the text of the second line", 3, false, 1, "Принтер принял строку не полностью"},
+             {"the end of the first line", 2, false, 0, "Принтер принял строку не полностью"},
+             {"the form feed", 5, true, 2, "Принтер не принял перевод страницы"},
+         }) {
+        SCOPED_TRACE(c.what);
+        FakeBackend backend;
+        backend.shortWrite = c.shortWrite;
+        const PrintOutcome outcome = RunPrintJob(backend, JobOf({"one", "two"}, c.formFeed));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.linesPrinted, c.linesPrinted);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(backend.events.back(), "end");
+    }
+}
+
 TEST(RunPrintJob, APrinterThatCannotBeginPrintsNothing) {
     struct Case {
         std::string name, lookupError, startError, expected;
@@ -148,9 +173,9 @@ TEST(RunPrintJob, APrinterThatCannotBeginPrintsNothing) {
     for (const Case& c : std::vector<Case>{
              {"", "", "", "Can't perform BeginDoc. Reason: No Printer name specified!"},
              {std::string(40, 'p'), "", "", "Printer name is too long! Max length: 32"},
-             {"Fake", "CUPS server /x cannot be reached: No such file or directory", "",
-              "CUPS server /x cannot be reached: No such file or directory"},
-             {"Fake", "", "Printer Fake is out of paper", "Printer Fake is out of paper"},
+             {"Fake", "Нет связи с сервером CUPS /x (служба CUPS запущена?)", "",
+              "Нет связи с сервером CUPS /x (служба CUPS запущена?)"},
+             {"Fake", "", "В принтере Fake нет бумаги", "В принтере Fake нет бумаги"},
          }) {
         FakeBackend backend;
         backend.name = c.name;
@@ -166,11 +191,11 @@ TEST(RunPrintJob, APrinterThatCannotBeginPrintsNothing) {
 
 TEST(RunPrintJob, AnEndThatFailsIsAFailedJob) {
     FakeBackend backend;
-    backend.endError = "CUPS did not take the job for Fake: gone";
+    backend.endError = "CUPS не принял задание для Fake: gone";
     const PrintOutcome outcome = RunPrintJob(backend, JobOf({"one"}));
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.linesPrinted, 1u);
-    EXPECT_EQ(outcome.error, "CUPS did not take the job for Fake: gone");
+    EXPECT_EQ(outcome.error, "CUPS не принял задание для Fake: gone");
 }
 
 TEST(RawPrintJob, PrintsNothingBeforeBeginOrAfterEnd) {

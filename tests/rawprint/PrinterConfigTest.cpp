@@ -44,17 +44,23 @@ TEST(PrinterConfig, LinesNotUnderstoodAreReportedAndChangeNothing) {
     };
     for (const Case& c : std::vector<Case>{
              {"backend = laser",
-              "printer.cfg line 1: unknown backend \"laser\" (cups, device or spool)"},
+              "printer.cfg, строка 1: неизвестное значение backend \"laser\" (допустимы cups, "
+              "device, spool)"},
              {"\nencoding = koi8",
-              "printer.cfg line 2: unknown encoding \"koi8\" (cp1251 or cp866)"},
-             {"timeout = 0", "printer.cfg line 1: timeout must be whole seconds from 1 to 120"},
-             {"timeout = 5s", "printer.cfg line 1: timeout must be whole seconds from 1 to 120"},
+              "printer.cfg, строка 2: неизвестное значение encoding \"koi8\" (допустимы cp1251, "
+              "cp866)"},
+             {"timeout = 0",
+              "printer.cfg, строка 1: timeout должен быть целым числом секунд от 1 до 120"},
+             {"timeout = 5s",
+              "printer.cfg, строка 1: timeout должен быть целым числом секунд от 1 до 120"},
              {"timeout = 99999999999999",
-              "printer.cfg line 1: timeout must be whole seconds from 1 to 120"},
-             {"colour = red", "printer.cfg line 1: unknown key \"colour\""},
-             {"just words", "printer.cfg line 1: expected key = value"},
-             {"backend = spool", "printer.cfg: backend spool needs a target folder"},
-             {"backend = device", "printer.cfg: backend device needs a target device file"},
+              "printer.cfg, строка 1: timeout должен быть целым числом секунд от 1 до 120"},
+             {"colour = red", "printer.cfg, строка 1: неизвестный ключ \"colour\""},
+             {"just words", "printer.cfg, строка 1: ожидается строка вида ключ = значение"},
+             {"backend = spool",
+              "printer.cfg: при backend = spool в target нужно указать папку очереди"},
+             {"backend = device",
+              "printer.cfg: при backend = device в target нужно указать файл устройства"},
          }) {
         const PrinterConfigLoad load = ParsePrinterConfig(c.text);
         ASSERT_EQ(load.problems.size(), 1u) << c.text;

@@ -28,13 +28,13 @@ int GiveUp(http_t*, void* session) {
 
 std::string LastCupsError() {
     const char* text = cupsLastErrorString();
-    return text && *text ? text : "no answer";
+    return text && *text ? text : "нет ответа";
 }
 
 // What to tell about a request that failed: a server that stopped answering says so, as
 // libcups then reports whatever status it was left with.
 std::string Why(bool timedOut, const std::string& host) {
-    return timedOut ? fmt::format("CUPS server {} does not answer", host) : LastCupsError();
+    return timedOut ? fmt::format("Сервер CUPS {} не отвечает", host) : LastCupsError();
 }
 
 // "host", "host:631" or a socket path, as host and port for httpConnect2.
@@ -74,16 +74,16 @@ std::string Unusable(const cups_dest_t& dest) {
     const char* accepting =
         cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
     if (accepting && std::strcmp(accepting, "false") == 0) {
-        return fmt::format("Printer {} does not accept jobs", dest.name);
+        return fmt::format("Принтер {} не принимает задания", dest.name);
     }
     if (Contains(reasons, "media-empty") || Contains(reasons, "media-needed")) {
-        return fmt::format("Printer {} is out of paper", dest.name);
+        return fmt::format("В принтере {} нет бумаги", dest.name);
     }
     if (Contains(reasons, "offline")) {
-        return fmt::format("Printer {} is offline", dest.name);
+        return fmt::format("Принтер {} отключен", dest.name);
     }
     if (state && std::strcmp(state, "5") == 0) {
-        return fmt::format("Printer {} is stopped", dest.name);
+        return fmt::format("Принтер {} остановлен", dest.name);
     }
     return {};
 }
@@ -115,8 +115,7 @@ bool CupsBackend::Connect(std::string& error) {
     http_t* http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 settings_.timeoutMs, &cancel);
     if (!http) {
-        error =
-            fmt::format("CUPS server {} cannot be reached (is the CUPS service running?)", host);
+        error = fmt::format("Нет связи с сервером CUPS {} (служба CUPS запущена?)", host);
         return false;
     }
     session_->host = host;
@@ -146,7 +145,7 @@ PrinterLookup CupsBackend::CurrentPrinter() {
         // No default destination: the job reports that no printer name is given.
         if (session_->timedOut || (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND &&
                                    cupsLastError() > IPP_STATUS_OK_CONFLICTING)) {
-            lookup.error = fmt::format("CUPS default printer cannot be looked up: {}",
+            lookup.error = fmt::format("Не удается узнать принтер CUPS по умолчанию: {}",
                                        Why(session_->timedOut, session_->host));
             Disconnect();
         }
@@ -168,7 +167,7 @@ BackendStatus CupsBackend::StartJob(const std::string& printerName, const std::s
     http_t* http = session_->http;
     cups_dest_t* dest = cupsGetNamedDest(http, printerName.c_str(), nullptr);
     if (!dest) {
-        status.error = fmt::format("Printer {} is not known to CUPS: {}", printerName,
+        status.error = fmt::format("Принтер {} не найден в CUPS: {}", printerName,
                                    Why(session_->timedOut, session_->host));
         Disconnect();
         return status;
@@ -181,7 +180,7 @@ BackendStatus CupsBackend::StartJob(const std::string& printerName, const std::s
     }
     const int jobId = cupsCreateJob(http, printerName.c_str(), title.c_str(), 0, nullptr);
     if (jobId == 0) {
-        status.error = fmt::format("Printer {} refused the job: {}", printerName,
+        status.error = fmt::format("Принтер {} не принял задание: {}", printerName,
                                    Why(session_->timedOut, session_->host));
         Disconnect();
         return status;
@@ -190,7 +189,7 @@ BackendStatus CupsBackend::StartJob(const std::string& printerName, const std::s
     session_->jobId = jobId;
     if (cupsStartDocument(http, printerName.c_str(), jobId, title.c_str(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE) {
-        status.error = fmt::format("Printer {} refused the document: {}", printerName,
+        status.error = fmt::format("Принтер {} не принял документ: {}", printerName,
                                    Why(session_->timedOut, session_->host));
         cupsCancelJob2(http, printerName.c_str(), jobId, 0);
         session_->jobId = 0;
@@ -204,11 +203,11 @@ BackendStatus CupsBackend::StartJob(const std::string& printerName, const std::s
 WriteOutcome CupsBackend::WriteBytes(std::string_view bytes) {
     WriteOutcome outcome;
     if (!session_->documentOpen) {
-        outcome.error = "No CUPS job is open";
+        outcome.error = "Задание CUPS не открыто";
         return outcome;
     }
     if (cupsWriteRequestData(session_->http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-        outcome.error = fmt::format("CUPS stopped taking the job for {}: {}", session_->printer,
+        outcome.error = fmt::format("CUPS перестал принимать задание для {}: {}", session_->printer,
                                     Why(session_->timedOut, session_->host));
         return outcome;
     }
@@ -225,7 +224,7 @@ BackendStatus CupsBackend::EndJob() {
         session_->documentOpen = false;
         const ipp_status_t result = cupsFinishDocument(session_->http, session_->printer.c_str());
         if (result > IPP_STATUS_OK_CONFLICTING) {
-            status.error = fmt::format("CUPS did not take the job for {}: {}", session_->printer,
+            status.error = fmt::format("CUPS не принял задание для {}: {}", session_->printer,
                                        Why(session_->timedOut, session_->host));
         }
     }

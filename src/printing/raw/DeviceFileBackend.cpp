@@ -65,19 +65,21 @@ std::string OpenError(const std::filesystem::path& device, int error, bool fifo)
     const std::string path = device.string();
     switch (error) {
         case ENOENT:
-            return fmt::format("Printer device {} does not exist (printer unplugged or off?)",
+            return fmt::format("Нет устройства принтера {} (принтер выключен или не подключен?)",
                                path);
         case ENXIO:
         case ENODEV:
-            return fifo ? fmt::format("Nothing reads from {}", path)
-                        : fmt::format("No printer answers on {} (printer unplugged or off?)", path);
+            return fifo ? fmt::format("Из {} никто не читает", path)
+                        : fmt::format(
+                              "Принтер на {} не отвечает (принтер выключен или не подключен?)",
+                              path);
         case EACCES:
         case EPERM:
-            return fmt::format("No permission to write to {} (is the user in group lp?)", path);
+            return fmt::format("Нет прав на запись в {} (пользователь не в группе lp?)", path);
         case EBUSY:
-            return fmt::format("Printer device {} is busy", path);
+            return fmt::format("Устройство принтера {} занято", path);
         default:
-            return fmt::format("Printer device {} cannot be opened: {}", path,
+            return fmt::format("Ошибка открытия устройства принтера {}: {}", path,
                                std::strerror(error));
     }
 }
@@ -93,7 +95,7 @@ DeviceFileBackend::~DeviceFileBackend() {
 
 PrinterLookup DeviceFileBackend::CurrentPrinter() {
     if (device_.empty()) {
-        return {"", "No printer device is set in printer.cfg"};
+        return {"", "В printer.cfg не указано устройство принтера"};
     }
     // The device's own name ("lp0") names the printer; the path is what gets opened.
     std::string name = device_.filename().string();
@@ -108,7 +110,7 @@ BackendStatus DeviceFileBackend::StartJob(const std::string&, const std::string&
     struct stat st {};
     const bool known = ::stat(device_.c_str(), &st) == 0;
     if (known && S_ISDIR(st.st_mode)) {
-        return {fmt::format("Printer device {} is a folder", device_.string())};
+        return {fmt::format("Вместо устройства принтера указана папка {}", device_.string())};
     }
     const bool fifo = known && S_ISFIFO(st.st_mode);
     // No O_CREAT: an unplugged USB printer must not turn into a file under /dev.
@@ -122,11 +124,11 @@ BackendStatus DeviceFileBackend::StartJob(const std::string&, const std::string&
         if (::ioctl(fd, LPGETSTATUS, &status) == 0) {
             if (status & LP_POUTPA) {
                 ::close(fd);
-                return {fmt::format("Printer on {} is out of paper", device_.string())};
+                return {fmt::format("В принтере на {} нет бумаги", device_.string())};
             }
             if (!(status & LP_PSELECD)) {
                 ::close(fd);
-                return {fmt::format("Printer on {} is offline", device_.string())};
+                return {fmt::format("Принтер на {} не готов к печати", device_.string())};
             }
         }
     }
@@ -137,7 +139,7 @@ BackendStatus DeviceFileBackend::StartJob(const std::string&, const std::string&
 WriteOutcome DeviceFileBackend::WriteBytes(std::string_view bytes) {
     WriteOutcome outcome;
     if (fd_ < 0) {
-        outcome.error = fmt::format("Printer device {} is not open", device_.string());
+        outcome.error = fmt::format("Устройство принтера {} не открыто", device_.string());
         return outcome;
     }
     SigpipeGuard guard;
@@ -165,16 +167,17 @@ WriteOutcome DeviceFileBackend::WriteBytes(std::string_view bytes) {
                 continue;
             }
             if (ready > 0) {
-                outcome.error = fmt::format("Printer on {} went away", device_.string());
+                outcome.error = fmt::format("Принтер на {} отключился", device_.string());
             } else {
-                outcome.error = fmt::format(
-                    "Printer on {} takes no data (offline or out of paper?)", device_.string());
+                outcome.error =
+                    fmt::format("Принтер на {} не принимает данные (не готов или нет бумаги?)",
+                                device_.string());
             }
         } else if (error == EPIPE) {
-            outcome.error = fmt::format("Nothing reads from {} any more", device_.string());
+            outcome.error = fmt::format("Из {} больше никто не читает", device_.string());
         } else {
-            outcome.error = fmt::format("Printer device {} cannot be written: {}", device_.string(),
-                                        std::strerror(error));
+            outcome.error = fmt::format("Ошибка записи в устройство принтера {}: {}",
+                                        device_.string(), std::strerror(error));
         }
         Release();  // a printer that failed is let go at once
         return outcome;
@@ -190,7 +193,7 @@ BackendStatus DeviceFileBackend::EndJob() {
     const int error = errno;
     fd_ = -1;
     if (rc != 0 && error != EINTR) {
-        return {fmt::format("Printer device {} cannot be closed: {}", device_.string(),
+        return {fmt::format("Ошибка закрытия устройства принтера {}: {}", device_.string(),
                             std::strerror(error))};
     }
     return {};

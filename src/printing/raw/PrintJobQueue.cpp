@@ -55,7 +55,7 @@ void PrintJobQueue::Run() {
             if (backend_) {
                 outcome = RunPrintJob(*backend_, entry.job);
             } else {
-                outcome.error = "No receipt printer is set up";
+                outcome.error = "Принтер для чеков не настроен";
             }
         } catch (const std::exception& e) {
             outcome.ok = false;

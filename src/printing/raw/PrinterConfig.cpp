@@ -54,11 +54,11 @@ PrinterConfigLoad ParsePrinterConfig(const std::string& text) {
             continue;
         }
         const auto problem = [&](std::string what) {
-            load.problems.push_back(fmt::format("printer.cfg line {}: {}", lineNo, what));
+            load.problems.push_back(fmt::format("printer.cfg, строка {}: {}", lineNo, what));
         };
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            problem("expected key = value");
+            problem("ожидается строка вида ключ = значение");
             continue;
         }
         const std::string key = Lower(Trim(line.substr(0, eq)));
@@ -72,7 +72,8 @@ PrinterConfigLoad ParsePrinterConfig(const std::string& text) {
             } else if (v == "spool") {
                 c.kind = PrinterKind::kSpool;
             } else {
-                problem(fmt::format("unknown backend \"{}\" (cups, device or spool)", value));
+                problem(fmt::format(
+                    "неизвестное значение backend \"{}\" (допустимы cups, device, spool)", value));
             }
         } else if (key == "target") {
             c.target = value;
@@ -85,7 +86,8 @@ PrinterConfigLoad ParsePrinterConfig(const std::string& text) {
             } else if (v == "cp866") {
                 c.encoding = PrinterEncoding::kCp866;
             } else {
-                problem(fmt::format("unknown encoding \"{}\" (cp1251 or cp866)", value));
+                problem(fmt::format(
+                    "неизвестное значение encoding \"{}\" (допустимы cp1251, cp866)", value));
             }
         } else if (key == "timeout") {
             int seconds = 0;
@@ -93,19 +95,20 @@ PrinterConfigLoad ParsePrinterConfig(const std::string& text) {
                 std::from_chars(value.data(), value.data() + value.size(), seconds);
             if (ec != std::errc() || ptr != value.data() + value.size() ||
                 seconds < kMinPrinterTimeout || seconds > kMaxPrinterTimeout) {
-                problem(fmt::format("timeout must be whole seconds from {} to {}",
+                problem(fmt::format("timeout должен быть целым числом секунд от {} до {}",
                                     kMinPrinterTimeout, kMaxPrinterTimeout));
             } else {
                 c.timeoutSeconds = seconds;
             }
         } else {
-            problem(fmt::format("unknown key \"{}\"", key));
+            problem(fmt::format("неизвестный ключ \"{}\"", key));
         }
     }
     if (c.kind != PrinterKind::kCups && c.target.empty()) {
-        load.problems.push_back(c.kind == PrinterKind::kDevice
-                                    ? "printer.cfg: backend device needs a target device file"
-                                    : "printer.cfg: backend spool needs a target folder");
+        load.problems.push_back(
+            c.kind == PrinterKind::kDevice
+                ? "printer.cfg: при backend = device в target нужно указать файл устройства"
+                : "printer.cfg: при backend = spool в target нужно указать папку очереди");
     }
     return load;
 }
@@ -117,7 +120,7 @@ PrinterConfigLoad LoadPrinterConfig(const std::filesystem::path& folder) {
     }
     if (!file.Ok()) {
         PrinterConfigLoad load;
-        load.problems.push_back(file.message + "; the default printer is used");
+        load.problems.push_back(file.message + "; используется принтер по умолчанию");
         return load;
     }
     return ParsePrinterConfig(std::string(file.Text()));
@@ -145,7 +148,7 @@ bool Storable(std::string_view value) {
 }  // namespace
 
 std::string FormatPrinterConfig(const PrinterConfig& config) {
-    std::string text = "# Receipt printer, set in the \"Setup Printer\" window.\n";
+    std::string text = "# Принтер для чеков, задается в окне \"Setup Printer\".\n";
     text += fmt::format("backend = {}\n", KindWord(config.kind));
     text += fmt::format("target = {}\n", config.target);
     if (!config.server.empty()) {
@@ -159,11 +162,11 @@ std::string FormatPrinterConfig(const PrinterConfig& config) {
 
 std::string SavePrinterConfig(const PrinterConfig& config, const std::filesystem::path& folder) {
     if (!Storable(config.target) || !Storable(config.server)) {
-        return "printer.cfg: the target and the server must be one line without blanks at "
-               "either end";
+        return "printer.cfg: target и server должны быть одной строкой без пробелов в начале и "
+               "в конце";
     }
     if (config.timeoutSeconds < kMinPrinterTimeout || config.timeoutSeconds > kMaxPrinterTimeout) {
-        return fmt::format("printer.cfg: timeout must be whole seconds from {} to {}",
+        return fmt::format("printer.cfg: timeout должен быть целым числом секунд от {} до {}",
                            kMinPrinterTimeout, kMaxPrinterTimeout);
     }
     const std::string text = FormatPrinterConfig(config);

@@ -46,7 +46,7 @@ bool RawPrintJob::PrintLine(std::string_view utf8) {
         if (raw_->WriteLine(EncodeForPrinter(utf8, settings_.encoding)) == 0) {
             return true;
         }
-        Fail("The printer did not take the whole line");
+        Fail("Принтер принял строку не полностью");
     } catch (const EPrinter& e) {
         Fail(e.what());
     }
@@ -63,7 +63,7 @@ bool RawPrintJob::End() {
     if (settings_.formFeed && backend_.JobOpen()) {
         try {
             if (raw_->NewPage() != 0) {
-                Fail("The printer did not take the form feed");
+                Fail("Принтер не принял перевод страницы");
                 ok = false;
             }
         } catch (const EPrinter& e) {

@@ -56,7 +56,7 @@ std::filesystem::path SpoolFolderBackend::JobFile(unsigned number) const {
 
 PrinterLookup SpoolFolderBackend::CurrentPrinter() {
     if (folder_.empty()) {
-        return {"", "No spool folder is set in printer.cfg"};
+        return {"", "В printer.cfg не указана папка очереди"};
     }
     std::string name = folder_.filename().string();
     if (name.empty() || name == "." || name == "..") {
@@ -80,7 +80,7 @@ BackendStatus SpoolFolderBackend::StartJob(const std::string&, const std::string
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     if (!std::filesystem::is_directory(folder_, ec)) {
-        return {fmt::format("Spool folder {} cannot be created", folder_.string())};
+        return {fmt::format("Не удается создать папку очереди {}", folder_.string())};
     }
     unsigned number = NextNumber();
     // Another process spooling into the same folder may take a number first: try the next.
@@ -94,17 +94,18 @@ BackendStatus SpoolFolderBackend::StartJob(const std::string&, const std::string
             return {};
         }
         if (errno != EEXIST) {
-            return {fmt::format("Spool folder {} is not writable: {}", folder_.string(),
+            return {fmt::format("Ошибка записи в папку очереди {}: {}", folder_.string(),
                                 std::strerror(errno))};
         }
     }
-    return {fmt::format("Spool folder {}: no free job file name", folder_.string())};
+    return {
+        fmt::format("В папке очереди {} нет свободного имени для файла задания", folder_.string())};
 }
 
 WriteOutcome SpoolFolderBackend::WriteBytes(std::string_view bytes) {
     WriteOutcome outcome;
     if (fd_ < 0) {
-        outcome.error = "No spool job is open";
+        outcome.error = "Задание в папке очереди не открыто";
         return outcome;
     }
     while (outcome.written < bytes.size()) {
@@ -114,7 +115,7 @@ WriteOutcome SpoolFolderBackend::WriteBytes(std::string_view bytes) {
             continue;
         }
         if (n <= 0) {
-            outcome.error = fmt::format("Spool file {} cannot be written: {}", partPath_.string(),
+            outcome.error = fmt::format("Ошибка записи файла очереди {}: {}", partPath_.string(),
                                         std::strerror(errno));
             return outcome;
         }
@@ -129,11 +130,11 @@ BackendStatus SpoolFolderBackend::EndJob() {
     }
     std::string error;
     if (::fsync(fd_) != 0) {
-        error = fmt::format("Spool file {} cannot be flushed: {}", partPath_.string(),
+        error = fmt::format("Ошибка сброса на диск файла очереди {}: {}", partPath_.string(),
                             std::strerror(errno));
     }
     if (::close(fd_) != 0 && error.empty()) {
-        error = fmt::format("Spool file {} cannot be closed: {}", partPath_.string(),
+        error = fmt::format("Ошибка закрытия файла очереди {}: {}", partPath_.string(),
                             std::strerror(errno));
     }
     fd_ = -1;
@@ -141,8 +142,8 @@ BackendStatus SpoolFolderBackend::EndJob() {
     std::error_code ec;
     std::filesystem::rename(partPath_, JobFile(number_), ec);
     if (ec && error.empty()) {
-        error =
-            fmt::format("Spool file {} cannot be renamed: {}", partPath_.string(), ec.message());
+        error = fmt::format("Ошибка переименования файла очереди {}: {}", partPath_.string(),
+                            ec.message());
     }
     return {error};
 }
