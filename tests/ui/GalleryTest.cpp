@@ -41,6 +41,7 @@
 #include "app/ui/AboutWindow.h"
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/AppLogWindow.h"
+#include "app/ui/BoothNumberDialog.h"
 #include "app/ui/ComPortWindow.h"
 #include "app/ui/DialogRelay.h"
 #include "app/ui/LoginDialog.h"
@@ -497,6 +498,17 @@ std::vector<Entry> Windows() {
                                        g.Main());
              g.Modal("printer-setup", [&] { window.exec(); });
          }},
+        {"printer-font",
+         [](Gallery& g) {
+             // "Font's" of the printer setup window, over that window.
+             OfficeWindowServices services(*g.office().rig.office);
+             PrinterSetupWindow window(services.SetupFiles().Options(), g.office().rig.dir.path(),
+                                       g.Main());
+             g.Modal([&] { window.exec(); },
+                     [&g, &window](QWidget&) {
+                         g.Modal("printer-font", [&window] { window.FontButton()->click(); });
+                     });
+         }},
         {"printer-target",
          [](Gallery& g) {
              PrinterConfig current;
@@ -562,6 +574,14 @@ std::vector<Entry> Windows() {
                      [&g](QWidget& window) {
                          window.findChild<QLineEdit*>("password")->setText("qzr40316258");
                          g.Look("login", window);
+                     });
+         }},
+        {"booth-number",
+         [](Gallery& g) {
+             g.Modal([&g] { AskBoothNumber(g.Main()); },
+                     [&g](QWidget& window) {
+                         window.findChild<QLineEdit*>()->setText("12");
+                         g.Look("booth-number", window);
                      });
          }},
         {"message-box",

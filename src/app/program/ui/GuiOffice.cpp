@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -25,13 +24,13 @@
 #include "app/log/AppLogViewer.h"
 #include "app/ui/AboutWindow.h"
 #include "app/ui/AppLogWindow.h"
+#include "app/ui/BoothNumberDialog.h"
 #include "app/ui/ComPortWindow.h"
 #include "app/ui/DialogRelay.h"
 #include "app/ui/LoginDialog.h"
 #include "app/ui/MainOptionsWindow.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/MessagePrompt.h"
-#include "app/ui/Modality.h"
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/PasswordsWindow.h"
@@ -161,15 +160,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         return topUp.Amount();
     };
     factories.privilegesPassword = [&window] { return AskLoginPassword(window); };
-    factories.boothNumber = [&window]() -> std::optional<std::string> {
-        QInputDialog dialog(window);
-        dialog.setWindowTitle(QString::fromUtf8(kEnterNumberCaption));
-        dialog.setInputMode(QInputDialog::TextInput);
-        MakeModalToOwner(dialog);
-        return dialog.exec() == QDialog::Accepted
-                   ? std::optional<std::string>(dialog.textValue().toStdString())
-                   : std::nullopt;
-    };
+    factories.boothNumber = [&window] { return AskBoothNumber(window); };
     factories.openFile = OpenWithDesktop;
     factories.windows[MenuCommand::kMainOptions] = [&] {
         MainOptionsServices& mainOptions = services.MainOptions();
