@@ -1,0 +1,572 @@
+#include "OfficeDay.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <queue>
+#include <random>
+#include <regex>
+#include <stdexcept>
+
+#include "DemoFolder.h"
+#include "Invariants.h"
+#include "KabSim.h"
+#include "app/Headless.h"
+#include "app/Office.h"
+#include "common/BoothCodes.h"
+#include "common/Clock.h"
+#include "common/OperatorPrompt.h"
+#include "common/ProgramStatus.h"
+#include "common/Scheduler.h"
+#include "controller/MemoryLink.h"
+
+namespace miradel::sim {
+
+namespace {
+
+constexpr const char* kServicePassword = "qzr40316258";
+constexpr int64_t kSecond = 1000;
+
+// The office's end of the in-memory cable, lent to the office as its port.
+class LentPort final : public SerialPort {
+  public:
+    explicit LentPort(SerialPort& port) : port_(port) {}
+    bool Open(const SerialSettings& s) override { return port_.Open(s); }
+    void Close() override { port_.Close(); }
+    bool IsOpen() const override { return port_.IsOpen(); }
+    void SetRts(bool on) override { port_.SetRts(on); }
+    void SetDtr(bool on) override { port_.SetDtr(on); }
+    bool OutputEmpty() override { return port_.OutputEmpty(); }
+    bool Write(std::span<const uint8_t> b) override { return port_.Write(b); }
+    std::size_t Read(std::span<uint8_t> b) override { return port_.Read(b); }
+    uint16_t TakeLineErrors() override { return port_.TakeLineErrors(); }
+    void Purge() override { port_.Purge(); }
+    std::string LastError() const override { return port_.LastError(); }
+    bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
+        return port_.SetReceiveNotifier(std::move(notify));
+    }
+    int ReceiveDescriptor() const override { return port_.ReceiveDescriptor(); }
+
+  private:
+    SerialPort& port_;
+};
+
+bool IsOk(const std::vector<std::string>& answer) {
+    return !answer.empty() && answer.back().rfind("ok", 0) == 0;
+}
+
+std::optional<int32_t> ReceiptIn(const std::string& line) {
+    static const std::regex receipt(R"(receipt (\d+))");
+    std::smatch m;
+    if (std::regex_search(line, m, receipt)) {
+        return std::stoi(m[1]);
+    }
+    return std::nullopt;
+}
+
+std::string MoneyText(int32_t hundredths) {
+    return fmt::format("{}.{:02}", hundredths / 100, hundredths % 100);
+}
+
+// "12.34" → 1234; "MM:SS" → seconds.
+int64_t ParseHundredths(const std::string& text) {
+    long units = 0;
+    unsigned cents = 0;
+    return std::sscanf(text.c_str(), "%ld.%u", &units, &cents) == 2 ? units * 100 + cents : -1;
+}
+int64_t ParseMinutesSeconds(const std::string& text) {
+    long minutes = 0;
+    long seconds = 0;
+    return std::sscanf(text.c_str(), "%ld:%ld", &minutes, &seconds) == 2 ? minutes * 60 + seconds
+                                                                         : -1;
+}
+
+// The operator log's entries are a separator line, the date (DD.MM.YYYY), the time and the
+// event's lines; they must come in the order they happened.
+std::optional<std::string> OperatorLogOutOfOrder(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "hdop.log is missing";
+    }
+    std::string line;
+    std::string previous;
+    int number = 0;
+    int afterSeparator = -1;
+    std::string date;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.find_first_not_of('=') == std::string::npos && !line.empty()) {
+            afterSeparator = 0;
+            continue;
+        }
+        if (afterSeparator == 0) {
+            date = line;
+            afterSeparator = 1;
+        } else if (afterSeparator == 1) {
+            afterSeparator = -1;
+            if (date.size() != 10 || line.size() != 8) {
+                return fmt::format("hdop.log line {}: no date and time after the separator",
+                                   number);
+            }
+            const std::string when =
+                date.substr(6, 4) + date.substr(3, 2) + date.substr(0, 2) + line;
+            if (when < previous) {
+                return fmt::format("hdop.log line {}: an entry of {} {} comes after a later one",
+                                   number, date, line);
+            }
+            previous = when;
+        }
+    }
+    return std::nullopt;
+}
+
+enum class Client { kAway, kWaiting, kDialling, kRinging, kTalking, kLeaving };
+
+struct Booth {
+    Client client = Client::kAway;
+    int32_t receipt = 0;
+    int talks = 0;
+    uint64_t visit = 0;  // actions of an earlier visit find a newer one and do nothing
+};
+
+class Day {
+  public:
+    explicit Day(const DayOptions& options)
+        : options_(options),
+          clock_({2026, 3, 2, 8, 0, 0, 0, 1}),
+          scheduler_(clock_),
+          link_(clock_),
+          controller_(link_.DeviceEnd(), scheduler_),
+          random_(options.seed) {}
+
+    DayReport Run() {
+        SetUp();
+        const int64_t closing = static_cast<int64_t>(options_.hours * 3600 * kSecond);
+        for (int panel = 0; panel < options_.booths; ++panel) {
+            ScheduleArrival(panel, 0);
+        }
+        PlanFaults(closing);
+        At(kSecond, [this] { MainTick(); });
+        // The day: the sim's own agenda between runs of the office's scheduler.
+        const int64_t lastOrder = closing + 3600 * kSecond;
+        while (!agenda_.empty()) {
+            Action next = agenda_.top();
+            agenda_.pop();
+            if (next.atMs > lastOrder) {
+                break;
+            }
+            scheduler_.RunFor(next.atMs - scheduler_.NowMs());
+            next.work();
+            if (scheduler_.NowMs() >= closing && AllAway()) {
+                break;
+            }
+        }
+        scheduler_.RunFor(5 * kSecond);
+        Close();
+        report_.simulatedMs = scheduler_.NowMs();
+        Check();
+        return report_;
+    }
+
+  private:
+    struct Action {
+        int64_t atMs;
+        uint64_t sequence;
+        std::function<void()> work;
+        bool operator<(const Action& other) const {  // the earliest on top
+            return atMs != other.atMs ? atMs > other.atMs : sequence > other.sequence;
+        }
+    };
+
+    void At(int64_t ms, std::function<void()> work) {
+        agenda_.push({std::max(ms, scheduler_.NowMs()), sequence_++, std::move(work)});
+    }
+    void After(int64_t ms, std::function<void()> work) {
+        At(scheduler_.NowMs() + ms, std::move(work));
+    }
+    // For the booth's current visit only.
+    void Then(int panel, int64_t ms, std::function<void(Booth&)> work) {
+        const uint64_t visit = booths_[panel].visit;
+        After(ms, [this, panel, visit, work = std::move(work)] {
+            if (booths_[panel].visit == visit) {
+                work(booths_[panel]);
+            }
+        });
+    }
+    int64_t Uniform(int64_t low, int64_t high) {
+        return low + static_cast<int64_t>(random_() % static_cast<uint64_t>(high - low + 1));
+    }
+    bool Chance(double p) { return static_cast<double>(random_() % 1'000'000) < p * 1e6; }
+    int64_t Exponential(double meanMs) {
+        const double u = (static_cast<double>(random_() % 1'000'000) + 0.5) / 1e6;
+        return static_cast<int64_t>(-std::log(u) * meanMs);
+    }
+
+    void SetUp() {
+        namespace fs = std::filesystem;
+        if (fs::exists(options_.folder) && !fs::is_empty(options_.folder)) {
+            throw std::runtime_error(options_.folder.string() + " is not empty");
+        }
+        const std::string prepared =
+            office::PrepareDemoFolder(options_.folder, MIRADEL_DEMO_EXAMPLES);
+        if (!prepared.empty()) {
+            throw std::runtime_error(prepared);
+        }
+        if (!link_.DeviceEnd().Open(kControllerLineSettings)) {
+            throw std::runtime_error("the simulated controller's end of the cable does not open");
+        }
+        controller_.Start();
+        OfficeHost host{scheduler_,
+                        clock_,
+                        prompt_,
+                        status_,
+                        [this](int) { return std::make_unique<LentPort>(link_.PcEnd()); },
+                        [this]() -> std::optional<std::string> {
+                            if (typed_) {
+                                return std::nullopt;
+                            }
+                            typed_ = true;
+                            return std::string(kServicePassword);
+                        },
+                        {},
+                        [](const std::string&) {},
+                        {},
+                        {},
+                        nullptr,
+                        nullptr,
+                        {},
+                        {},
+                        {}};
+        office_ = std::make_unique<Office>(options_.folder, host);
+        if (auto error = office_->Start()) {
+            throw std::runtime_error("the office does not start: " + error->text);
+        }
+        scheduler_.RunFor(kSecond);
+        office_->MainTimerTick();
+        desk_ = std::make_unique<HeadlessCommands>(*office_,
+                                                   [this](int64_t ms) { scheduler_.RunFor(ms); });
+    }
+
+    void MainTick() {
+        office_->MainTimerTick();
+        After(kSecond, [this] { MainTick(); });
+    }
+
+    bool AllAway() const {
+        for (int panel = 0; panel < options_.booths; ++panel) {
+            if (booths_[panel].client != Client::kAway) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Arrivals follow the hour: few in the morning and late, most around midday.
+    void ScheduleArrival(int panel, int64_t fromMs) {
+        const double hour = static_cast<double>(fromMs) / 3'600'000.0;
+        const double shape = 0.4 + 1.2 * std::exp(-std::pow((hour - 6.0) / 4.0, 2));
+        const double rate = std::max(0.1, options_.clientsPerBoothHour * shape);
+        const int64_t at = fromMs + Exponential(3'600'000.0 / rate);
+        if (at >= static_cast<int64_t>(options_.hours * 3600 * kSecond)) {
+            return;
+        }
+        At(at, [this, panel] { Arrive(panel); });
+    }
+
+    void Arrive(int panel) {
+        Booth& b = booths_[panel];
+        if (b.client != Client::kAway) {
+            return;
+        }
+        static constexpr int32_t kAmounts[] = {100,  200,  300,  500,  500,
+                                               1000, 1000, 1500, 2000, 5000};
+        const int32_t amount = kAmounts[Uniform(0, std::size(kAmounts) - 1)];
+        ++report_.clients;
+        const auto answer =
+            desk_->Execute(fmt::format("advance {} {}", panel + 1, MoneyText(amount)));
+        const auto receipt = IsOk(answer) ? ReceiptIn(answer.back()) : std::nullopt;
+        if (!receipt) {
+            ++report_.advancesRefused;
+            ScheduleArrival(panel, scheduler_.NowMs());
+            return;
+        }
+        acks_.advances[*receipt] = amount;
+        ++b.visit;
+        b.client = Client::kWaiting;
+        b.receipt = *receipt;
+        b.talks = 0;
+        Then(panel, Uniform(3, 10) * kSecond, [this, panel](Booth&) { Lift(panel); });
+    }
+
+    // The numbers the office's tariffs know (three long-distance zones), numbers they do not
+    // know, and a few wrong digits.
+    std::string DrawNumber() {
+        const int64_t kind = Uniform(0, 99);
+        if (kind < 84) {
+            static const char* kCodes[] = {"495", "812", "343"};
+            return fmt::format("8{}{:07}", kCodes[Uniform(0, 2)], Uniform(0, 9'999'999));
+        }
+        if (kind < 92) {
+            ++report_.unpricedNumbers;
+            return fmt::format("8999{:07}", Uniform(0, 9'999'999));
+        }
+        return fmt::format("{:03}", Uniform(0, 999));
+    }
+
+    void Lift(int panel) {
+        Booth& b = booths_[panel];
+        b.client = Client::kDialling;
+        controller_.Lift(panel);
+        const std::string number = DrawNumber();
+        const std::size_t stopAfter = Chance(0.05) ? Uniform(1, number.size() - 1) : number.size();
+        int64_t at = Uniform(1, 3) * kSecond;
+        for (std::size_t i = 0; i < stopAfter; ++i) {
+            const int digit = number[i] == '0' ? 10 : number[i] - '0';
+            Then(panel, at, [this, panel, digit](Booth&) { controller_.Dial(panel, digit); });
+            at += Uniform(250, 1200);
+        }
+        if (stopAfter < number.size()) {
+            ++report_.midDialHangUps;
+            Then(panel, at + Uniform(1, 4) * kSecond, [this, panel](Booth&) { HangUp(panel); });
+            return;
+        }
+        Then(panel, at + Uniform(2, 6) * kSecond, [this, panel](Booth& b) {
+            if (Chance(0.15)) {
+                ++report_.unanswered;
+                b.client = Client::kRinging;
+                Then(panel, Uniform(10, 30) * kSecond, [this, panel](Booth&) { HangUp(panel); });
+                return;
+            }
+            Answer(panel);
+        });
+    }
+
+    void Answer(int panel) {
+        Booth& b = booths_[panel];
+        b.client = Client::kTalking;
+        controller_.Answer(panel);
+        ++report_.calls;
+        const int64_t talk = std::min<int64_t>(Exponential(80'000) + kSecond, 900 * kSecond);
+        if (Chance(0.1)) {
+            Then(panel, Uniform(0, talk), [this, panel](Booth& b) {
+                if (b.client == Client::kTalking) {
+                    TopUp(panel, b);
+                }
+            });
+        }
+        Then(panel, talk, [this, panel](Booth&) { HangUp(panel); });
+    }
+
+    void TopUp(int panel, Booth& b) {
+        const int32_t amount = static_cast<int32_t>(Uniform(1, 10) * 100);
+        const auto key = std::make_pair(b.receipt, amount);
+        ++acks_.topUpsSent[key];
+        const auto answer =
+            desk_->Execute(fmt::format("topup {} {}", panel + 1, MoneyText(amount)));
+        if (IsOk(answer)) {
+            if (auto r = ReceiptIn(answer.back()); r && *r == b.receipt) {
+                ++acks_.topUps[key];
+                ++report_.topUps;
+            }
+        }
+    }
+
+    void HangUp(int panel) {
+        Booth& b = booths_[panel];
+        if (b.client == Client::kTalking) {
+            controller_.Clear(panel);
+            ++b.talks;
+        }
+        controller_.HangUp(panel);
+        b.client = Client::kLeaving;
+        if (b.talks < 3 && Chance(0.3)) {
+            Then(panel, Uniform(3, 8) * kSecond, [this, panel](Booth&) { Lift(panel); });
+            return;
+        }
+        Then(panel, Uniform(3, 8) * kSecond, [this, panel](Booth&) { Settle(panel); });
+    }
+
+    void Settle(int panel) {
+        Booth& b = booths_[panel];
+        const int64_t how = Uniform(0, 99);
+        const char* way = how < 65 ? "print" : how < 90 ? "calc" : "unclaimed";
+        const auto answer = desk_->Execute(fmt::format("settle {} {}", panel + 1, way));
+        if (IsOk(answer)) {
+            if (auto r = ReceiptIn(answer.back())) {
+                acks_.settlements.push_back(*r);
+                ++report_.settlements;
+            }
+        } else if (office_->Snapshot(panel).state != BoothState::kSwitchedOff) {
+            // Not settled and still on (a message box the desk cannot answer): try again.
+            Then(panel, 5 * kSecond, [this, panel](Booth&) { Settle(panel); });
+            return;
+        }
+        b.client = Client::kAway;
+        ++b.visit;
+        ScheduleArrival(panel, scheduler_.NowMs());
+    }
+
+    void PlanFaults(int64_t closing) {
+        const auto plan = [&](double perHour, auto&& fault) {
+            if (perHour <= 0) {
+                return;
+            }
+            for (int64_t at = Exponential(3'600'000.0 / perHour); at < closing;
+                 at += Exponential(3'600'000.0 / perHour)) {
+                At(at, fault);
+            }
+        };
+        plan(options_.lineFaultsPerHour, [this] {
+            ++report_.lineFaults;
+            controller_.SetNoAck(true);
+            After(Uniform(500, 4000), [this] { controller_.SetNoAck(false); });
+        });
+        plan(options_.garbagePerHour, [this] {
+            ++report_.garbageBursts;
+            std::vector<uint8_t> bytes(Uniform(1, 24));
+            for (uint8_t& byte : bytes) {
+                do {
+                    byte = static_cast<uint8_t>(random_());
+                } while (byte ==
+                         0x7E);  // never the start of a frame: a garbage frame could be valid
+            }
+            controller_.SendGarbage(bytes);
+        });
+        for (int i = 0; i < static_cast<int>(options_.collectionsPerDay); ++i) {
+            At(Uniform(closing / 4, closing - 1), [this] { Collect(0); });
+        }
+    }
+
+    // "Инкассация" is refused while a booth is active: the operator tries again a minute later.
+    void Collect(int attempt) {
+        const auto answer = desk_->Execute("collect 0.00");
+        if (IsOk(answer)) {
+            ++report_.collections;
+        } else if (attempt < 120) {
+            After(60 * kSecond, [this, attempt] { Collect(attempt + 1); });
+        } else {
+            report_.deskRefusals.push_back("collect 0.00: " + answer.back());
+        }
+    }
+
+    void Close() {
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            const auto answer = desk_->Execute("quit");
+            if (IsOk(answer)) {
+                break;
+            }
+            scheduler_.RunFor(10 * kSecond);
+        }
+        office_->Shutdown();
+        desk_.reset();
+        office_.reset();
+        controller_.Stop();
+    }
+
+    void Check() {
+        crash::MoneyFigures figures;
+        std::vector<std::string> problems = crash::CheckOffice(options_.folder, acks_, figures);
+        report_.advancesTaken = figures.advances;
+        report_.charged = figures.charges;
+        report_.settled = figures.settled;
+        report_.held = figures.held;
+        report_.collected = figures.collected;
+        report_.callsBilled = figures.calls;
+        if (figures.held != 0) {
+            problems.push_back(fmt::format("the booths still hold {} after the day", figures.held));
+        }
+        // No call costs more than its duration at its tariff (a started second at most).
+        SQLite::Database db(options_.folder / "APPD.sqlite", SQLite::OPEN_READONLY);
+        SQLite::Statement info(db, "SELECT TICKET, SUMMA, DURATION, TARIF FROM INFO");
+        while (info.executeStep()) {
+            const int64_t summa = ParseHundredths(info.getColumn(1).getString());
+            const int64_t seconds = ParseMinutesSeconds(info.getColumn(2).getString());
+            const int64_t tariff = ParseHundredths(info.getColumn(3).getString());
+            report_.billedSeconds += std::max<int64_t>(seconds, 0);
+            if (summa < 0 || seconds < 0 || tariff < 0) {
+                problems.push_back(fmt::format("a call of receipt {} has an unreadable row",
+                                               info.getColumn(0).getInt()));
+            } else if (summa > tariff * (seconds + 1) / 60 + 1) {
+                problems.push_back(
+                    fmt::format("a call of receipt {} was charged {} for {} s at {} a minute",
+                                info.getColumn(0).getInt(), summa, seconds, tariff));
+            }
+        }
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(options_.folder / "receipts", ec)) {
+            report_.receiptFiles += entry.is_regular_file() ? 1 : 0;
+        }
+        if (auto disorder = OperatorLogOutOfOrder(options_.folder / "hdop.log")) {
+            problems.push_back(*disorder);
+        }
+        if (report_.callsBilled > report_.calls) {
+            problems.push_back(fmt::format("{} calls billed but only {} were answered",
+                                           report_.callsBilled, report_.calls));
+        }
+        report_.violations = std::move(problems);
+    }
+
+    const DayOptions& options_;
+    VirtualClock clock_;
+    VirtualScheduler scheduler_;
+    MemoryLink link_;
+    kabsim::KabSim controller_;
+    ScriptedPrompt prompt_{PromptAnswer::Ok};
+    RecordingProgramStatus status_;
+    std::mt19937_64 random_;
+    bool typed_ = false;
+    std::unique_ptr<Office> office_;
+    std::unique_ptr<HeadlessCommands> desk_;
+    std::priority_queue<Action> agenda_;
+    uint64_t sequence_ = 0;
+    Booth booths_[kBoothCount];
+    crash::Acknowledged acks_;
+    DayReport report_;
+};
+
+}  // namespace
+
+DayReport RunOfficeDay(const DayOptions& options) {
+    DayOptions checked = options;
+    checked.booths = std::clamp(checked.booths, 1, kBoothCount);
+    Day day(checked);
+    return day.Run();
+}
+
+std::string ReportJson(const DayOptions& options, const DayReport& r, double wallSeconds) {
+    std::string violations;
+    for (const std::string& v : r.violations) {
+        std::string escaped;
+        for (char c : v) {
+            if (c == '"' || c == '\\') {
+                escaped += '\\';
+            }
+            escaped += c;
+        }
+        violations += (violations.empty() ? "\"" : ", \"") + escaped + "\"";
+    }
+    return fmt::format(
+        "{{\"booths\": {}, \"hours\": {}, \"seed\": {}, \"simulated_s\": {:.1f}, \"wall_s\": "
+        "{:.3f}, "
+        "\"clients\": {}, \"calls\": {}, \"calls_billed\": {}, \"billed_seconds\": {}, "
+        "\"advances_refused\": {}, \"mid_dial_hang_ups\": {}, \"unanswered\": {}, "
+        "\"unpriced_numbers\": {}, \"top_ups\": {}, \"settlements\": {}, \"collections\": {}, "
+        "\"line_faults\": {}, \"garbage_bursts\": {}, \"receipt_files\": {}, "
+        "\"money\": {{\"taken\": {}, \"charged\": {}, \"settled\": {}, \"held\": {}, "
+        "\"collected\": {}}}, \"violations\": [{}]}}",
+        options.booths, options.hours, options.seed, r.simulatedMs / 1000.0, wallSeconds, r.clients,
+        r.calls, r.callsBilled, r.billedSeconds, r.advancesRefused, r.midDialHangUps, r.unanswered,
+        r.unpricedNumbers, r.topUps, r.settlements, r.collections, r.lineFaults, r.garbageBursts,
+        r.receiptFiles, r.advancesTaken, r.charged, r.settled, r.held, r.collected, violations);
+}
+
+}  // namespace miradel::sim

@@ -1,0 +1,56 @@
+#pragma once
+// A whole office day in virtual time: the real office on a working folder (the demonstration
+// office's files, a real store, receipts in a spool folder), the booth controller simulator on
+// the in-memory cable, a seeded population of clients at the booths, the operator at the desk
+// (advances, top-ups, settlements, a cash collection) and faults on the line. At the end the
+// office closes in order and the money checks run over its folder.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace miradel::sim {
+
+struct DayOptions {
+    int booths = 16;
+    double hours = 14;  // opening hours, from 08:00; the last clients are served after them
+    uint64_t seed = 1;
+    double clientsPerBoothHour = 9;  // arrivals, busiest at midday
+    double lineFaultsPerHour = 2;    // the controller stops acknowledging for a few seconds
+    double garbagePerHour = 2;       // bursts of bytes that form no frame
+    double collectionsPerDay = 1;    // "Инкассация" leaving nothing in the till
+    std::filesystem::path folder;    // the working folder; must be empty or missing
+};
+
+struct DayReport {
+    int64_t simulatedMs = 0;
+    int clients = 0;
+    int calls = 0;  // answered talks the clients had
+    int callsBilled = 0;
+    int64_t billedSeconds = 0;
+    int advancesRefused = 0;  // the desk said no (e.g. nothing left to give back)
+    int midDialHangUps = 0;
+    int unanswered = 0;
+    int unpricedNumbers = 0;
+    int topUps = 0;
+    int settlements = 0;
+    int collections = 0;
+    int lineFaults = 0;
+    int garbageBursts = 0;
+    int receiptFiles = 0;       // documents in the spool folder
+    int64_t advancesTaken = 0;  // hundredths, from the money journal
+    int64_t charged = 0;
+    int64_t settled = 0;
+    int64_t held = 0;
+    int64_t collected = 0;
+    std::vector<std::string> deskRefusals;  // desk commands the office said no to, and why
+    std::vector<std::string> violations;    // empty: every invariant held
+};
+
+// Runs the day; throws std::runtime_error when the office cannot be set up or started.
+DayReport RunOfficeDay(const DayOptions& options);
+
+// The report as one JSON object.
+std::string ReportJson(const DayOptions& options, const DayReport& report, double wallSeconds);
+
+}  // namespace miradel::sim

@@ -1,0 +1,136 @@
+// miradel-sim: a whole office day in virtual time, with the money checks at its end.
+//
+//   miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]
+//               [--line-faults PER_HOUR] [--garbage PER_HOUR] [--collections N]
+//               [--workdir DIR] [--report FILE]
+//
+// Prints a summary and every violated invariant; --report writes the same as JSON. Exit
+// status: 0 every invariant held, 1 a violation, 2 bad usage or the office did not start.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "OfficeDay.h"
+
+using namespace miradel::sim;
+
+namespace {
+
+int Usage() {
+    std::cerr
+        << "usage: miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]\n"
+           "                   [--line-faults PER_HOUR] [--garbage PER_HOUR] "
+           "[--collections N]\n"
+           "                   [--workdir DIR] [--report FILE]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    DayOptions options;
+    std::string report;
+    bool ownFolder = true;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (i + 1 >= argc) {
+                return Usage();
+            }
+            const std::string value = argv[++i];
+            if (arg == "--booths") {
+                options.booths = std::stoi(value);
+            } else if (arg == "--hours") {
+                options.hours = std::stod(value);
+            } else if (arg == "--seed") {
+                options.seed = std::stoull(value);
+            } else if (arg == "--clients") {
+                options.clientsPerBoothHour = std::stod(value);
+            } else if (arg == "--line-faults") {
+                options.lineFaultsPerHour = std::stod(value);
+            } else if (arg == "--garbage") {
+                options.garbagePerHour = std::stod(value);
+            } else if (arg == "--collections") {
+                options.collectionsPerDay = std::stod(value);
+            } else if (arg == "--workdir") {
+                options.folder = value;
+                ownFolder = false;
+            } else if (arg == "--report") {
+                report = value;
+            } else {
+                return Usage();
+            }
+        }
+    } catch (const std::exception&) {
+        return Usage();
+    }
+    if (options.booths < 1 || options.booths > 16 || options.hours <= 0 || options.hours > 24) {
+        return Usage();
+    }
+    if (ownFolder) {
+        // In memory where the machine has it: every save is synced to disk, and a day of
+        // syncs on a disk would measure the disk, not the office.
+        std::string pattern = std::filesystem::is_directory("/dev/shm")
+                                  ? "/dev/shm/miradel-sim-XXXXXX"
+                                  : "/tmp/miradel-sim-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            return 2;
+        }
+        options.folder = pattern;
+    }
+
+    DayReport day;
+    const auto begun = std::chrono::steady_clock::now();
+    try {
+        day = RunOfficeDay(options);
+    } catch (const std::exception& e) {
+        std::cerr << "miradel-sim: " << e.what() << "\n";
+        return 2;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+
+    std::printf("%d booths, %.1f simulated hours in %.2f s wall (%.0f× real time), peak %ld MiB\n",
+                options.booths, day.simulatedMs / 3.6e6, wall, day.simulatedMs / 1000.0 / wall,
+                usage.ru_maxrss / 1024);
+    std::printf(
+        "clients %d, calls answered %d, billed %d (%lld s), refused advances %d, "
+        "hang-ups mid-dial %d, unanswered %d, unpriced numbers %d, top-ups %d, "
+        "settlements %d, collections %d\n",
+        day.clients, day.calls, day.callsBilled, static_cast<long long>(day.billedSeconds),
+        day.advancesRefused, day.midDialHangUps, day.unanswered, day.unpricedNumbers, day.topUps,
+        day.settlements, day.collections);
+    std::printf(
+        "money: taken %.2f, charged %.2f, settled %.2f, held %.2f, collected %.2f; "
+        "receipt documents %d\n",
+        day.advancesTaken / 100.0, day.charged / 100.0, day.settled / 100.0, day.held / 100.0,
+        day.collected / 100.0, day.receiptFiles);
+    std::printf("faults: line stops acknowledging %d, garbage bursts %d\n", day.lineFaults,
+                day.garbageBursts);
+    for (const std::string& refusal : day.deskRefusals) {
+        std::printf("refused: %s\n", refusal.c_str());
+    }
+    for (const std::string& v : day.violations) {
+        std::printf("VIOLATION: %s\n", v.c_str());
+    }
+    std::printf("%s\n", day.violations.empty() ? "every invariant held" : "invariants violated");
+    if (!report.empty()) {
+        std::ofstream(report) << ReportJson(options, day, wall) << "\n";
+    }
+    if (ownFolder && day.violations.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(options.folder, ec);
+    } else {
+        std::printf("working folder: %s\n", options.folder.c_str());
+    }
+    return day.violations.empty() ? 0 : 1;
+}
