@@ -149,7 +149,7 @@ std::optional<LoadError> Office::Start() {
     c.fiscalFlags.protocolOn = c.config.Get(kFiscalProtocol);
     c.fiscal = std::make_unique<FiscalPipeline>(FiscalPipeline::Dependencies{
         c.config, *c.fiscalQueue, c.fiscalFlags, *c.fiscalProtocol, host_.prompt, host_.clock,
-        workDir_, [this] { FiscalLinkFailed(); }, nullptr});
+        workDir_, [this] { FiscalLinkFailed(); }, host_.fiscalScheduler});
     c.receipts = std::make_unique<BoothReceiptPrinter>(
         BoothReceiptPrinter::Dependencies{c.texts, c.config, host_.clock, c.printer.get(),
                                           c.fiscalQueue.get(), printerLoad.config.encoding});

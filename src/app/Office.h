@@ -115,6 +115,9 @@ struct OfficeHost {
     // Empty: a posted engine call runs at once and its completion follows it (headless mode,
     // tests).
     std::function<void(std::function<void()>)> postToWindow{};
+    // The fiscal register's worker steps on this scheduler instead of on a thread of its own
+    // (a whole office day in virtual time). Null: a thread of its own.
+    Scheduler* fiscalScheduler = nullptr;
 };
 
 enum class ExitOutcome {

@@ -35,27 +35,51 @@ class DayFolder {
     std::filesystem::path path_;
 };
 
-TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
-    DayFolder folder;
-    ASSERT_FALSE(folder.Path().empty());
+DayReport RunDay(const std::filesystem::path& folder, bool fiscal) {
     DayOptions options;
     options.booths = 16;
-    options.hours = 3;
+    options.hours = fiscal ? 2 : 3;
     options.seed = 20261213;
     options.lineFaultsPerHour = 4;
     options.garbagePerHour = 4;
-    options.folder = folder.Path();
-    const DayReport day = RunOfficeDay(options);
+    options.folder = folder;
+    if (fiscal) {
+        options.fiscalEmulator = MIRADEL_M130F_EMULATOR;
+        options.fiscalFaultsPerHour = 6;  // a check printed, then the register's answer lost
+    }
+    return RunOfficeDay(options);
+}
 
+void ExpectABalancedDay(const DayReport& day) {
     for (const std::string& violation : day.violations) {
         ADD_FAILURE() << violation;
     }
-    EXPECT_GT(day.calls, 200);
-    EXPECT_GT(day.callsBilled, 100);
+    EXPECT_GT(day.calls, 100);
+    EXPECT_GT(day.callsBilled, 50);
     EXPECT_GT(day.lineFaults + day.garbageBursts, 0);
     EXPECT_EQ(day.settlements + day.advancesRefused, day.clients);
     EXPECT_EQ(day.advancesTaken, day.charged + day.settled + day.held);
     EXPECT_EQ(day.held, 0);
+}
+
+// Settlement checks on the 130Ф register's emulator, some of whose answers get lost after the
+// check printed: every check is on the tape once, for the charges it settled.
+TEST(OfficeDay, ADayOnTheFiscalRegisterPrintsEveryCheckOnce) {
+    DayFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const DayReport day = RunDay(folder.Path(), true);
+    ExpectABalancedDay(day);
+    EXPECT_GT(day.fiscalFaults, 0);
+    EXPECT_GT(day.fiscalChecks, 50);
+    EXPECT_EQ(day.fiscalPrinted, day.charged);
+}
+
+TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
+    DayFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const DayReport day = RunDay(folder.Path(), false);
+    ExpectABalancedDay(day);
+    EXPECT_GT(day.calls, 200);
 
     // The same folder with a till that no longer adds up: the checks name it.
     const auto bytes = ReadWholeFile(folder.Path() / "kassa.dat");

@@ -27,14 +27,16 @@ int UnfinishedJobs(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool WaitForPrintJobs(const std::filesystem::path& folder) {
-    for (int i = 0; i < 3000; ++i) {  // five minutes
+bool WaitForPrintJobs(const std::filesystem::path& folder, int tenths) {
+    for (int i = 0;; ++i) {
         if (UnfinishedJobs(folder) == 0) {
             return true;
         }
+        if (i >= tenths) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
 }
 
 std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, FiscalFigures& figures) {

@@ -16,8 +16,9 @@ struct FiscalFigures {
     int64_t journalTotal = 0;  // the settlement documents' sale lines, hundredths
 };
 
-// Waits (five minutes at most) until the office has no document queued or started.
-bool WaitForPrintJobs(const std::filesystem::path& folder);
+// Waits (five minutes at most, or as many tenths of a second as given) until the office has
+// no document queued or started.
+bool WaitForPrintJobs(const std::filesystem::path& folder, int tenths = 3000);
 
 std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, FiscalFigures& figures);
 

@@ -14,16 +14,20 @@
 #include <stdexcept>
 
 #include "DemoFolder.h"
+#include "FiscalChecks.h"
 #include "Invariants.h"
 #include "KabSim.h"
 #include "app/Headless.h"
 #include "app/Office.h"
+#include "common/AtomicFile.h"
 #include "common/BoothCodes.h"
 #include "common/Clock.h"
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
 #include "controller/MemoryLink.h"
+#include "state/AppConfig.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel::sim {
 
@@ -220,6 +224,9 @@ class Day {
         if (!prepared.empty()) {
             throw std::runtime_error(prepared);
         }
+        if (!options_.fiscalEmulator.empty()) {
+            UseFiscalEmulator();
+        }
         if (!link_.DeviceEnd().Open(kControllerLineSettings)) {
             throw std::runtime_error("the simulated controller's end of the cable does not open");
         }
@@ -244,7 +251,8 @@ class Day {
                         nullptr,
                         {},
                         {},
-                        {}};
+                        {},
+                        &scheduler_};
         office_ = std::make_unique<Office>(options_.folder, host);
         if (auto error = office_->Start()) {
             throw std::runtime_error("the office does not start: " + error->text);
@@ -253,6 +261,37 @@ class Day {
         office_->MainTimerTick();
         desk_ = std::make_unique<HeadlessCommands>(*office_,
                                                    [this](int64_t ms) { scheduler_.RunFor(ms); });
+    }
+
+    // app.cfg names the 130Ф register as the receipt device, fiscal.cfg its plug-in.
+    void UseFiscalEmulator() {
+        if (!std::filesystem::exists(options_.fiscalEmulator)) {
+            throw std::runtime_error("no register emulator at " + options_.fiscalEmulator.string());
+        }
+        const auto bytes = ReadWholeFile(options_.folder / "app.cfg");
+        if (!bytes || bytes->size() != AppConfigData::kSize) {
+            throw std::runtime_error("app.cfg of the demo folder cannot be read");
+        }
+        AppConfigData::Bytes image{};
+        std::copy(bytes->begin(), bytes->end(), image.begin());
+        AppConfigData config = AppConfigData::FromBytes(image);
+        config.Set(appcfg::kReceiptDevice, 1);
+        const std::string cfg = "m130f = " + options_.fiscalEmulator.string() + "\n";
+        std::string error =
+            WriteFileAtomically(options_.folder / "app.cfg",
+                                std::vector<uint8_t>(config.bytes().begin(), config.bytes().end()));
+        if (error.empty()) {
+            error = WriteFileAtomically(options_.folder / "fiscal.cfg",
+                                        std::vector<uint8_t>(cfg.begin(), cfg.end()));
+        }
+        if (!error.empty()) {
+            throw std::runtime_error(error);
+        }
+    }
+
+    void RegisterControl(const std::string& text) {
+        (void)WriteFileAtomically(options_.folder / "m130f-emu.ctl",
+                                  std::vector<uint8_t>(text.begin(), text.end()));
     }
 
     void MainTick() {
@@ -440,6 +479,13 @@ class Day {
             }
             controller_.SendGarbage(bytes);
         });
+        if (!options_.fiscalEmulator.empty()) {
+            plan(options_.fiscalFaultsPerHour, [this] {
+                ++report_.fiscalFaults;
+                RegisterControl("drop-after-print 1\n");
+                After(Uniform(5, 60) * kSecond, [this] { RegisterControl(""); });
+            });
+        }
         for (int i = 0; i < static_cast<int>(options_.collectionsPerDay); ++i) {
             At(Uniform(closing / 4, closing - 1), [this] { Collect(0); });
         }
@@ -458,6 +504,15 @@ class Day {
     }
 
     void Close() {
+        if (!options_.fiscalEmulator.empty()) {
+            RegisterControl("");
+            // The register's worker steps in the office's time: let it finish what was queued
+            // (an hour at most).
+            for (int i = 0; i < 3600 && !crash::WaitForPrintJobs(options_.folder, 0); ++i) {
+                scheduler_.RunFor(kSecond);
+                office_->MainTimerTick();
+            }
+        }
         for (int attempt = 0; attempt < 60; ++attempt) {
             const auto answer = desk_->Execute("quit");
             if (IsOk(answer)) {
@@ -499,6 +554,15 @@ class Day {
                     fmt::format("a call of receipt {} was charged {} for {} s at {} a minute",
                                 info.getColumn(0).getInt(), summa, seconds, tariff));
             }
+        }
+        if (!options_.fiscalEmulator.empty()) {
+            crash::FiscalFigures fiscal;
+            for (std::string& p : crash::CheckFiscal(options_.folder, fiscal)) {
+                problems.push_back(std::move(p));
+            }
+            report_.fiscalChecks = fiscal.checks;
+            report_.fiscalAnnulled = fiscal.annulled;
+            report_.fiscalPrinted = fiscal.printedTotal;
         }
         std::error_code ec;
         for (const auto& entry :

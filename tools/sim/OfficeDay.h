@@ -20,6 +20,10 @@ struct DayOptions {
     double garbagePerHour = 2;       // bursts of bytes that form no frame
     double collectionsPerDay = 1;    // "Инкассация" leaving nothing in the till
     std::filesystem::path folder;    // the working folder; must be empty or missing
+    // The 130Ф register emulator's plug-in: settlement checks on the fiscal register instead
+    // of the plain printer. Empty: the plain printer (a spool folder).
+    std::filesystem::path fiscalEmulator;
+    double fiscalFaultsPerHour = 0;  // the register prints a check, then its answer is lost
 };
 
 struct DayReport {
@@ -37,7 +41,11 @@ struct DayReport {
     int collections = 0;
     int lineFaults = 0;
     int garbageBursts = 0;
-    int receiptFiles = 0;       // documents in the spool folder
+    int receiptFiles = 0;  // documents in the spool folder
+    int fiscalFaults = 0;
+    int fiscalChecks = 0;  // valid checks on the register's tape
+    int fiscalAnnulled = 0;
+    int64_t fiscalPrinted = 0;  // the checks' totals on the tape, hundredths
     int64_t advancesTaken = 0;  // hundredths, from the money journal
     int64_t charged = 0;
     int64_t settled = 0;

@@ -2,7 +2,7 @@
 //
 //   miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]
 //               [--line-faults PER_HOUR] [--garbage PER_HOUR] [--collections N]
-//               [--workdir DIR] [--report FILE]
+//               [--fiscal m130f] [--fiscal-faults PER_HOUR] [--workdir DIR] [--report FILE]
 //
 // Prints a summary and every violated invariant; --report writes the same as JSON. Exit
 // status: 0 every invariant held, 1 a violation, 2 bad usage or the office did not start.
@@ -58,6 +58,13 @@ int main(int argc, char** argv) {
                 options.garbagePerHour = std::stod(value);
             } else if (arg == "--collections") {
                 options.collectionsPerDay = std::stod(value);
+            } else if (arg == "--fiscal") {
+                if (value != "m130f") {
+                    return Usage();
+                }
+                options.fiscalEmulator = MIRADEL_M130F_EMULATOR;
+            } else if (arg == "--fiscal-faults") {
+                options.fiscalFaultsPerHour = std::stod(value);
             } else if (arg == "--workdir") {
                 options.folder = value;
                 ownFolder = false;
@@ -114,8 +121,13 @@ int main(int argc, char** argv) {
         "receipt documents %d\n",
         day.advancesTaken / 100.0, day.charged / 100.0, day.settled / 100.0, day.held / 100.0,
         day.collected / 100.0, day.receiptFiles);
-    std::printf("faults: line stops acknowledging %d, garbage bursts %d\n", day.lineFaults,
-                day.garbageBursts);
+    std::printf(
+        "faults: line stops acknowledging %d, garbage bursts %d, register answers lost %d\n",
+        day.lineFaults, day.garbageBursts, day.fiscalFaults);
+    if (!options.fiscalEmulator.empty()) {
+        std::printf("fiscal: checks on the tape %d (annulled %d), printed %.2f\n", day.fiscalChecks,
+                    day.fiscalAnnulled, day.fiscalPrinted / 100.0);
+    }
     for (const std::string& refusal : day.deskRefusals) {
         std::printf("refused: %s\n", refusal.c_str());
     }
