@@ -75,6 +75,17 @@ TEST(SpoolFolder, NumbersGoOnAfterTheHighestJobAndOtherFilesAreLeftAlone) {
     EXPECT_EQ(FileBytes(dir / "spool" / "job-00000041.prn"), "old");
 }
 
+// The folder is read for the first job only; a name another office took meanwhile is skipped.
+TEST(SpoolFolder, LaterJobsGoOnFromTheLastNumberAndSkipNamesTakenMeanwhile) {
+    testing::TempDir dir;
+    SpoolFolderBackend spool(dir / "spool");
+    ASSERT_TRUE(RunPrintJob(spool, JobOf({"first"})).ok);
+    ASSERT_TRUE(AppendToFile(dir / "spool" / "job-00000002.prn", "another office's"));
+    ASSERT_TRUE(RunPrintJob(spool, JobOf({"second"})).ok);
+    EXPECT_EQ(FileBytes(spool.JobFile(3)), std::string("second\n\r\0", 9));
+    EXPECT_EQ(FileBytes(dir / "spool" / "job-00000002.prn"), "another office's");
+}
+
 TEST(SpoolFolder, AFolderThatCannotBeWrittenFailsTheJobWithItsName) {
     testing::TempDir dir;
     ASSERT_TRUE(AppendToFile(dir / "plain-file", "x"));

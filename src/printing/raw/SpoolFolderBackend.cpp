@@ -66,6 +66,9 @@ PrinterLookup SpoolFolderBackend::CurrentPrinter() {
 }
 
 unsigned SpoolFolderBackend::NextNumber() const {
+    if (lastTaken_ != 0) {
+        return lastTaken_ + 1;
+    }
     unsigned highest = 0;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end;
@@ -85,11 +88,15 @@ BackendStatus SpoolFolderBackend::StartJob(const std::string&, const std::string
     unsigned number = NextNumber();
     // Another process spooling into the same folder may take a number first: try the next.
     for (int attempt = 0; attempt < 100; ++attempt, ++number) {
+        if (std::filesystem::exists(JobFile(number), ec)) {
+            continue;  // a finished job of another process
+        }
         const std::filesystem::path part = folder_ / JobName(number, ".part");
         const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             fd_ = fd;
             number_ = number;
+            lastTaken_ = number;
             partPath_ = part;
             return {};
         }

@@ -27,12 +27,16 @@ class SpoolFolderBackend final : public RawPrinterBackend {
     std::filesystem::path JobFile(unsigned number) const;
 
   private:
+    // The number after the highest job in the folder; the folder is read for the first job
+    // only (a day's receipts would make every job read thousands of names), later jobs go on
+    // from the last number taken.
     unsigned NextNumber() const;
     void CloseQuietly();
 
     std::filesystem::path folder_;
     int fd_ = -1;
     unsigned number_ = 0;
+    unsigned lastTaken_ = 0;
     std::filesystem::path partPath_;
 };
 
