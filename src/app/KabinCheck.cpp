@@ -14,7 +14,7 @@ namespace {
 
 LoadError Damaged(int panel, const std::string& what) {
     return LoadError{kKabinCfgError,
-                     fmt::format("{} record {}: {}", kKabinCfgName, panel + 1, what)};
+                     fmt::format("{}, запись {}: {}", kKabinCfgName, panel + 1, what)};
 }
 
 }  // namespace
@@ -34,11 +34,11 @@ std::optional<LoadError> CheckKabinRecords(const KabinData& kabin) {
             continue;
         }
         if (!BoothStateFromCode(r.state)) {
-            return Damaged(
-                panel, fmt::format("state {} is no booth state (0..{})", r.state, kStateCount - 1));
+            return Damaged(panel, fmt::format("неизвестное состояние кабины {} (допустимы 0..{})",
+                                              r.state, kStateCount - 1));
         }
         if (r.advance < 0) {
-            return Damaged(panel, fmt::format("advance {} is negative", r.advance));
+            return Damaged(panel, fmt::format("отрицательный аванс {}", r.advance));
         }
         if (RestoresAdvance(r)) {
             restoredTotal += r.advance;
@@ -47,8 +47,7 @@ std::optional<LoadError> CheckKabinRecords(const KabinData& kabin) {
     constexpr int64_t kTillLimit = std::numeric_limits<int32_t>::max();
     if (restoredTotal > kTillLimit) {
         return LoadError{kKabinCfgError,
-                         fmt::format("{}: the advances to restore add up to {}, more than the "
-                                     "till holds ({})",
+                         fmt::format("{}: сумма авансов кабин {} больше, чем вмещает касса ({})",
                                      kKabinCfgName, restoredTotal, kTillLimit)};
     }
     return std::nullopt;

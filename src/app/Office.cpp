@@ -223,7 +223,7 @@ std::optional<LoadError> Office::Start() {
     bool armed = OnEngine([&] { return c.secondTick->Start(); });
     RunOn(saveScheduler, [&] { armed = c.saveTick->Start() && armed; });
     if (!armed) {
-        return LoadError{kMainTimerFailed, "the scheduler refused the first tick"};
+        return LoadError{kMainTimerFailed, "планировщик не принял первый такт"};
     }
     return std::nullopt;
 }
@@ -278,15 +278,15 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
         return LoadError{"Error open money.pending", recovery.error};
     }
     if (recovery.pendingUnits > 0 && host_.note) {
-        host_.note(std::to_string(recovery.pendingUnits) +
-                   " money movements waited in money.pending; they go to the database now");
+        host_.note("Движения денег из money.pending переносятся в базу данных: " +
+                   std::to_string(recovery.pendingUnits));
     }
     if (!recovery.state) {
         return std::nullopt;  // the first start with a journal: the state files are the truth
     }
     const MoneyState& state = *recovery.state;
     if (state.kassa.size() != KassaData::kSize || state.kabin.size() != KabinData::kSize) {
-        return LoadError{"Error open database", "the money journal's state is damaged"};
+        return LoadError{"Error open database", "состояние в журнале денег повреждено"};
     }
     // The journal wins: the files may lag it (written every half second, one after the
     // other), never lead it.
@@ -297,22 +297,18 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
     if (c.kassa.Copy().ToBytes() != kassaBytes) {
         c.kassa.Modify([&](KassaData& d) { d = KassaData::FromBytes(kassaBytes); });
         if (host_.note) {
-            host_.note(
-                "kassa.dat differed from the money journal; the journal's counters are "
-                "taken");
+            host_.note("kassa.dat расходится с журналом денег; взяты счетчики из журнала");
         }
     }
     if (!kabinOpened || c.kabin.Copy().ToBytes() != kabinBytes) {
         c.kabin.Modify([&](KabinData& d) { d = KabinData::FromBytes(kabinBytes); });
         if (host_.note) {
-            host_.note(
-                "kabin.cfg differed from the money journal; the journal's booths are "
-                "taken");
+            host_.note("kabin.cfg расходится с журналом денег; кабины взяты из журнала");
         }
     }
     kabinOpened = true;
     if (auto error = CheckKabinRecords(c.kabin.Copy())) {
-        error->detail = "the money journal's " + error->detail;
+        error->detail = "журнал денег: " + error->detail;
         return error;
     }
     for (const auto& [offset, value] : state.counters) {
@@ -336,8 +332,9 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
     const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
     if (slot.kind != kKindAvtomat || slot.advance != call.advanceLeft) {
         if (host_.note) {
-            host_.note("the talk of booth " + std::to_string(call.boothNumber) +
-                       " cut by the stop does not match its record and is not billed");
+            host_.note("Разговор в кабине " + std::to_string(call.boothNumber) +
+                       ", прерванный остановкой программы, не совпадает с записью кабины и не "
+                       "оплачен");
         }
         return;
     }
@@ -372,9 +369,9 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
     c.ledger->Note({MoneyMoveKind::kCharge, call.panel, call.boothNumber, call.ticket, bill.charge,
                     host_.clock.Now()});
     if (host_.note) {
-        host_.note("booth " + std::to_string(call.boothNumber) + ": the talk to " + call.digits +
-                   " cut by the stop is billed " + MoneyReceiptText(bill.charge) + " for " +
-                   std::to_string(bill.seconds) + " s");
+        host_.note("Кабина " + std::to_string(call.boothNumber) + ": разговор с " + call.digits +
+                   ", прерванный остановкой программы, оплачен: " + MoneyReceiptText(bill.charge) +
+                   " за " + std::to_string(bill.seconds) + " с");
     }
 }
 
@@ -419,8 +416,8 @@ void Office::FirstTick() {
         // What an earlier run left unprinted goes first, before anything this run queues.
         const std::size_t offered = c.fiscalJobs->OfferUnfinished();
         if (offered > 0 && host_.note) {
-            host_.note(std::to_string(offered) +
-                       " fiscal documents an earlier run left unprinted are queued again");
+            host_.note("Документы ККМ, не напечатанные при прошлой работе, снова в очереди: " +
+                       std::to_string(offered));
         }
         const FiscalPipeline::StartResult fiscal = c.fiscal->Start();
         if (!fiscal.error.empty()) {

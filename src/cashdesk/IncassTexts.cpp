@@ -46,7 +46,7 @@ IncassLoad LoadIncassTexts(const std::filesystem::path& folder) {
         const TemplateCheck check = CheckTemplate(lines[e.line], e.values);
         if (!check.ok) {
             load.warnings.push_back(
-                fmt::format("incass.cfg line {}: {}", e.line + 1, check.message));
+                fmt::format("incass.cfg, строка {}: {}", e.line + 1, check.message));
         }
     }
     load.texts = IncassTexts(std::move(lines));

@@ -21,8 +21,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 
 namespace {
 
-std::string Errno(const char* what, const std::filesystem::path& path) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+std::string Errno(std::string_view what, const std::filesystem::path& path) {
+    return std::string(what) + path.string() + ": " + std::strerror(errno);
 }
 
 bool WriteAll(int fd, const uint8_t* data, std::size_t size) {
@@ -48,21 +48,21 @@ std::string WriteFileAtomically(const std::filesystem::path& path, const uint8_t
     temp += ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return Errno("cannot create", temp);
+        return Errno(kCreateFailed, temp);
     }
     if (!WriteAll(fd, data, size) || ::fsync(fd) != 0) {
-        std::string error = Errno("cannot write", temp);
+        std::string error = Errno("Ошибка записи файла ", temp);
         ::close(fd);
         ::unlink(temp.c_str());
         return error;
     }
     if (::close(fd) != 0) {
-        std::string error = Errno("cannot close", temp);
+        std::string error = Errno("Ошибка закрытия файла ", temp);
         ::unlink(temp.c_str());
         return error;
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        std::string error = Errno("cannot replace", path);
+        std::string error = Errno("Ошибка замены файла ", path);
         ::unlink(temp.c_str());
         return error;
     }

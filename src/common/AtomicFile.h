@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace miradel {
+
+inline constexpr std::string_view kCreateFailed = "Ошибка создания файла ";
 
 // Reads the whole of a regular file, however large; nullopt when it cannot be opened or read or
 // is not a regular file. Start-up files use ReadRegularFile with their format's bound instead.
@@ -16,7 +19,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 // Replaces the file's content in one step: the bytes go to a temporary file in the same
 // folder, are flushed to disk, and the temporary file is renamed over the old one. A power
 // cut leaves either the old file or the new one, never a torn one. Returns an empty string
-// on success, otherwise what failed (for the engineer; callers decide what the operator sees).
+// on success, otherwise what failed, naming the file ("Ошибка записи файла kassa.dat.tmp: ...");
+// a temporary file that could not be made at all starts with kCreateFailed.
 std::string WriteFileAtomically(const std::filesystem::path& path, const uint8_t* data,
                                 std::size_t size);
 

@@ -17,21 +17,21 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 const char* KindOf(mode_t mode) {
     if (S_ISDIR(mode)) {
-        return "a directory";
+        return "папка";
     }
     if (S_ISFIFO(mode)) {
-        return "a FIFO";
+        return "канал FIFO";
     }
     if (S_ISCHR(mode)) {
-        return "a character device";
+        return "символьное устройство";
     }
     if (S_ISBLK(mode)) {
-        return "a block device";
+        return "блочное устройство";
     }
     if (S_ISSOCK(mode)) {
-        return "a socket";
+        return "сокет";
     }
-    return "something else";
+    return "не обычный файл";
 }
 
 FileRead Failed(FileProblem problem, std::string message) {
@@ -43,20 +43,20 @@ FileRead Failed(FileProblem problem, std::string message) {
 
 FileRead NotRegular(const std::string& name, mode_t mode) {
     return Failed(FileProblem::kNotRegular,
-                  fmt::format("{} is {}, not a regular file", name, KindOf(mode)));
+                  fmt::format("Вместо файла {} - {}", name, KindOf(mode)));
 }
 
 FileRead OpenFailed(const std::string& name, int error) {
     if (error == ENOENT || error == ENOTDIR) {
-        return Failed(FileProblem::kMissing, name + " does not exist");
+        return Failed(FileProblem::kMissing, "Файл " + name + " не найден");
     }
     return Failed(FileProblem::kUnreadable,
-                  fmt::format("{} cannot be opened: {}", name, std::strerror(error)));
+                  fmt::format("Ошибка открытия файла {}: {}", name, std::strerror(error)));
 }
 
 FileRead TooLarge(const std::string& name, std::size_t maxBytes) {
     return Failed(FileProblem::kTooLarge,
-                  fmt::format("{} is too large: more than {} bytes", name, maxBytes));
+                  fmt::format("Файл {} слишком большой: больше {} байт", name, maxBytes));
 }
 
 class Descriptor {
@@ -95,14 +95,15 @@ FileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes
     }
     if (::fstat(fd.get(), &info) != 0) {
         return Failed(FileProblem::kUnreadable,
-                      fmt::format("{} cannot be examined: {}", name, std::strerror(errno)));
+                      fmt::format("Ошибка проверки файла {}: {}", name, std::strerror(errno)));
     }
     if (!S_ISREG(info.st_mode)) {
         return NotRegular(name, info.st_mode);
     }
     if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
-        return Failed(FileProblem::kTooLarge, fmt::format("{} is too large: {} bytes, at most {}",
-                                                          name, info.st_size, maxBytes));
+        return Failed(FileProblem::kTooLarge,
+                      fmt::format("Файл {} слишком большой: {} байт, допустимо не больше {}", name,
+                                  info.st_size, maxBytes));
     }
 
     FileRead read;
@@ -119,7 +120,7 @@ FileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes
             }
             // EAGAIN included: a regular file that would block is not read by waiting.
             return Failed(FileProblem::kUnreadable,
-                          fmt::format("{} cannot be read: {}", name, std::strerror(errno)));
+                          fmt::format("Ошибка чтения файла {}: {}", name, std::strerror(errno)));
         }
         // A file that grows while it is read is held to the same bound.
         if (static_cast<std::size_t>(n) > maxBytes - read.bytes.size()) {

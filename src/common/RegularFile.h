@@ -25,7 +25,7 @@ enum class FileProblem {
 struct FileRead {
     std::vector<uint8_t> bytes;  // the whole file when there is no problem
     FileProblem problem = FileProblem::kNone;
-    // Names the file and what is wrong ("kassa.dat is a directory, not a regular file");
+    // Names the file and what is wrong ("Вместо файла kassa.dat - папка");
     // empty when the file was read.
     std::string message;
 

@@ -287,17 +287,13 @@ std::string Fill(const Piece& piece, const FormatArg& arg) {
 const char* KindName(FormatArgKind kind) {
     switch (kind) {
         case FormatArgKind::kInteger:
-            return "an integer";
+            return "целое число";
         case FormatArgKind::kString:
-            return "a string";
+            return "строка";
         case FormatArgKind::kReal:
-            return "a real number";
+            return "вещественное число";
     }
-    return "a value";
-}
-
-std::string Counted(std::size_t count, std::string_view noun) {
-    return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
+    return "значение";
 }
 
 }  // namespace
@@ -343,10 +339,10 @@ TemplateCheck CheckTemplate(std::string_view tmpl, std::span<const FormatArgKind
                 FormatArgKind wanted{};
                 LetterKind(piece.letter, wanted);
                 if (index > expected.size()) {
-                    check.message = fmt::format("{} but {}", Counted(conversions, "conversion"),
-                                                Counted(expected.size(), "value"));
+                    check.message = fmt::format("подстановок {}, а значений только {}", conversions,
+                                                expected.size());
                 } else if (expected[index - 1] != wanted) {
-                    check.message = fmt::format("conversion {} is \"{}\", but {} is given there",
+                    check.message = fmt::format("подстановка {} - \"{}\", а значение для нее - {}",
                                                 index, piece.text, KindName(expected[index - 1]));
                 } else {
                     return true;
@@ -354,29 +350,27 @@ TemplateCheck CheckTemplate(std::string_view tmpl, std::span<const FormatArgKind
                 break;
             }
             case PieceKind::kForbidden:
-                check.message = fmt::format("%{} is not allowed (\"{}\" at character {})",
+                check.message = fmt::format("%{} не допускается (\"{}\" в позиции {})",
                                             piece.letter, piece.text, at());
                 break;
             case PieceKind::kUnknown:
                 check.message = fmt::format(
-                    "\"{}\" at character {} is not a conversion; write %% for a percent sign",
+                    "\"{}\" в позиции {} - не подстановка; знак процента пишется как %%",
                     piece.text, at());
                 break;
             case PieceKind::kStar:
                 check.message = fmt::format(
-                    "\"{}\" at character {} takes a width or precision from a value; write it as "
-                    "digits",
+                    "\"{}\" в позиции {} берет ширину или точность из значения; укажите ее "
+                    "цифрами",
                     piece.text, at());
                 break;
             case PieceKind::kTooWide:
-                check.message =
-                    fmt::format("\"{}\" at character {} has a width or precision over {}",
-                                piece.text, at(), kMaxWidth);
+                check.message = fmt::format("\"{}\" в позиции {}: ширина или точность больше {}",
+                                            piece.text, at(), kMaxWidth);
                 break;
             case PieceKind::kUnterminated:
-                check.message =
-                    fmt::format("the template ends inside a conversion: \"{}\" at character {}",
-                                piece.text, at());
+                check.message = fmt::format(
+                    "шаблон обрывается внутри подстановки: \"{}\" в позиции {}", piece.text, at());
                 break;
         }
         check.ok = false;

@@ -109,24 +109,24 @@ PortMapLoad ParsePortMap(std::string_view text, const std::filesystem::path& fil
         };
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            report("expected COMn=/dev/..., got " + Quoted(line));
+            report("ожидается строка вида COMn=/dev/..., а не " + Quoted(line));
             continue;
         }
         const std::string_view name = Trim(line.substr(0, equals));
         const std::string_view path = Trim(line.substr(equals + 1));
         const int index = IndexForName(name);
         if (index < 0) {
-            report("unknown port " + Quoted(name) + ", expected COM1..COM" +
+            report("неизвестный порт " + Quoted(name) + ", допустимы COM1..COM" +
                    std::to_string(kComPortCount));
             continue;
         }
         if (path.empty()) {
-            report("no device given for " + ComPortName(index));
+            report("не указано устройство для " + ComPortName(index));
             continue;
         }
         if (!load.map.SetDevicePath(index, std::string(path))) {
-            report("device " + Quoted(path) + " for " + ComPortName(index) +
-                   " is not an absolute path");
+            report("устройство " + Quoted(path) + " для " + ComPortName(index) +
+                   " указано не полным путем");
         }
     }
     return load;
@@ -140,15 +140,15 @@ PortMapLoad LoadPortMap(const std::filesystem::path& folder) {
     }
     if (!read.Ok()) {
         PortMapLoad load;
-        load.issues.push_back(
-            {file, 0, "cannot be read: " + read.message + "; the default devices are used"});
+        load.issues.push_back({file, 0, read.message + "; используются устройства по умолчанию"});
         return load;
     }
     return ParsePortMap(read.Text(), file);
 }
 
 std::string FormatPortMap(const PortMap& map) {
-    std::string text = "# Devices of the COM ports; a port not listed here uses /dev/ttyS<n-1>.\n";
+    std::string text =
+        "# Устройства COM-портов; порт, которого здесь нет, работает через /dev/ttyS<n-1>.\n";
     for (int index = 0; index < kComPortCount; ++index) {
         if (map.IsOverridden(index)) {
             text += ComPortName(index) + "=" + *map.DevicePath(index) + "\n";

@@ -30,7 +30,7 @@ FixedLines LoadFixedLines(const std::filesystem::path& path, std::size_t count,
         std::string raw(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
                         bytes.begin() + static_cast<std::ptrdiff_t>(textEnd));
         if (raw.size() > kFixedLineLimit) {
-            result.warnings.push_back(fmt::format("{} line {}: {} characters, cut to {}", name,
+            result.warnings.push_back(fmt::format("{}, строка {}: длина {}, обрезана до {}", name,
                                                   result.lines.size() + 1, raw.size(),
                                                   kFixedLineLimit));
             raw.resize(kFixedLineLimit);
@@ -39,8 +39,8 @@ FixedLines LoadFixedLines(const std::filesystem::path& path, std::size_t count,
         pos = end + 1;
     }
     if (result.lines.size() < count) {
-        result.error = LoadError{errorText, fmt::format("{} holds {} of the {} lines it needs",
-                                                        name, result.lines.size(), count)};
+        result.error = LoadError{
+            errorText, fmt::format("{}: строк {}, нужно {}", name, result.lines.size(), count)};
     }
     return result;
 }

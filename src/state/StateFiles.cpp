@@ -25,7 +25,7 @@ std::string SizeWarning(const char* name, std::size_t have, std::size_t want) {
     if (have == want) {
         return {};
     }
-    return fmt::format("{} holds {} bytes, {} expected", name, have, want);
+    return fmt::format("{}: размер {} байт, нужно {}", name, have, want);
 }
 
 template <class Data>
@@ -44,12 +44,12 @@ std::optional<std::string> NegativePrice(const AppConfigData& data) {
         appcfg::I32 field;
         const char* name;
     };
-    for (const Price& price : {Price{appcfg::kFaxPagePrice, "fax page price"},
-                               Price{appcfg::kExtraChargePrice, "additional charge"}}) {
+    for (const Price& price : {Price{appcfg::kFaxPagePrice, "цена страницы факса"},
+                               Price{appcfg::kExtraChargePrice, "стоимость доплаты"}}) {
         const int32_t value = data.Get(price.field);
         if (value < 0) {
-            return fmt::format("{} offset {}: {} {} is negative", kAppCfgName, price.field.offset,
-                               price.name, value);
+            return fmt::format("{}, смещение {}: отрицательная {} {}", kAppCfgName,
+                               price.field.offset, price.name, value);
         }
     }
     return std::nullopt;

@@ -19,15 +19,15 @@ Connection::Connection(const fs::path& workDir, Alias alias, OpenMode mode, std:
     const std::string where = file_.string();
     std::error_code ignored;
     if (mode != OpenMode::CreateIfMissing && !fs::exists(file_, ignored)) {
-        throw StoreError(where + ": the database file does not exist");
+        throw StoreError(where + ": файл базы данных не найден");
     }
     if (mode == OpenMode::CreateIfMissing && !fs::is_directory(workDir, ignored)) {
-        throw StoreError(where + ": the working folder " + workDir.string() + " does not exist");
+        throw StoreError(where + ": рабочая папка " + workDir.string() + " не найдена");
     }
     // A file the program may not write would fail on the first call record; say so at once.
     if (mode != OpenMode::ReadOnly && fs::exists(file_, ignored) &&
         ::access(file_.c_str(), W_OK) != 0) {
-        throw StoreError(where + ": the database file is read-only", SQLITE_READONLY);
+        throw StoreError(where + ": файл базы данных доступен только для чтения", SQLITE_READONLY);
     }
     int flags = SQLite::OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (mode == OpenMode::CreateIfMissing) {
@@ -43,14 +43,15 @@ Connection::Connection(const fs::path& workDir, Alias alias, OpenMode mode, std:
         // A newer file is refused before anything here writes to it.
         const int version = SchemaVersionOf(*db_);
         if (version > kSchemaVersion) {
-            throw StoreError(where + ": written by a newer release of the program (schema " +
-                             std::to_string(version) + ", this release knows up to " +
-                             std::to_string(kSchemaVersion) + "); the file was left as it is");
+            throw StoreError(where + ": записан более новой версией программы (схема " +
+                             std::to_string(version) + ", эта версия знает до " +
+                             std::to_string(kSchemaVersion) + "); файл оставлен как есть");
         }
         if (mode != OpenMode::ReadOnly) {
             const std::string journal = db_->execAndGet("PRAGMA journal_mode = WAL").getString();
             if (journal != "wal") {
-                throw StoreError(where + ": cannot switch the file to WAL mode (" + journal + ")");
+                throw StoreError(where + ": не удается перевести файл в режим WAL (" + journal +
+                                 ")");
             }
             db_->exec("PRAGMA synchronous = FULL");
             PrepareSchema(*db_, alias);

@@ -291,12 +291,12 @@ std::vector<uint8_t> EncodePendingJournal(const PendingJournal& pending) {
 std::optional<PendingJournal> DecodePendingJournal(const std::vector<uint8_t>& bytes,
                                                    std::string& error) {
     if (bytes.size() < sizeof kMagic + 4 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
-        error = "not a pending money journal";
+        error = "это не журнал отложенных движений денег";
         return std::nullopt;
     }
     const std::size_t body = bytes.size() - 4;
     if (static_cast<uint32_t>(ReadI32(bytes.data() + body)) != Checksum(bytes.data(), body)) {
-        error = "the checksum does not match: the file is damaged";
+        error = "контрольная сумма не совпадает: файл поврежден";
         return std::nullopt;
     }
     Reader r(bytes.data() + sizeof kMagic, body - sizeof kMagic);
@@ -308,7 +308,7 @@ std::optional<PendingJournal> DecodePendingJournal(const std::vector<uint8_t>& b
         for (uint32_t i = 0; i < rows && r.Ok(); ++i) {
             auto row = ReadRow(r);
             if (!row) {
-                error = "an unknown record kind";
+                error = "неизвестный вид записи";
                 return std::nullopt;
             }
             unit.rows.push_back(std::move(*row));
@@ -332,7 +332,7 @@ std::optional<PendingJournal> DecodePendingJournal(const std::vector<uint8_t>& b
         s.running.push_back(ReadRunning(r));
     }
     if (!r.Ok() || !r.AtEnd()) {
-        error = "the file ends early or holds more than it should";
+        error = "файл оборван или содержит лишние данные";
         return std::nullopt;
     }
     return pending;
@@ -345,7 +345,8 @@ std::string SavePendingJournal(const std::filesystem::path& folder, const Pendin
 std::string RemovePendingJournal(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::remove(folder / kPendingJournalName, ec);
-    return ec ? "cannot remove " + (folder / kPendingJournalName).string() + ": " + ec.message()
+    return ec ? "Ошибка удаления файла " + (folder / kPendingJournalName).string() + ": " +
+                    ec.message()
               : std::string();
 }
 
@@ -358,17 +359,18 @@ PendingLoad LoadPendingJournal(const std::filesystem::path& folder) {
         return load;
     }
     if (status.type() != std::filesystem::file_type::regular) {
-        load.error = path.string() + " is not a regular file";
+        load.error = "Вместо файла " + path.string() + " - не обычный файл";
         return load;
     }
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size > kMaxPendingBytes) {
-        load.error = path.string() + (ec ? ": " + ec.message() : " is too large");
+        load.error = ec ? "Ошибка проверки файла " + path.string() + ": " + ec.message()
+                        : "Файл " + path.string() + " слишком большой";
         return load;
     }
     const auto bytes = ReadWholeFile(path);
     if (!bytes) {
-        load.error = path.string() + " cannot be read";
+        load.error = "Ошибка чтения файла " + path.string();
         return load;
     }
     std::string error;

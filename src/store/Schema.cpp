@@ -58,9 +58,9 @@ void PrepareSchema(SQLite::Database& db, Alias alias, int targetVersion,
     try {
         int version = SchemaVersionOf(db);
         if (version > targetVersion) {
-            throw StoreError(where + ": written by a newer release of the program (schema " +
-                             std::to_string(version) + ", this release knows up to " +
-                             std::to_string(targetVersion) + "); the file was left as it is");
+            throw StoreError(where + ": записан более новой версией программы (схема " +
+                             std::to_string(version) + ", эта версия знает до " +
+                             std::to_string(targetVersion) + "); файл оставлен как есть");
         }
         if (version == targetVersion) {
             return;
@@ -71,8 +71,8 @@ void PrepareSchema(SQLite::Database& db, Alias alias, int targetVersion,
             if (SchemaVersionOf(db) == 0) {
                 if (HasUserTables(db)) {
                     throw StoreError(where +
-                                     ": holds tables but no schema version; it is not a call "
-                                     "office database, the file was left as it is");
+                                     ": таблицы есть, а версии схемы нет; это не база данных "
+                                     "переговорного пункта, файл оставлен как есть");
                 }
                 CreateCatalogue(db, alias);
                 SetVersion(db, targetVersion);
@@ -94,8 +94,8 @@ void PrepareSchema(SQLite::Database& db, Alias alias, int targetVersion,
                 }
             }
             if (!found) {
-                throw StoreError(where + ": no migration from schema " + std::to_string(version) +
-                                 " to " + std::to_string(version + 1));
+                throw StoreError(where + ": нет перехода со схемы " + std::to_string(version) +
+                                 " на " + std::to_string(version + 1));
             }
             SetVersion(db, version + 1);
             transaction.commit();

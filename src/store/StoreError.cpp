@@ -12,23 +12,23 @@ const char* PlainWords(int primary) {
     switch (primary) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return "the database is locked by another connection or program";
+            return "база данных занята другим подключением или программой";
         case SQLITE_FULL:
-            return "the disk is full";
+            return "диск заполнен";
         case SQLITE_READONLY:
-            return "the database file is read-only";
+            return "файл базы данных доступен только для чтения";
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-            return "the database file is damaged (verify and repair it)";
+            return "файл базы данных поврежден (проверьте и восстановите его)";
         case SQLITE_CANTOPEN:
-            return "the database file cannot be opened";
+            return "файл базы данных не открывается";
         case SQLITE_IOERR:
-            return "input/output error on the database file";
+            return "ошибка ввода-вывода в файле базы данных";
         case SQLITE_PERM:
         case SQLITE_AUTH:
-            return "access to the database file is denied";
+            return "нет доступа к файлу базы данных";
         case SQLITE_CONSTRAINT:
-            return "a value does not fit its field";
+            return "значение не подходит для поля";
         default:
             return nullptr;
     }

@@ -119,7 +119,7 @@ std::optional<TariffError> Calendar::WriteYearFile() const {
         return std::nullopt;
     }
     // The file could not be opened for writing, or the writing itself failed.
-    const bool notOpened = failure.starts_with("cannot create");
+    const bool notOpened = failure.starts_with(kCreateFailed);
     return MakeTariffError(notOpened ? kFailOpenYear : kFailReadYear, failure);
 }
 

@@ -23,9 +23,9 @@ KodZona::KodZona(const std::filesystem::path& folder) : Prefix(folder) {
         const std::string name = CodeFileName(n);
         const FileRead file = ReadRegularFile(folder / name, kTariffFileBound);
         if (!file.Ok()) {
-            Fail(MakeTariffError(kFailCodeFile,
-                                 fmt::format("{} (zone-file number {} of {} line {})", file.message,
-                                             n, kPrefixFileName, prefixes.LineOf(i))));
+            Fail(MakeTariffError(
+                kFailCodeFile, fmt::format("{} (зональный файл {} из {}, строка {})", file.message,
+                                           n, kPrefixFileName, prefixes.LineOf(i))));
             return;
         }
         if (auto error = ReadCodeFile(name, file.Text(), n, codes_[n])) {

@@ -21,8 +21,8 @@ enum TariffFailure : int32_t {
 
 struct TariffError {
     int32_t code = kTariffOk;
-    std::string text;    // the office's own words, e.g. "Error load Prefix"
-    std::string detail;  // e.g. "prefix.dat, line 17: zone-file number 120 is outside 0..99"
+    std::string text;  // the office's own words, e.g. "Error load Prefix"
+    std::string detail;  // e.g. "prefix.dat, строка 17: номер зонального файла 120 вне 0..99"
 };
 
 // "Error load Prefix" for 1 ... "Error READYEAR" for 7; empty for 0 and 4.

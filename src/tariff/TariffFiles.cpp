@@ -25,7 +25,7 @@ std::string Shown(std::string_view cp1251) {
 
 TariffError LineError(int32_t code, std::string_view fileName, int32_t line,
                       const std::string& what) {
-    return MakeTariffError(code, fmt::format("{}, line {}: {}", fileName, line, what));
+    return MakeTariffError(code, fmt::format("{}, строка {}: {}", fileName, line, what));
 }
 
 std::optional<TariffError> CheckLength(int32_t code, std::string_view fileName,
@@ -34,12 +34,12 @@ std::optional<TariffError> CheckLength(int32_t code, std::string_view fileName,
         return std::nullopt;
     }
     return LineError(code, fileName, line.number,
-                     fmt::format("{} characters with the line end, at most {}",
+                     fmt::format("длина вместе с концом строки {}, допустимо не больше {}",
                                  line.LengthWithLineEnd(), limit));
 }
 
 std::string Fields(std::size_t count) {
-    return fmt::format("{} field{}", count, count == 1 ? "" : "s");
+    return fmt::format("полей {}", count);
 }
 
 // Reads up to N fields; returns how many there were.
@@ -69,13 +69,13 @@ std::optional<TariffError> ReadPrefixTable(std::string_view bytes, EntryList<Pre
         std::array<std::string_view, 4> fields;
         const std::size_t count = ReadFields(line.text, '-', fields);
         if (count < fields.size()) {
-            return LineError(kFailPrefixFile, file, line.number,
-                             fmt::format("{}, 4 needed (prefix-N-number length-analysis length)",
-                                         Fields(count)));
+            return LineError(
+                kFailPrefixFile, file, line.number,
+                fmt::format("{}, нужно 4 (префикс-N-длина номера-длина анализа)", Fields(count)));
         }
         if (fields[0].size() > kPrefixTextLimit) {
             return LineError(kFailPrefixFile, file, line.number,
-                             fmt::format("prefix text \"{}\" has {} characters, at most {}",
+                             fmt::format("префикс \"{}\": длина {}, допустимо не больше {}",
                                          Shown(fields[0]), fields[0].size(), kPrefixTextLimit));
         }
         Prefx entry;
@@ -85,9 +85,9 @@ std::optional<TariffError> ReadPrefixTable(std::string_view bytes, EntryList<Pre
         entry.numberLength = ReadNumber(fields[2]);
         entry.analysisLength = ReadNumber(fields[3]);
         if (entry.zoneFile < 0 || entry.zoneFile >= kZoneFiles) {
-            return LineError(kFailPrefixFile, file, line.number,
-                             fmt::format("zone-file number {} is outside 0..{}", entry.zoneFile,
-                                         kZoneFiles - 1));
+            return LineError(
+                kFailPrefixFile, file, line.number,
+                fmt::format("номер зонального файла {} вне 0..{}", entry.zoneFile, kZoneFiles - 1));
         }
         out.Append(std::move(entry), line.number);
     }
@@ -107,16 +107,16 @@ std::optional<TariffError> ReadCodeFile(std::string_view fileName, std::string_v
         const std::size_t count = ReadFields(line.text, ' ', fields);
         if (count < fields.size()) {
             return LineError(kFailCodeFile, fileName, line.number,
-                             fmt::format("{}, 3 needed (code zone name)", Fields(count)));
+                             fmt::format("{}, нужно 3 (код зона название)", Fields(count)));
         }
         if (fields[0].size() > kCodeTextLimit) {
             return LineError(kFailCodeFile, fileName, line.number,
-                             fmt::format("code \"{}\" has {} characters, at most {}",
+                             fmt::format("код \"{}\": длина {}, допустимо не больше {}",
                                          Shown(fields[0]), fields[0].size(), kCodeTextLimit));
         }
         if (fields[2].size() > kCodeNameLimit) {
             return LineError(kFailCodeFile, fileName, line.number,
-                             fmt::format("name \"{}\" has {} characters, at most {}",
+                             fmt::format("название \"{}\": длина {}, допустимо не больше {}",
                                          Shown(fields[2]), fields[2].size(), kCodeNameLimit));
         }
         KZona entry;
@@ -148,14 +148,14 @@ std::optional<TariffError> ReadPrices(std::string_view fileName, const TextLine&
                                       const TariffLine& cut, std::array<int32_t, kHours>& prices) {
     if (cut.count < kTariffFields) {
         return LineError(kFailTariffFile, fileName, line.number,
-                         fmt::format("{}, {} needed (marker and zone, 24 prices)",
-                                     Fields(cut.count), kTariffFields));
+                         fmt::format("{}, нужно {} (признак с зоной и 24 цены)", Fields(cut.count),
+                                     kTariffFields));
     }
     for (int hour = 0; hour < kHours; ++hour) {
         prices[hour] = ReadNumber(cut.fields[1 + hour]);
         if (prices[hour] < 0) {
             return LineError(kFailTariffFile, fileName, line.number,
-                             fmt::format("price {} for hour {} is negative", prices[hour], hour));
+                             fmt::format("отрицательная цена {} для часа {}", prices[hour], hour));
         }
     }
     return std::nullopt;
@@ -187,10 +187,8 @@ std::optional<TariffError> ReadTariffFile(std::string_view fileName, std::string
         if (second.Zone() != record.zone) {
             return MakeTariffError(
                 kFailTariffPair,
-                fmt::format("{}, lines {} and {}: zone {} on the ordinary line, {} on the "
-                            "preferential line",
-                            fileName, lines[i].number, lines[i + 1].number, record.zone,
-                            second.Zone()));
+                fmt::format("{}, строки {} и {}: зона {} в обычной строке, {} в льготной", fileName,
+                            lines[i].number, lines[i + 1].number, record.zone, second.Zone()));
         }
         if (auto error = ReadPrices(fileName, lines[i + 1], second, record.preferential)) {
             return error;
@@ -198,8 +196,8 @@ std::optional<TariffError> ReadTariffFile(std::string_view fileName, std::string
         out.Append(std::move(record), lines[i].number);
     }
     if (i < lines.size()) {
-        notes.push_back(fmt::format("{}, line {}: last line has no partner line; ignored", fileName,
-                                    lines[i].number));
+        notes.push_back(fmt::format("{}, строка {}: у последней строки нет парной, она пропущена",
+                                    fileName, lines[i].number));
     }
     return std::nullopt;
 }

@@ -48,9 +48,10 @@ void TRFTOR::LoadTariffs() {
         const std::string name = TariffFileName(n);
         const FileRead file = ReadRegularFile(Folder() / name, kTariffFileBound);
         if (!file.Ok()) {
-            Fail(MakeTariffError(kFailTariffFile,
-                                 fmt::format("{} (zone-file number {} of {} line {})", file.message,
-                                             n, kPrefixFileName, prefixes.LineOf(i))));
+            Fail(
+                MakeTariffError(kFailTariffFile,
+                                fmt::format("{} (зональный файл {} из {}, строка {})", file.message,
+                                            n, kPrefixFileName, prefixes.LineOf(i))));
             return;
         }
         if (auto error = ReadTariffFile(name, file.Text(), tariffs_[n], notes_)) {

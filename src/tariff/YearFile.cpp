@@ -12,7 +12,7 @@ YearRows ParseYearRows(std::string_view bytes) {
     const std::vector<TextLine> lines = SplitLines(bytes);
     if (lines.size() < static_cast<std::size_t>(kMonths)) {
         year.error = MakeTariffError(
-            kFailReadYear, fmt::format("{} has {} lines, 12 needed", kYearFileName, lines.size()));
+            kFailReadYear, fmt::format("{}: строк {}, нужно 12", kYearFileName, lines.size()));
         return year;
     }
     for (int m = 0; m < kMonths; ++m) {
@@ -20,7 +20,7 @@ YearRows ParseYearRows(std::string_view bytes) {
         if (line.text.size() < kYearDays || line.text.size() > kYearLineLimit) {
             year.error = MakeTariffError(
                 kFailReadYear,
-                fmt::format("{}, line {}: {} characters before the line end, {} to {} needed",
+                fmt::format("{}, строка {}: длина без конца строки {}, нужно от {} до {}",
                             kYearFileName, line.number, line.text.size(), kYearDays,
                             kYearLineLimit));
             return year;

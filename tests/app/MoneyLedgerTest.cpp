@@ -122,7 +122,8 @@ TEST(MoneyLedger, ADamagedPendingFileStopsTheStartRatherThanLoseIt) {
     testing::TempDir dir;
     ASSERT_EQ(WriteFileAtomically(dir / kPendingJournalName, std::vector<uint8_t>{1, 2, 3}), "");
     LedgerRig rig(dir.path());
-    EXPECT_NE(rig.Recover().error.find("money.pending"), std::string::npos);
+    EXPECT_EQ(rig.Recover().error,
+              (dir / kPendingJournalName).string() + ": это не журнал отложенных движений денег");
     EXPECT_EQ(rig.Advance(1, 100), Durability::kNotSaved);  // nothing commits before recovery
     EXPECT_EQ(rig.journal.attempts, 0);
 }

@@ -226,7 +226,7 @@ TEST(PrinterTargetChoice, ListsTheQueuesThenTheDeviceFileAndTheSpoolFolder) {
         texts.push_back(e.text);
     }
     EXPECT_EQ(texts,
-              (std::vector<std::string>{"CUPS: default printer", "CUPS: Gone", "CUPS: Laser",
+              (std::vector<std::string>{"CUPS: принтер по умолчанию", "CUPS: Gone", "CUPS: Laser",
                                         "CUPS: Receipts", "Файл устройства", "Папка очереди"}));
     EXPECT_EQ(m.Chosen(), 1);  // the saved queue, though CUPS does not offer it now
     EXPECT_FALSE(m.DevicePathEnabled());
@@ -244,7 +244,7 @@ TEST(PrinterTargetChoice, ListsTheQueuesThenTheDeviceFileAndTheSpoolFolder) {
     EXPECT_EQ(m.Chosen(), 0);
 
     EXPECT_EQ(DescribePrinterTarget(current), "CUPS: Gone");
-    EXPECT_EQ(DescribePrinterTarget(PrinterConfig{}), "CUPS: default printer");
+    EXPECT_EQ(DescribePrinterTarget(PrinterConfig{}), "CUPS: принтер по умолчанию");
     EXPECT_EQ(DescribePrinterTarget(Settings(PrinterKind::kDevice, "/dev/lp0")),
               "Файл устройства: /dev/lp0");
 }

@@ -443,8 +443,12 @@ TEST(IncassTexts, BadTemplatesAreReportedAndPrintAsText) {
     const IncassLoad load = LoadIncassTexts(dir.path());
     ASSERT_FALSE(load.error.has_value());
     ASSERT_EQ(load.warnings.size(), 3u);
-    EXPECT_THAT(load.warnings[0], HasSubstr("incass.cfg line 3"));
-    EXPECT_THAT(load.warnings[2], HasSubstr("incass.cfg line 5"));
+    EXPECT_EQ(load.warnings[0],
+              "incass.cfg, строка 3: подстановка 1 - \"%s\", а значение для нее - целое число");
+    EXPECT_EQ(load.warnings[1],
+              "incass.cfg, строка 4: \"%*d\" в позиции 1 берет ширину или "
+              "точность из значения; укажите ее цифрами");
+    EXPECT_EQ(load.warnings[2], "incass.cfg, строка 5: %n не допускается (\"%n\" в позиции 7)");
 
     KassaImage kassa;
     AppConfig config{AppConfigData::Defaults()};

@@ -22,12 +22,12 @@ TEST(RegularFile, ReadsAFileUpToItsBoundAndNoFurther) {
 
     const FileRead over = ReadRegularFile(path, 31);
     EXPECT_EQ(over.problem, FileProblem::kTooLarge);
-    EXPECT_EQ(over.message, "kassa.dat is too large: 32 bytes, at most 31");
+    EXPECT_EQ(over.message, "Файл kassa.dat слишком большой: 32 байт, допустимо не больше 31");
     EXPECT_TRUE(over.bytes.empty());
 
     const FileRead missing = ReadRegularFile(dir / "app.cfg", 632);
     EXPECT_TRUE(missing.Missing());
-    EXPECT_EQ(missing.message, "app.cfg does not exist");
+    EXPECT_EQ(missing.message, "Файл app.cfg не найден");
     EXPECT_TRUE(ReadRegularFile(path / "below-a-file", 632).Missing());
 }
 
@@ -36,10 +36,10 @@ TEST(RegularFile, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
         StandIn kind;
         const char* message;
     } cases[] = {
-        {StandIn::kDirectory, "kabin.cfg is a directory, not a regular file"},
-        {StandIn::kFifo, "kabin.cfg is a FIFO, not a regular file"},
-        {StandIn::kDevice, "kabin.cfg is a character device, not a regular file"},
-        {StandIn::kSocket, "kabin.cfg is a socket, not a regular file"},
+        {StandIn::kDirectory, "Вместо файла kabin.cfg - папка"},
+        {StandIn::kFifo, "Вместо файла kabin.cfg - канал FIFO"},
+        {StandIn::kDevice, "Вместо файла kabin.cfg - символьное устройство"},
+        {StandIn::kSocket, "Вместо файла kabin.cfg - сокет"},
     };
     testing::TempDir dir;
     const auto path = dir / "kabin.cfg";

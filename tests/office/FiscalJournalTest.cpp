@@ -2,6 +2,7 @@
 // with its movement and marked done once the register took it, and a document a stop left
 // unprinted is printed at the next start, once.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/Headless.h"
@@ -14,6 +15,9 @@
 namespace miradel {
 namespace {
 
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::OfficeRig;
 namespace fs = std::filesystem;
 
@@ -106,6 +110,8 @@ TEST(FiscalJournal, ADocumentAStopLeftUnprintedPrintsOnceAtTheNextStart) {
     }
     UseTheRegister(after.dir.path(), MIRADEL_EMU_M130F);
     after.StartAndRun();
+    EXPECT_THAT(after.notes,
+                Contains("Документы ККМ, не напечатанные при прошлой работе, снова в очереди: 1"));
     EXPECT_TRUE(WaitUntilPrinted(after, 1));
     EXPECT_EQ(JobStates(after.dir.path()), "2");
     EXPECT_EQ(Checks(after.dir.path()), 1);
@@ -121,9 +127,7 @@ TEST(FiscalJournal, ADocumentAStopLeftUnprintedPrintsOnceAtTheNextStart) {
     }
     UseTheRegister(third.dir.path(), MIRADEL_EMU_M130F);
     third.StartAndRun();
-    for (const std::string& note : third.notes) {
-        EXPECT_EQ(note.find("left unprinted"), std::string::npos) << note;
-    }
+    EXPECT_THAT(third.notes, Not(Contains(HasSubstr("не напечатанные при прошлой работе"))));
     EXPECT_EQ(JobStates(third.dir.path()), "2");
 }
 

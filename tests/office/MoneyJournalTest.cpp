@@ -3,6 +3,7 @@
 // journal wins over state files that lag it, and a database that refuses never stops the
 // booths' metering.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 namespace miradel {
 namespace {
 
+using ::testing::Contains;
 using testing::OfficeRig;
 namespace fs = std::filesystem;
 
@@ -79,11 +81,9 @@ TEST(MoneyJournal, ATalkCutByACrashIsBilledAtTheNextStartForTheSecondsRecorded) 
     EXPECT_EQ(Counter(after, kKassaTotal), 1000);
     EXPECT_EQ(testing::Rows(after.dir / "APPD.sqlite", "SELECT count(*) FROM RUNNINGCALL")[0][0],
               "0");
-    bool told = false;
-    for (const std::string& note : after.notes) {
-        told = told || note.find("cut by the stop is billed 0.25") != std::string::npos;
-    }
-    EXPECT_TRUE(told);
+    EXPECT_THAT(after.notes,
+                Contains("Кабина 1: разговор с 84951234567, прерванный остановкой программы, "
+                         "оплачен: 0.25 за 10 с"));
 }
 
 TEST(MoneyJournal, TheJournalWinsOverStateFilesTheCrashLeftBehindAndNoReceiptIsPrintedTwice) {

@@ -57,15 +57,15 @@ TEST(OfficeStart, UnusableFilesEndTheStartUpWithTheirTextsAndLeaveTheFilesAsThey
              std::filesystem::remove(dir / "kassa.dat");
              std::filesystem::create_directory(dir / "kassa.dat");
          },
-         "Error open kassa.dat", "kassa.dat is a directory, not a regular file"},
+         "Error open kassa.dat", "Вместо файла kassa.dat - папка"},
         {"app.cfg is a directory",
          [](const std::filesystem::path& dir) {
              std::filesystem::create_directory(dir / "app.cfg");
          },
-         "Error open file app.cfg", "app.cfg is a directory, not a regular file"},
+         "Error open file app.cfg", "Вместо файла app.cfg - папка"},
         {"a booth holds a negative advance",
          [&kabin](const std::filesystem::path& dir) { testing::WriteKabin(dir, kabin); },
-         "Error open kabin.cfg", "kabin.cfg record 3: advance -500 is negative"},
+         "Error open kabin.cfg", "kabin.cfg, запись 3: отрицательный аванс -500"},
     };
     for (const auto& c : cases) {
         OfficeRig rig;

@@ -119,13 +119,13 @@ TEST(StartFiles, NoRegularFileOrATooLargeOneGivesTheFilesOwnText) {
         {"incass.cfg", LoadIncassFile, "Error open incass.cfg", "{}", kFixedLineFileBound},
         {"prefix.dat", LoadTariffFiles, "Error load Prefix", "{}", kTariffFileBound},
         {"kz_1.dat", LoadTariffFiles, "Error load KodZona",
-         "{} (zone-file number 1 of prefix.dat line 1)", kTariffFileBound},
+         "{} (зональный файл 1 из prefix.dat, строка 1)", kTariffFileBound},
         {"zt_1.dat", LoadTariffFiles, "Error load ZonaTarif",
-         "{} (zone-file number 1 of prefix.dat line 1)", kTariffFileBound},
+         "{} (зональный файл 1 из prefix.dat, строка 1)", kTariffFileBound},
         {"year.dat", LoadTariffFiles, "Error OPENYEAR", "{}", kYearFileBound},
         {"printer.cfg", LoadPrinterFile, "", "{}; используется принтер по умолчанию",
          kPrinterCfgBound},
-        {"ports.cfg", LoadPortsFile, "", "cannot be read: {}; the default devices are used",
+        {"ports.cfg", LoadPortsFile, "", "{}; используются устройства по умолчанию",
          kPortMapFileBound},
         {"fiscal.cfg", LoadFiscalFile, "Не найден файл настроек драйвера ККМ: fiscal.cfg", "{}",
          kFiscalSettingsBound},
@@ -138,12 +138,12 @@ TEST(StartFiles, NoRegularFileOrATooLargeOneGivesTheFilesOwnText) {
             StandIn kind;
             std::string problem;
         } standIns[] = {
-            {StandIn::kDirectory, fmt::format("{} is a directory, not a regular file", file.name)},
-            {StandIn::kFifo, fmt::format("{} is a FIFO, not a regular file", file.name)},
-            {StandIn::kDevice,
-             fmt::format("{} is a character device, not a regular file", file.name)},
-            {StandIn::kOversized, fmt::format("{} is too large: {} bytes, at most {}", file.name,
-                                              file.bound + 1, file.bound)},
+            {StandIn::kDirectory, fmt::format("Вместо файла {} - папка", file.name)},
+            {StandIn::kFifo, fmt::format("Вместо файла {} - канал FIFO", file.name)},
+            {StandIn::kDevice, fmt::format("Вместо файла {} - символьное устройство", file.name)},
+            {StandIn::kOversized,
+             fmt::format("Файл {} слишком большой: {} байт, допустимо не больше {}", file.name,
+                         file.bound + 1, file.bound)},
         };
         for (const auto& standIn : standIns) {
             testing::MakeStandIn(path, standIn.kind, file.bound + 1);
@@ -194,28 +194,28 @@ TEST(StartFiles, DamagedMoneyStopsTheStartUpRatherThanBeGuessed) {
         const char* detail;
     } cases[] = {
         {"kassa.dat cut short", "kassa.dat", std::vector<uint8_t>(20, 0), LoadKassaFile,
-         "Error open kassa.dat", "kassa.dat holds 20 bytes, 32 expected"},
+         "Error open kassa.dat", "kassa.dat: размер 20 байт, нужно 32"},
         {"negative advance held", "kabin.cfg", KabinBytes({{2, {2, 3, 1, -500}}}), LoadKabinFile,
-         "Error open kabin.cfg", "kabin.cfg record 3: advance -500 is negative"},
+         "Error open kabin.cfg", "kabin.cfg, запись 3: отрицательный аванс -500"},
         {"negative advance of a switched-off fax booth", "kabin.cfg",
          KabinBytes({{0, {1, 1, 4, -1}}}), LoadKabinFile, "Error open kabin.cfg",
-         "kabin.cfg record 1: advance -1 is negative"},
+         "kabin.cfg, запись 1: отрицательный аванс -1"},
         {"two advances of the largest amount", "kabin.cfg",
          KabinBytes({{0, {2, 1, 1, kMax}}, {15, {10, 16, 6, kMax}}}), LoadKabinFile,
          "Error open kabin.cfg",
-         "kabin.cfg: the advances to restore add up to 4294967294, more than the till holds "
-         "(2147483647)"},
+         "kabin.cfg: сумма авансов кабин 4294967294 больше, чем вмещает касса (2147483647)"},
         {"one advance of the largest amount", "kabin.cfg", KabinBytes({{0, {2, 1, 1, kMax}}}),
          LoadKabinFile, "", ""},
         {"state that no booth has", "kabin.cfg", KabinBytes({{4, {40, 5, 3, 100}}}), LoadKabinFile,
-         "Error open kabin.cfg", "kabin.cfg record 5: state 40 is no booth state (0..32)"},
+         "Error open kabin.cfg",
+         "kabin.cfg, запись 5: неизвестное состояние кабины 40 (допустимы 0..32)"},
         {"an unknown kind is a disabled booth, whatever it holds", "kabin.cfg",
          KabinBytes({{4, {40, 5, 9, -100}}}), LoadKabinFile, "", ""},
         {"negative tariff price", "zt_1.dat", Text(ordinary + "\n" + preferential + "\n"),
          LoadTariffFiles, "Error load ZonaTarif",
-         "zt_1.dat, line 2: price -5 for hour 7 is negative"},
+         "zt_1.dat, строка 2: отрицательная цена -5 для часа 7"},
         {"negative fax page price", "app.cfg", AppCfgBytes(-100), LoadAppFile,
-         "Error open file app.cfg", "app.cfg offset 76: fax page price -100 is negative"},
+         "Error open file app.cfg", "app.cfg, смещение 76: отрицательная цена страницы факса -100"},
     };
     for (const auto& c : cases) {
         testing::TempDir dir;

@@ -66,22 +66,22 @@ TEST(PortMapTest, BadLinesAreReportedWithFileAndLineAndSkipped) {
         std::string reason;
     };
     const Case cases[] = {
-        {"COM1 /dev/ttyUSB0", "expected COMn=/dev/..."},
-        {"COM9=/dev/ttyUSB0", "unknown port \"COM9\""},
-        {"COM0=/dev/ttyUSB0", "unknown port \"COM0\""},
-        {"LPT1=/dev/lp0", "unknown port \"LPT1\""},
-        {"=/dev/ttyUSB0", "unknown port \"\""},
-        {"COM2=", "no device given for COM2"},
-        {"COM2=ttyUSB0", "is not an absolute path"},
-        {std::string("COM2\x01\xFF=x"), "unknown port \"COM2?"},
+        {"COM1 /dev/ttyUSB0", "ожидается строка вида COMn=/dev/..., а не \"COM1 /dev/ttyUSB0\""},
+        {"COM9=/dev/ttyUSB0", "неизвестный порт \"COM9\", допустимы COM1..COM8"},
+        {"COM0=/dev/ttyUSB0", "неизвестный порт \"COM0\", допустимы COM1..COM8"},
+        {"LPT1=/dev/lp0", "неизвестный порт \"LPT1\", допустимы COM1..COM8"},
+        {"=/dev/ttyUSB0", "неизвестный порт \"\", допустимы COM1..COM8"},
+        {"COM2=", "не указано устройство для COM2"},
+        {"COM2=ttyUSB0", "устройство \"ttyUSB0\" для COM2 указано не полным путем"},
+        {std::string("COM2\x01\xFF=x"), "неизвестный порт \"COM2?\xFF\", допустимы COM1..COM8"},
     };
     for (const Case& c : cases) {
         const PortMapLoad load = ParsePortMap(
             "COM4=/dev/ttyUSB4\n\n" + c.line + "\nCOM5=/dev/ttyUSB5\n", "/office/ports.cfg");
         ASSERT_EQ(load.issues.size(), 1u) << c.line;
         EXPECT_EQ(load.issues[0].line, 3);
-        EXPECT_THAT(load.issues[0].Text(), HasSubstr("/office/ports.cfg:3: "));
-        EXPECT_THAT(load.issues[0].reason, HasSubstr(c.reason));
+        EXPECT_EQ(load.issues[0].reason, c.reason);
+        EXPECT_EQ(load.issues[0].Text(), "/office/ports.cfg:3: " + c.reason);
         // The good lines around it still count; the bad one changes nothing.
         EXPECT_EQ(load.map.DevicePath(3), "/dev/ttyUSB4");
         EXPECT_EQ(load.map.DevicePath(4), "/dev/ttyUSB5");
@@ -94,7 +94,10 @@ TEST(PortMapTest, AFileThatCannotBeReadIsReportedAndDefaultsApply) {
     std::filesystem::create_directory(folder / "ports.cfg");
     const PortMapLoad load = LoadPortMap(folder.path());
     ASSERT_EQ(load.issues.size(), 1u);
-    EXPECT_THAT(load.issues[0].Text(), HasSubstr("ports.cfg: cannot be read"));
+    EXPECT_EQ(load.issues[0].line, 0);
+    EXPECT_EQ(load.issues[0].Text(),
+              (folder / "ports.cfg").string() +
+                  ": Вместо файла ports.cfg - папка; используются устройства по умолчанию");
     EXPECT_EQ(load.map.DevicePath(0), "/dev/ttyS0");
 }
 

@@ -162,7 +162,8 @@ TEST(StoreCatalogue, MigrationMovesAnOlderFileForwardAndKeepsItsRows) {
         Connection connection(dir.path(), Alias::APPD, OpenMode::CreateIfMissing);
         FAIL() << "a newer file was opened";
     } catch (const StoreError& error) {
-        EXPECT_NE(std::string(error.what()).find("newer release"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("записан более новой версией программы"),
+                  std::string::npos);
     }
     EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "PRAGMA user_version")[0][0],
               std::to_string(kSchemaVersion + 1));

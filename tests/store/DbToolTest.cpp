@@ -92,8 +92,7 @@ TEST_F(DbTool, BadUsageAndMissingFilesAreNamed) {
     EXPECT_EQ(Tool(Workdir() + " frobnicate").status, 2);
     const ToolRun missing = Tool("--workdir " + (office.dir / "elsewhere").string() + " tables");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.out.find("the database file does not exist"), std::string::npos)
-        << missing.out;
+    EXPECT_NE(missing.out.find(": файл базы данных не найден"), std::string::npos) << missing.out;
     EXPECT_FALSE(std::filesystem::exists(office.dir / "elsewhere"));  // the tool creates nothing
 }
 

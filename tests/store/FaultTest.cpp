@@ -35,7 +35,7 @@ TEST(StoreFaults, AFullDiskFailsTheWriteKeepsEarlierRowsAndTheTableReady) {
         }
         FAIL() << "the disk never filled";
     } catch (const StoreError& error) {
-        EXPECT_NE(std::string(error.what()).find("the disk is full"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find(": диск заполнен ("), std::string::npos)
             << error.what();
     }
     EXPECT_EQ(office.dm->tblInfo.State(), TableState::Browse);  // no record left pending
@@ -71,14 +71,19 @@ TEST(StoreFaults, ASecondProgramHoldingTheWriteLockMakesTheWriteWaitThenAsk) {
         FAIL() << "wrote past another writer's lock";
     } catch (const StoreError& error) {
         EXPECT_TRUE(error.Busy());
-        EXPECT_NE(std::string(error.what()).find("locked by another"), std::string::npos);
+        EXPECT_NE(std::string(error.what())
+                      .find(": база данных занята другим подключением или программой ("),
+                  std::string::npos)
+            << error.what();
     }
     RecordingOperatorLog log;
     ReleasingPrompt prompt(other);
     EXPECT_TRUE(WriteWithRetry({office.dm->LastError(), log, prompt}, kStatusErrorInfo,
                                [&] { return WriteOne(*office.dm, 3); }));
     ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_NE(prompt.asked[0].find("locked by another"), std::string::npos);
+    EXPECT_NE(prompt.asked[0].find(": база данных занята другим подключением или программой ("),
+              std::string::npos)
+        << prompt.asked[0];
     EXPECT_EQ(log.Entries().at(0).event, 34);
     EXPECT_EQ(Count(office.Appd(), "INFO"), 2);  // the other program's row and ours
 }
@@ -90,15 +95,17 @@ TEST(StoreFaults, AMissingFolderOrFileIsNamed) {
         TDMInfo dm(dir / "gone", clock, {});
         FAIL();
     } catch (const StoreError& error) {
-        EXPECT_NE(std::string(error.what()).find("does not exist"), std::string::npos);
+        EXPECT_NE(std::string(error.what())
+                      .find(": рабочая папка " + (dir / "gone").string() + " не найдена"),
+                  std::string::npos)
+            << error.what();
     }
     try {
         Connection existing(dir.path(), Alias::APPD, OpenMode::ExistingOnly);
         FAIL();
     } catch (const StoreError& error) {
-        EXPECT_NE(std::string(error.what()).find("APPD.sqlite: the database file does not exist"),
-                  std::string::npos)
-            << error.what();
+        EXPECT_EQ(std::string(error.what()),
+                  (dir / "APPD.sqlite").string() + ": файл базы данных не найден");
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "APPD.sqlite"));
 }
@@ -114,7 +121,9 @@ TEST(StoreFaults, AReadOnlyFileIsRefusedAtStart) {
         office.Reopen();
         FAIL();
     } catch (const StoreError& error) {
-        EXPECT_NE(std::string(error.what()).find("read-only"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find(": файл базы данных доступен только для чтения"),
+                  std::string::npos)
+            << error.what();
     }
     Connection reader(office.dir.path(), Alias::APPD, OpenMode::ReadOnly);
     EXPECT_TRUE(reader.ReadOnly());

@@ -149,7 +149,9 @@ TEST(StorePack, FailsWithErrorAndLeavesTheDataWhenTheDatabaseIsHeldByAnotherWrit
     const PackResult packed = PackTable(office.dm->tblInfo);
     EXPECT_FALSE(packed.ok);
     EXPECT_EQ(packed.status, "Ошибка!");
-    EXPECT_NE(packed.detail.find("locked"), std::string::npos) << packed.detail;
+    EXPECT_NE(packed.detail.find("база данных занята другим подключением или программой"),
+              std::string::npos)
+        << packed.detail;
     other.exec("ROLLBACK");
     EXPECT_TRUE(office.dm->tblInfo.Active());
     EXPECT_EQ(office.dm->tblInfo.RecordCount(), 10);

@@ -127,7 +127,10 @@ TEST_F(StoreRepair, AFileThatIsNoDatabaseCannotBeOpenedAndSaysSo) {
         FAIL() << "a damaged file was opened";
     } catch (const StoreError& error) {
         EXPECT_TRUE(error.Damaged());
-        EXPECT_NE(std::string(error.what()).find("damaged"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what())
+                      .find(": файл базы данных поврежден (проверьте и восстановите его) ("),
+                  std::string::npos)
+            << error.what();
     }
 }
 

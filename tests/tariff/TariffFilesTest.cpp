@@ -36,35 +36,39 @@ TEST(TariffFiles, MalformedLinesAreRefusedNamingFileAndLine) {
         std::string detail;
     } cases[] = {
         {"three prefix fields", "prefix.dat", "8-1-11\n", "Error load Prefix",
-         "prefix.dat, line 1: 3 fields, 4 needed (prefix-N-number length-analysis length)"},
+         "prefix.dat, строка 1: полей 3, нужно 4 (префикс-N-длина номера-длина анализа)"},
         {"separator at the end is no field", "prefix.dat", "8-1-11-\n", "Error load Prefix",
-         "prefix.dat, line 1: 3 fields"},
+         "prefix.dat, строка 1: полей 3, нужно 4 (префикс-N-длина номера-длина анализа)"},
         {"zone-file number out of range", "prefix.dat", Lines(16, kPrefixes) + "7-120-11-4\n",
-         "Error load Prefix", "prefix.dat, line 17: zone-file number 120 is outside 0..99"},
+         "Error load Prefix", "prefix.dat, строка 17: номер зонального файла 120 вне 0..99"},
         {"zone-file number with a plus sign", "prefix.dat", "7-+100-11-4\n", "Error load Prefix",
-         "prefix.dat, line 1: zone-file number 100 is outside 0..99"},
+         "prefix.dat, строка 1: номер зонального файла 100 вне 0..99"},
         {"prefix text of 16", "prefix.dat", "1234567890123456-1-11-4\n", "Error load Prefix",
-         "prefix.dat, line 1: prefix text \"1234567890123456\" has 16 characters, at most 15"},
+         "prefix.dat, строка 1: префикс \"1234567890123456\": длина 16, допустимо не больше 15"},
         {"prefix line of 64", "prefix.dat", "8-1-11-4" + std::string(55, ' ') + "\n",
-         "Error load Prefix", "prefix.dat, line 1: 64 characters with the line end, at most 63"},
+         "Error load Prefix",
+         "prefix.dat, строка 1: длина вместе с концом строки 64, допустимо не больше 63"},
         {"two code fields", "kz_1.dat", "495 2\n", "Error load KodZona",
-         "kz_1.dat, line 1: 2 fields, 3 needed (code zone name)"},
+         "kz_1.dat, строка 1: полей 2, нужно 3 (код зона название)"},
         {"tabs do not separate", "kz_1.dat", "495\t2\tMoscow\n", "Error load KodZona",
-         "kz_1.dat, line 1: 1 field, 3 needed"},
+         "kz_1.dat, строка 1: полей 1, нужно 3 (код зона название)"},
         {"code of 32", "kz_1.dat", kCodes + std::string(32, '7') + " 2 X\n", "Error load KodZona",
-         "kz_1.dat, line 2: code \"" + std::string(32, '7') + "\" has 32 characters, at most 31"},
+         "kz_1.dat, строка 2: код \"" + std::string(32, '7') +
+             "\": длина 32, допустимо не больше 31"},
         {"name of 32", "kz_1.dat", "495 2 " + std::string(32, 'n') + "\n", "Error load KodZona",
-         "kz_1.dat, line 1: name \"" + std::string(32, 'n') + "\" has 32 characters, at most 31"},
+         "kz_1.dat, строка 1: название \"" + std::string(32, 'n') +
+             "\": длина 32, допустимо не больше 31"},
         {"code line of 64", "kz_1.dat", "495 2 Moscow" + std::string(51, ' ') + "\n",
-         "Error load KodZona", "kz_1.dat, line 1: 64 characters with the line end, at most 63"},
+         "Error load KodZona",
+         "kz_1.dat, строка 1: длина вместе с концом строки 64, допустимо не больше 63"},
         {"23 prices", "zt_1.dat", kTariffs + prices23 + prices23, "Error load ZonaTarif",
-         "zt_1.dat, line 3: 24 fields, 25 needed (marker and zone, 24 prices)"},
+         "zt_1.dat, строка 3: полей 24, нужно 25 (признак с зоной и 24 цены)"},
         {"tariff line of 512", "zt_1.dat", "T2" + std::string(509, ' ') + "\n" + kTariffs,
-         "Error load ZonaTarif", "zt_1.dat, line 1: 512 characters with the line end, at most 511"},
+         "Error load ZonaTarif",
+         "zt_1.dat, строка 1: длина вместе с концом строки 512, допустимо не больше 511"},
         {"record zones differ", "zt_1.dat",
          kTariffs + "T3 1" + Lines(23, " 1") + "\nT4" + Lines(24, " 1") + "\n",
-         "Error BUILDERTARIF",
-         "zt_1.dat, lines 3 and 4: zone 3 on the ordinary line, 4 on the preferential line"},
+         "Error BUILDERTARIF", "zt_1.dat, строки 3 и 4: зона 3 в обычной строке, 4 в льготной"},
     };
     for (const auto& c : cases) {
         TariffFolder folder;
@@ -73,8 +77,7 @@ TEST(TariffFiles, MalformedLinesAreRefusedNamingFileAndLine) {
         const TariffLoad load = folder.Load();
         ASSERT_FALSE(load.engine) << c.what;
         EXPECT_EQ(load.error->text, c.text) << c.what;
-        EXPECT_TRUE(load.error->detail.starts_with(c.detail))
-            << c.what << ": " << load.error->detail;
+        EXPECT_EQ(load.error->detail, c.detail) << c.what;
     }
 }
 

@@ -45,7 +45,7 @@ TEST(TariffLoad, ElevenLinesOfYearDatGiveErrorReadYear) {
     ASSERT_FALSE(load.engine);
     EXPECT_EQ(load.error->code, kFailReadYear);
     EXPECT_EQ(load.error->text, "Error READYEAR");
-    EXPECT_EQ(load.error->detail, "year.dat has 11 lines, 12 needed");
+    EXPECT_EQ(load.error->detail, "year.dat: строк 11, нужно 12");
 }
 
 TEST(TariffLoad, AllCodeFilesAreReadBeforeAnyTariffFile) {
@@ -55,10 +55,8 @@ TEST(TariffLoad, AllCodeFilesAreReadBeforeAnyTariffFile) {
     const TariffLoad load = folder.Load();
     ASSERT_FALSE(load.engine);
     EXPECT_EQ(load.error->text, "Error load KodZona");
-    EXPECT_NE(load.error->detail.find(
-                  "kz_5.dat does not exist (zone-file number 5 of prefix.dat line 2)"),
-              std::string::npos)
-        << load.error->detail;
+    EXPECT_EQ(load.error->detail,
+              "Файл kz_5.dat не найден (зональный файл 5 из prefix.dat, строка 2)");
 }
 
 TEST(TariffLoad, SharedZoneFileNumbersReadTheirFilesOnce) {
@@ -87,7 +85,7 @@ TEST(TariffLoad, AnOddTariffLineIsIgnoredWithANote) {
     ASSERT_TRUE(load.engine) << load.error->detail;
     EXPECT_EQ(load.engine->Tariffs(1).Size(), 1u);
     ASSERT_EQ(load.notes.size(), 1u);
-    EXPECT_EQ(load.notes[0], "zt_1.dat, line 3: last line has no partner line; ignored");
+    EXPECT_EQ(load.notes[0], "zt_1.dat, строка 3: у последней строки нет парной, она пропущена");
 }
 
 TEST(TariffLoad, ListsFollowFileOrderAndLinkThroughNext) {

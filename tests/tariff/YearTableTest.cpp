@@ -37,14 +37,14 @@ TEST(TariffYearFile, AcceptsAndRefusesLines) {
         {"last row without line end", Rows(11, row + "\n") + row, 0, ""},
         {"33 characters", Rows(12, row + "xx\n"), 0, ""},
         {"lines after the twelfth", Rows(12, row + "\n") + "junk\n", 0, ""},
-        {"empty file", "", kFailReadYear, "year.dat has 0 lines, 12 needed"},
-        {"eleven rows", Rows(11, row + "\n"), kFailReadYear, "year.dat has 11 lines, 12 needed"},
+        {"empty file", "", kFailReadYear, "year.dat: строк 0, нужно 12"},
+        {"eleven rows", Rows(11, row + "\n"), kFailReadYear, "year.dat: строк 11, нужно 12"},
         {"a row of 30", Rows(3, row + "\n") + std::string(30, '0') + "\n" + Rows(8, row + "\n"),
-         kFailReadYear, "year.dat, line 4: 30 characters before the line end, 31 to 33 needed"},
+         kFailReadYear, "year.dat, строка 4: длина без конца строки 30, нужно от 31 до 33"},
         {"a row of 34", Rows(11, row + "\n") + row + "abc\n", kFailReadYear,
-         "year.dat, line 12: 34 characters before the line end, 31 to 33 needed"},
+         "year.dat, строка 12: длина без конца строки 34, нужно от 31 до 33"},
         {"a blank row", "\n" + Rows(12, row + "\n"), kFailReadYear,
-         "year.dat, line 1: 0 characters before the line end, 31 to 33 needed"},
+         "year.dat, строка 1: длина без конца строки 0, нужно от 31 до 33"},
     };
     for (const auto& c : cases) {
         const YearRows year = ParseYearRows(c.content);

@@ -97,7 +97,7 @@ TEST_F(SetupWindows, PrinterSetupWindowSavesThroughAppCfg) {
         EXPECT_EQ(button->text(), text);
     }
     EXPECT_EQ(window.DistanceEdit()->text(), "5");
-    EXPECT_EQ(window.PrinterText()->text(), "CUPS: default printer");
+    EXPECT_EQ(window.PrinterText()->text(), "CUPS: принтер по умолчанию");
 
     QFont font("Monospace");
     font.setPixelSize(20);

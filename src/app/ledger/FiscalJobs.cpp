@@ -43,7 +43,7 @@ void FiscalJobs::QueueWithMovement(MoneyLedger& ledger, CheckQueue document) {
         id = NextId();
     } catch (const StoreError& error) {
         if (note_) {
-            note_(std::string("a fiscal document is queued without its journal row: ") +
+            note_(std::string("Документ ККМ поставлен в очередь без записи в журнале: ") +
                   error.what());
         }
     }
@@ -63,7 +63,7 @@ int64_t FiscalJobs::Journal(const CheckQueue& document) {
         return id;
     } catch (const StoreError& error) {
         if (note_) {
-            note_(std::string("a fiscal document is queued without its journal row: ") +
+            note_(std::string("Документ ККМ поставлен в очередь без записи в журнале: ") +
                   error.what());
         }
         return 0;
@@ -76,7 +76,7 @@ std::size_t FiscalJobs::OfferUnfinished() {
         jobs = UnfinishedPrintJobs(dm_.APPD_MAIN());
     } catch (const StoreError& error) {
         if (note_) {
-            note_(std::string("the unfinished fiscal documents cannot be read: ") + error.what());
+            note_(std::string("Ошибка чтения ненапечатанных документов ККМ: ") + error.what());
         }
         return 0;
     }
@@ -88,8 +88,8 @@ std::size_t FiscalJobs::OfferUnfinished() {
         std::optional<CheckQueue> document = DecodeDocument(job.document);
         if (!document || document->Empty()) {
             if (note_) {
-                note_("fiscal document " + std::to_string(job.id) +
-                      " in the journal cannot be read; it is left there");
+                note_("Документ ККМ " + std::to_string(job.id) +
+                      " в журнале не читается; он оставлен в журнале");
             }
             continue;
         }
@@ -130,8 +130,8 @@ void FiscalJobs::Mark(int64_t jobId, int state, int32_t registerCount, const std
         }
     } catch (const StoreError& e) {
         if (note_) {
-            note_("fiscal document " + std::to_string(jobId) +
-                  ": its state could not be recorded: " + e.what());
+            note_("Документ ККМ " + std::to_string(jobId) +
+                  ": ошибка записи его состояния: " + e.what());
         }
     }
 }

@@ -201,8 +201,8 @@ class OfficeRun {
             return fmt::format(
                 "{:.1f}", std::chrono::duration_cast<std::chrono::microseconds>(d).count() / 1e3);
         };
-        console_.Line("note: start-up " + ms(tick - begun) + " ms, first tick " + ms(ready - tick) +
-                      " ms");
+        console_.Line("note: запуск " + ms(tick - begun) + " мс, первый такт " + ms(ready - tick) +
+                      " мс");
         if (office_->CloseRequested()) {
             office_->Shutdown();
             return false;
@@ -293,10 +293,10 @@ int RunHeadless(const Options& options, Console& console) {
     SingleInstance instance;
     switch (instance.ClaimFolder(options.workdir)) {
         case SingleInstance::Claim::kAlreadyRunning:
-            console.Line("error an office already runs in " + options.workdir);
+            console.Line("error программа уже работает в папке " + options.workdir);
             return 3;
         case SingleInstance::Claim::kFailed:
-            console.Line("note: one-office check unavailable: " + instance.Error());
+            console.Line("note: нет проверки повторного запуска: " + instance.Error());
             break;
         case SingleInstance::Claim::kClaimed:
             break;
@@ -324,7 +324,7 @@ int RunHeadless(const Options& options, Console& console) {
     while (!login.InputEnded()) {
         std::optional<CommandLine> line = queue.Pop();
         if (!line && queue.Interrupted()) {
-            console.Line("note: stopped by a signal: the office closes");
+            console.Line("note: получен сигнал остановки, программа закрывается");
             run.Terminate();
             return 0;
         }
@@ -335,7 +335,7 @@ int RunHeadless(const Options& options, Console& console) {
             continue;
         }
         if (instance.RaiseRequests() > 0) {
-            console.Line("message: Miradel: a second start asked for this office");
+            console.Line("message: Miradel: попытка повторного запуска программы в этой папке");
         }
         if (run.Execute(line->text, line->reply)) {
             return 0;

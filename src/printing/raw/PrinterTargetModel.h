@@ -12,7 +12,7 @@
 namespace miradel {
 
 inline constexpr const char* kPrinterChoiceTitle = "Printer";
-inline constexpr const char* kCupsDefaultEntry = "CUPS: default printer";
+inline constexpr const char* kCupsDefaultEntry = "CUPS: принтер по умолчанию";
 inline constexpr const char* kCupsEntryPrefix = "CUPS: ";
 inline constexpr const char* kDeviceFileEntry = "Файл устройства";
 inline constexpr const char* kSpoolFolderEntry = "Папка очереди";
