@@ -132,7 +132,7 @@ TEST_F(ComPortWindowRules, APathThatIsNotAbsoluteStoresNothing) {
         Model().SetPort(0, 4);
         Model().SetDevicePath(0, bad);
         const std::string error = Model().Apply();
-        EXPECT_NE(error.find("COM5"), std::string::npos) << error;
+        EXPECT_EQ(error, "Устройство для COM5 нужно указать полным путем, например /dev/ttyUSB0");
         EXPECT_FALSE(config.Dirty());
         EXPECT_EQ(config.Copy().bytes(), before.bytes());
         EXPECT_EQ(Read(std::string(kPortMapFileName)), portsBefore);
@@ -143,7 +143,10 @@ TEST_F(ComPortWindowRules, PortsCfgThatCannotBeWrittenStoresNothing) {
     model.emplace(config, dir / "no-such-folder");
     model->SetPort(0, 1);
     model->SetDevicePath(0, "/dev/ttyUSB3");
-    EXPECT_NE(model->Apply().find("ports.cfg"), std::string::npos);
+    const std::string error = model->Apply();
+    const std::string expected = "Не удалось записать ports.cfg: Ошибка создания файла " +
+                                 (dir / "no-such-folder" / "ports.cfg.tmp").string() + ": ";
+    EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
     EXPECT_FALSE(config.Dirty());
     EXPECT_EQ(config.Get(kComPortApp), 2);
 }
@@ -152,7 +155,11 @@ TEST_F(ComPortWindowRules, UnreadableLinesAreShownAndTheFileKeptUntilAPathChange
     WritePorts("COM9=/dev/x\nCOM2=relative\nCOM1=/dev/ttyUSB7\n");
     const std::string portsBefore = Read(std::string(kPortMapFileName));
     ASSERT_EQ(Model().PortMapProblems().size(), 2u);
-    EXPECT_NE(Model().PortMapProblems()[0].find(":1:"), std::string::npos);
+    const std::string file = (dir / std::string(kPortMapFileName)).string();
+    EXPECT_EQ(Model().PortMapProblems()[0],
+              file + ":1: неизвестный порт \"COM9\", допустимы COM1..COM8");
+    EXPECT_EQ(Model().PortMapProblems()[1],
+              file + ":2: устройство \"relative\" для COM2 указано не полным путем");
     ASSERT_EQ(Model().Apply(), "");
     EXPECT_EQ(Read(std::string(kPortMapFileName)), portsBefore);
 }

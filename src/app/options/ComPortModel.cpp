@@ -108,7 +108,7 @@ std::string ComPortModel::Apply() {
         const std::string path = Trimmed(paths_[p]);
         if (!path.empty() && (!UsablePath(path) || !map.SetDevicePath(p, path))) {
             return "Устройство для " + ComPortName(p) +
-                   " нужно указать полным путём, например /dev/ttyUSB0";
+                   " нужно указать полным путем, например /dev/ttyUSB0";
         }
         changed = changed || path != loaded_[p];
     }
