@@ -80,6 +80,8 @@ TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
     const DayReport day = RunDay(folder.Path(), false);
     ExpectABalancedDay(day);
     EXPECT_GT(day.calls, 200);
+    EXPECT_EQ(day.shiftChanges, 1);
+    EXPECT_EQ(day.collections, 1);
 
     // The same folder with a till that no longer adds up: the checks name it.
     const auto bytes = ReadWholeFile(folder.Path() / "kassa.dat");

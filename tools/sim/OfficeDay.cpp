@@ -22,6 +22,7 @@
 #include "common/AtomicFile.h"
 #include "common/BoothCodes.h"
 #include "common/Clock.h"
+#include "common/Cp1251.h"
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
@@ -224,6 +225,7 @@ class Day {
         if (!prepared.empty()) {
             throw std::runtime_error(prepared);
         }
+        WriteTariffSet();
         if (!options_.fiscalEmulator.empty()) {
             UseFiscalEmulator();
         }
@@ -261,6 +263,53 @@ class Day {
         office_->MainTimerTick();
         desk_ = std::make_unique<HeadlessCommands>(*office_,
                                                    [this](int64_t ms) { scheduler_.RunFor(ms); });
+    }
+
+    // The demonstration office's long-distance zones, and before them (the first matching
+    // prefix wins) free emergency numbers, flat-price information numbers, local numbers and
+    // two international zones.
+    void WriteTariffSet() {
+        const auto write = [this](const char* name, const std::string& utf8) {
+            const std::string bytes = Utf8ToCp1251(utf8);
+            const std::string error = WriteFileAtomically(
+                options_.folder / name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+            if (!error.empty()) {
+                throw std::runtime_error(error);
+            }
+        };
+        const auto hours = [](int price) {
+            std::string line;
+            for (int h = 0; h < 24; ++h) {
+                line += " " + std::to_string(price);
+            }
+            return line;
+        };
+        const auto record = [&](int zone, int price) {
+            const std::string line = "T" + std::to_string(zone) + hours(price) + "\r\n";
+            return line + line;
+        };
+        const auto prefixes = ReadWholeFile(options_.folder / "prefix.dat");
+        if (!prefixes) {
+            throw std::runtime_error("prefix.dat of the demo folder cannot be read");
+        }
+        write("prefix.dat",
+              "09-95-3-3\r\n0-90-2-2\r\n2-4-7-2\r\n3-4-7-2\r\n4-4-7-2\r\n5-4-7-2\r\n"
+              "810-2-14-5\r\n" +
+                  Cp1251ToUtf8(std::string(prefixes->begin(), prefixes->end())));
+        write("kz_90.dat", "1 1 Пожарная\r\n2 1 Полиция\r\n3 1 Скорая\r\n");
+        write("zt_90.dat", record(1, 0));
+        std::string info;
+        std::string city;
+        for (int d = 0; d <= 9; ++d) {
+            info += std::to_string(d) + " 1 Справочная\r\n";
+            city += std::to_string(d) + " 1 Город\r\n";
+        }
+        write("kz_95.dat", info);
+        write("zt_95.dat", record(1, 300));
+        write("kz_4.dat", city);
+        write("zt_4.dat", record(1, 50));
+        write("kz_2.dat", "49 1 Германия\r\n44 1 Великобритания\r\n33 2 Франция\r\n");
+        write("zt_2.dat", record(1, 900) + record(2, 1200));
     }
 
     // app.cfg names the 130Ф register as the receipt device, fiscal.cfg its plug-in.
@@ -325,6 +374,12 @@ class Day {
         if (b.client != Client::kAway) {
             return;
         }
+        if (deskHolds_ > 0) {
+            // The operator waits for the booths to empty before a shift change or a
+            // collection: the client waits a minute.
+            After(60 * kSecond, [this, panel] { Arrive(panel); });
+            return;
+        }
         static constexpr int32_t kAmounts[] = {100,  200,  300,  500,  500,
                                                1000, 1000, 1500, 2000, 5000};
         const int32_t amount = kAmounts[Uniform(0, std::size(kAmounts) - 1)];
@@ -345,19 +400,33 @@ class Day {
         Then(panel, Uniform(3, 10) * kSecond, [this, panel](Booth&) { Lift(panel); });
     }
 
-    // The numbers the office's tariffs know (three long-distance zones), numbers they do not
-    // know, and a few wrong digits.
+    // Numbers of every class the office's tariffs price (free, flat, local, long-distance,
+    // international), numbers they do not know, and wrong digits.
     std::string DrawNumber() {
         const int64_t kind = Uniform(0, 99);
-        if (kind < 84) {
+        if (kind < 5) {
+            return fmt::format("0{}", Uniform(1, 3));  // free
+        }
+        if (kind < 10) {
+            return fmt::format("09{}", Uniform(0, 9));  // flat price a call
+        }
+        if (kind < 30) {
+            return fmt::format("{}{:06}", Uniform(2, 5), Uniform(0, 999'999));  // local
+        }
+        if (kind < 80) {
             static const char* kCodes[] = {"495", "812", "343"};
             return fmt::format("8{}{:07}", kCodes[Uniform(0, 2)], Uniform(0, 9'999'999));
         }
-        if (kind < 92) {
+        if (kind < 88) {
+            static const char* kCountries[] = {"49", "44", "33"};
+            return fmt::format("810{}{:09}", kCountries[Uniform(0, 2)], Uniform(0, 999'999'999));
+        }
+        if (kind < 94) {
             ++report_.unpricedNumbers;
             return fmt::format("8999{:07}", Uniform(0, 9'999'999));
         }
-        return fmt::format("{:03}", Uniform(0, 999));
+        ++report_.unpricedNumbers;
+        return fmt::format("1{:02}", Uniform(0, 99));  // no prefix starts so
     }
 
     void Lift(int panel) {
@@ -398,6 +467,14 @@ class Day {
             Then(panel, Uniform(0, talk), [this, panel](Booth& b) {
                 if (b.client == Client::kTalking) {
                     TopUp(panel, b);
+                }
+            });
+        }
+        if (Chance(0.03)) {  // the client turns the inductor to call the operator
+            Then(panel, Uniform(0, talk), [this, panel](Booth& b) {
+                if (b.client == Client::kTalking) {
+                    ++report_.inductorTurns;
+                    controller_.Inductor(panel);
                 }
             });
         }
@@ -486,18 +563,47 @@ class Day {
                 After(Uniform(5, 60) * kSecond, [this] { RegisterControl(""); });
             });
         }
+        At(closing / 2, [this] { ChangeShift(); });
         for (int i = 0; i < static_cast<int>(options_.collectionsPerDay); ++i) {
             At(Uniform(closing / 4, closing - 1), [this] { Collect(0); });
+        }
+    }
+
+    // "Смена": the cash window in view mode, then the next operator's login. Like the
+    // collection, refused while a booth is active: tried again a minute later.
+    void ChangeShift(int attempt = 0) {
+        const auto shift = desk_->Execute("shift");
+        if (!IsOk(shift)) {
+            if (attempt < 120) {
+                deskHolds_ += attempt == 0 ? 1 : 0;
+                After(60 * kSecond, [this, attempt] { ChangeShift(attempt + 1); });
+                return;
+            }
+            report_.deskRefusals.push_back("shift: " + shift.back());
+        }
+        deskHolds_ -= attempt > 0 ? 1 : 0;
+        if (!IsOk(shift)) {
+            return;
+        }
+        const auto login = desk_->Execute(std::string("login ") + kServicePassword);
+        if (IsOk(login)) {
+            ++report_.shiftChanges;
+        } else {
+            report_.deskRefusals.push_back("login after the shift change: " + login.back());
         }
     }
 
     // "Инкассация" is refused while a booth is active: the operator tries again a minute later.
     void Collect(int attempt) {
         const auto answer = desk_->Execute("collect 0.00");
+        if (!IsOk(answer) && attempt < 120) {
+            deskHolds_ += attempt == 0 ? 1 : 0;
+            After(60 * kSecond, [this, attempt] { Collect(attempt + 1); });
+            return;
+        }
+        deskHolds_ -= attempt > 0 ? 1 : 0;
         if (IsOk(answer)) {
             ++report_.collections;
-        } else if (attempt < 120) {
-            After(60 * kSecond, [this, attempt] { Collect(attempt + 1); });
         } else {
             report_.deskRefusals.push_back("collect 0.00: " + answer.back());
         }
@@ -588,6 +694,7 @@ class Day {
     RecordingProgramStatus status_;
     std::mt19937_64 random_;
     bool typed_ = false;
+    int deskHolds_ = 0;  // desk work waiting for every booth to be free
     std::unique_ptr<Office> office_;
     std::unique_ptr<HeadlessCommands> desk_;
     std::priority_queue<Action> agenda_;
@@ -624,13 +731,15 @@ std::string ReportJson(const DayOptions& options, const DayReport& r, double wal
         "\"clients\": {}, \"calls\": {}, \"calls_billed\": {}, \"billed_seconds\": {}, "
         "\"advances_refused\": {}, \"mid_dial_hang_ups\": {}, \"unanswered\": {}, "
         "\"unpriced_numbers\": {}, \"top_ups\": {}, \"settlements\": {}, \"collections\": {}, "
+        "\"inductor_turns\": {}, \"shift_changes\": {}, "
         "\"line_faults\": {}, \"garbage_bursts\": {}, \"receipt_files\": {}, "
         "\"money\": {{\"taken\": {}, \"charged\": {}, \"settled\": {}, \"held\": {}, "
         "\"collected\": {}}}, \"violations\": [{}]}}",
         options.booths, options.hours, options.seed, r.simulatedMs / 1000.0, wallSeconds, r.clients,
         r.calls, r.callsBilled, r.billedSeconds, r.advancesRefused, r.midDialHangUps, r.unanswered,
-        r.unpricedNumbers, r.topUps, r.settlements, r.collections, r.lineFaults, r.garbageBursts,
-        r.receiptFiles, r.advancesTaken, r.charged, r.settled, r.held, r.collected, violations);
+        r.unpricedNumbers, r.topUps, r.settlements, r.collections, r.inductorTurns, r.shiftChanges,
+        r.lineFaults, r.garbageBursts, r.receiptFiles, r.advancesTaken, r.charged, r.settled,
+        r.held, r.collected, violations);
 }
 
 }  // namespace miradel::sim

@@ -39,6 +39,8 @@ struct DayReport {
     int topUps = 0;
     int settlements = 0;
     int collections = 0;
+    int inductorTurns = 0;
+    int shiftChanges = 0;
     int lineFaults = 0;
     int garbageBursts = 0;
     int receiptFiles = 0;  // documents in the spool folder

@@ -112,10 +112,10 @@ int main(int argc, char** argv) {
     std::printf(
         "clients %d, calls answered %d, billed %d (%lld s), refused advances %d, "
         "hang-ups mid-dial %d, unanswered %d, unpriced numbers %d, top-ups %d, "
-        "settlements %d, collections %d\n",
+        "settlements %d, collections %d, inductor turns %d, shift changes %d\n",
         day.clients, day.calls, day.callsBilled, static_cast<long long>(day.billedSeconds),
         day.advancesRefused, day.midDialHangUps, day.unanswered, day.unpricedNumbers, day.topUps,
-        day.settlements, day.collections);
+        day.settlements, day.collections, day.inductorTurns, day.shiftChanges);
     std::printf(
         "money: taken %.2f, charged %.2f, settled %.2f, held %.2f, collected %.2f; "
         "receipt documents %d\n",
