@@ -11,6 +11,7 @@
 #include <queue>
 #include <random>
 #include <regex>
+#include <set>
 #include <stdexcept>
 
 #include "DemoFolder.h"
@@ -160,6 +161,7 @@ class Day {
         }
         PlanFaults(closing);
         At(kSecond, [this] { MainTick(); });
+        At(60 * kSecond, [this] { CheckMinute(); });
         // The day: the sim's own agenda between runs of the office's scheduler.
         const int64_t lastOrder = closing + 3600 * kSecond;
         while (!agenda_.empty()) {
@@ -341,6 +343,44 @@ class Day {
     void RegisterControl(const std::string& text) {
         (void)WriteFileAtomically(options_.folder / "m130f-emu.ctl",
                                   std::vector<uint8_t>(text.begin(), text.end()));
+    }
+
+    // What must hold at every moment, checked once a simulated minute: the till adds up, no
+    // booth holds a negative advance, and no booth has charged and still holds more than it
+    // took. The first violation of each kind is kept, with its time.
+    void CheckMinute() {
+        const KassaData kassa = office_->KassaCopy();
+        int64_t sum = 0;
+        for (int i = 0; i < 7; ++i) {
+            sum += kassa.Get(i);
+        }
+        const int64_t minute = scheduler_.NowMs() / 60'000;
+        const auto note = [&](const std::string& kind, const std::string& text) {
+            if (minuteViolations_.insert(kind).second) {
+                report_.violations.push_back(
+                    fmt::format("at {:02}:{:02}: {}", 8 + minute / 60, minute % 60, text));
+            }
+        };
+        if (sum != kassa.Get(kKassaTotal)) {
+            note("till", fmt::format("counter 7 is {} but counters 0..6 add up to {}",
+                                     kassa.Get(kKassaTotal), sum));
+        }
+        const auto booths = office_->Snapshots();
+        for (int panel = 0; panel < options_.booths; ++panel) {
+            const BoothSnapshot& b = booths[panel];
+            int64_t charged = 0;
+            for (const InfoKabin& call : b.records) {
+                charged += call.charge;
+            }
+            if (b.advanceLeft < 0) {
+                note("negative",
+                     fmt::format("panel {} holds a negative advance {}", panel + 1, b.advanceLeft));
+            } else if (charged + b.advanceLeft > b.advanceTaken) {
+                note("invented", fmt::format("panel {} charged {} and holds {} of the {} it took",
+                                             panel + 1, charged, b.advanceLeft, b.advanceTaken));
+            }
+        }
+        After(60 * kSecond, [this] { CheckMinute(); });
     }
 
     void MainTick() {
@@ -682,7 +722,9 @@ class Day {
             problems.push_back(fmt::format("{} calls billed but only {} were answered",
                                            report_.callsBilled, report_.calls));
         }
-        report_.violations = std::move(problems);
+        for (std::string& problem : problems) {
+            report_.violations.push_back(std::move(problem));
+        }
     }
 
     const DayOptions& options_;
@@ -694,6 +736,7 @@ class Day {
     RecordingProgramStatus status_;
     std::mt19937_64 random_;
     bool typed_ = false;
+    std::set<std::string> minuteViolations_;
     int deskHolds_ = 0;  // desk work waiting for every booth to be free
     std::unique_ptr<Office> office_;
     std::unique_ptr<HeadlessCommands> desk_;
