@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "printing/TPQueue.h"
+#include "common/TPQueue.h"
 
 namespace miradel {
 

@@ -1,4 +1,4 @@
-#include "printing/TPQueue.h"
+#include "common/TPQueue.h"
 
 #include <gtest/gtest.h>
 
