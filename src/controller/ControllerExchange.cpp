@@ -908,6 +908,13 @@ void ControllerExchange::EnterAutonomous(int reason) {
     Plan();
 }
 
+void ControllerExchange::StopForPortFault() {
+    AssertEngineThread(&d_.scheduler, "ControllerExchange::StopForPortFault");
+    Settle(d_.scheduler.NowMs());
+    LinkStop(kLinkStopComPort);
+    Plan();
+}
+
 void ControllerExchange::BecomeAutonomous(int reason) {
     ShowState(reason == kLinkStopFiscal ? kStateFiscalAlarm : kStateAutonomous, true);
     stopped_ = true;

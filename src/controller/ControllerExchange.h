@@ -107,6 +107,9 @@ class ControllerExchange final : private MessageTarget {
     bool RestoreLink();
     // Entered directly by the main window when the fiscal register fails (reason 4).
     void EnterAutonomous(int reason);
+    // Another line of the office (the LCD line) cannot be opened: the link stops with reason
+    // 5 ("Alarm COM-port") and the exchange becomes autonomous at once.
+    void StopForPortFault();
     void StopTimers();
     void RestartTimers();
     // The debug window's "Confirm": one more confirmation, sent like those of messages.

@@ -308,6 +308,22 @@ TEST(ControllerExchange, MissingPortGoesAutonomousWithoutAQuestion) {
     EXPECT_EQ(rig.booths.events.size(), 32u);
 }
 
+// The LCD line's port is missing: the running link stops with reason 5, without a question of
+// its own (the LCD line tells the operator).
+TEST(ControllerExchange, AnotherMissingPortStopsTheRunningLinkWithoutAQuestion) {
+    ExchangeRig rig;
+    rig.StartLink();
+    ASSERT_TRUE(rig.exchange.Running());
+    rig.exchange.StopForPortFault();
+    EXPECT_EQ(rig.debug.Read().reason, "Alarm COM-port");
+    EXPECT_TRUE(rig.exchange.Stopped());
+    EXPECT_FALSE(rig.exchange.Running());
+    EXPECT_EQ(rig.status.LastText(), "Состояние программы - Автоном !!!");
+    EXPECT_TRUE(rig.prompt.Asked().empty());
+    EXPECT_EQ(rig.booths.events.size(), 32u);
+    EXPECT_FALSE(rig.port.IsOpen());
+}
+
 TEST(ControllerExchange, RearmThatKeepsFailingRaisesTheTasksErrorText) {
     struct Case {
         const char* name;
