@@ -10,6 +10,7 @@
 #include "booths/Kabina.h"
 #include "controller/BoothEventSink.h"
 #include "controller/ControllerExchange.h"
+#include "peripherals/LcdTerminal.h"
 #include "state/KabinCfg.h"
 #include "tariff/BoothStateSource.h"
 #include "tariff/Trftor.h"
@@ -25,6 +26,28 @@ class ExchangeLine final : public ControllerLine {
 
   private:
     ControllerExchange& exchange_;
+};
+
+// The booths' texts and lamp commands on the LCD line. Without a line (none of the LCD
+// options on) nothing is posted and the terminals count as inactive.
+class LineTerminal final : public BoothTerminal {
+  public:
+    // Before any booth posts.
+    void Attach(LcdTerminal* line) { line_ = line; }
+    bool LcdActive() override { return line_ != nullptr && line_->Active(); }
+    void PostLcd(int type, int address, int32_t value) override {
+        if (line_ != nullptr) {
+            line_->Post(static_cast<uint8_t>(address), static_cast<int16_t>(type), value);
+        }
+    }
+    void PostLamp(int type, int cell) override {
+        if (line_ != nullptr) {
+            line_->Post(static_cast<uint8_t>(cell), static_cast<int16_t>(type), 0);
+        }
+    }
+
+  private:
+    LcdTerminal* line_ = nullptr;
 };
 
 class TrftorTariffs final : public TariffLookup {

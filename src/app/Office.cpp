@@ -32,6 +32,22 @@ void RunOn(Scheduler& scheduler, const std::function<void()>& work) {
     done.wait();
 }
 
+// The LCD line's port when the program gives none: it cannot be opened.
+class NoLcdPort final : public SerialPort {
+  public:
+    bool Open(const SerialSettings&) override { return false; }
+    void Close() override {}
+    bool IsOpen() const override { return false; }
+    void SetRts(bool) override {}
+    void SetDtr(bool) override {}
+    bool OutputEmpty() override { return true; }
+    bool Write(std::span<const uint8_t>) override { return false; }
+    std::size_t Read(std::span<uint8_t>) override { return 0; }
+    uint16_t TakeLineErrors() override { return 0; }
+    void Purge() override {}
+    std::string LastError() const override { return "no LCD port in this office"; }
+};
+
 }  // namespace
 
 int MainWindowWidth(const KabinData& kabin) {
@@ -173,8 +189,23 @@ std::optional<LoadError> Office::Start() {
     c.port = host_.makePort(c.config.Get(kComPortApp));
     c.exchange = std::make_unique<ControllerExchange>(ControllerExchange::Dependencies{
         host_.scheduler, *c.port, c.committingRouter, c.indicator, c.operatorLog, host_.prompt,
-        c.debug, nullptr, nullptr, nullptr});
+        c.debug, nullptr, nullptr, [&c] { return c.lcd != nullptr && c.lcd->BuilderTurn(); }});
     c.line = std::make_unique<ExchangeLine>(*c.exchange);
+    // The LCD line exists from here on when one of its options is on, so the lamp commands of
+    // booths restored below wait in its queue; it opens on the first tick.
+    if (c.config.Get(kLcdTerminals) || c.config.Get(kDtmf) || c.config.Get(kLightingControl)) {
+        if (host_.makeLcdPort) {
+            c.lcdPort = host_.makeLcdPort(c.config.Get(kComPortLcd));
+        }
+        if (!c.lcdPort) {
+            c.lcdPort = std::make_unique<NoLcdPort>();
+        }
+        c.lcd = std::make_unique<LcdTerminal>(LcdTerminal::Dependencies{
+            host_.scheduler, *c.lcdPort, c.committingRouter, c.indicator, host_.prompt,
+            [&c] { c.exchange->StopForPortFault(); }, [&c] { c.exchange->RequestTurn(); },
+            [&c] { return c.config.Get(kDtmf) != 0; }, [&c] { return !c.indicator.Abnormal(); }});
+        c.terminal.Attach(c.lcd.get());
+    }
     c.services = std::make_unique<BoothServices>(
         BoothServices{*c.line, *c.tariffs, *c.calls, *c.durableReceipts, c.terminal,
                       host_.dialog != nullptr ? *host_.dialog : c.dialog});
@@ -427,6 +458,22 @@ void Office::FirstTick() {
 
     c.menus = MenuSetupFor(c.config, false);
 
+    // The LCD and DTMF line; without its port the start-up stops here, as without the
+    // controller's.
+    if (c.lcd) {
+        if (!OnEngine([&c] { return c.lcd->Open(); })) {
+            return;
+        }
+        if (c.config.Get(kLcdTerminals)) {
+            LcdTextsLoad texts = LoadLcdTexts(workDir_);
+            if (!texts.problem.empty() && host_.note) {
+                host_.note(texts.problem);
+            }
+            c.lcd->SetTexts(std::move(texts.texts));
+        }
+        c.menus = MenuSetupFor(c.config, true);
+    }
+
     OnEngine([&c] {
         try {
             c.dm->tblInfo.Open();
@@ -570,6 +617,7 @@ ExitOutcome Office::RequestExit() {
     }
     c.exchange->SetApplicationRunning(false);
     c.exchange->StopTimers();
+    StopLcdLine();
     FinishFiscalDocuments();
     c.fiscal->Stop();  // closes a 130Ф session on the worker's own thread first
     OnEngine([&c] {
@@ -585,6 +633,15 @@ ExitOutcome Office::RequestExit() {
     c.operatorLog.LogEvent(kEventProgramEnd);
     endLogged_ = true;
     return ExitOutcome::kClosing;
+}
+
+void Office::StopLcdLine() {
+    OfficeCore& c = *core_;
+    OnEngine([&c] {
+        if (c.lcd) {
+            c.lcd->Stop();
+        }
+    });
 }
 
 void Office::FinishFiscalDocuments() {
@@ -625,6 +682,7 @@ void Office::Terminate() {
         c.exchange->SetApplicationRunning(false);
         c.exchange->StopTimers();
     }
+    StopLcdLine();
     if (c.fiscal) {
         c.fiscal->Stop();
     }
@@ -667,6 +725,9 @@ void Office::Shutdown() {
             booth.reset();
         }
         c.debugModel.reset();
+        c.terminal.Attach(nullptr);
+        c.lcd.reset();
+        c.lcdPort.reset();
         c.exchange.reset();
         c.secondTick.reset();
         c.saveTick.reset();

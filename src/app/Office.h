@@ -118,6 +118,9 @@ struct OfficeHost {
     // The fiscal register's worker steps on this scheduler instead of on a thread of its own
     // (a whole office day in virtual time). Null: a thread of its own.
     Scheduler* fiscalScheduler = nullptr;
+    // The LCD and DTMF line's port for its COM index (app.cfg offset 492). Empty: the office
+    // has no such line, and opening it fails as with a missing port.
+    std::function<std::unique_ptr<SerialPort>(int comIndex)> makeLcdPort{};
 };
 
 enum class ExitOutcome {
@@ -250,6 +253,12 @@ class Office {
     LocalDateTime Now() const { return host_.clock.Now(); }
     // "Снять вызов": the controller's call signal cancelled.
     void DropCall();
+    // "Сброс БУОТ": the LCD and DTMF unit reset (its line inactive for 15 s). Nothing when the
+    // line was not opened.
+    void ResetLcdUnit();
+    // The LCD line's state, for tests and the settings window: opened, active.
+    bool LcdLineOpen() const;
+    bool LcdLineActive() const;
     // "Восстановить связь": the link back from autonomous mode and "Норма"; autonomous still
     // when the controller's port cannot be opened.
     void RestoreLink();
@@ -336,6 +345,8 @@ class Office {
     // Orderly exit: waits while the fiscal register prints what is queued, or tells the
     // operator how many documents wait for the next start.
     void FinishFiscalDocuments();
+    // Exit: the LCD line's tick ends, nothing more goes to the terminals.
+    void StopLcdLine();
     // Three attempts through the dialog; after three failures the office closes as with
     // nobody on duty.
     LoginResult LoginProcedure();

@@ -140,6 +140,23 @@ void Office::DropCall() {
     core_->line->CancelCall();
 }
 
+void Office::ResetLcdUnit() {
+    OfficeCore& c = *core_;
+    OnEngine([&c] {
+        if (c.lcd) {
+            c.lcd->Reset();
+        }
+    });
+}
+
+bool Office::LcdLineOpen() const {
+    return core_ && core_->lcd && core_->lcd->IsOpen();
+}
+
+bool Office::LcdLineActive() const {
+    return core_ && core_->lcd && core_->lcd->Active();
+}
+
 void Office::RestoreLink() {
     OfficeCore& c = *core_;
     // A port that still cannot be opened leaves the office autonomous, and says so.

@@ -18,6 +18,7 @@
 #include "controller/ControllerExchange.h"
 #include "controller/ExchangeDebugView.h"
 #include "controller/PeriodicTask.h"
+#include "peripherals/LcdTerminal.h"
 #include "printing/FiscalFlags.h"
 #include "printing/FiscalPipeline.h"
 #include "printing/PrintQueue.h"
@@ -155,7 +156,11 @@ class OfficeCore {
     std::unique_ptr<ControllerExchange> exchange;
     std::unique_ptr<ControllerDebugModel> debugModel;
     std::unique_ptr<ExchangeLine> line;
-    NoTerminal terminal;
+    // The LCD and DTMF line, when one of its options is on; the booths post through
+    // `terminal` from their construction on (lamp commands wait for the line).
+    std::unique_ptr<SerialPort> lcdPort;
+    std::unique_ptr<LcdTerminal> lcd;
+    LineTerminal terminal;
     NoDialog dialog;
     std::unique_ptr<BoothServices> services;
     std::unique_ptr<AdvanceDialogActions> actions;
@@ -166,7 +171,7 @@ class OfficeCore {
     std::unique_ptr<PeriodicTask> secondTick;
     std::unique_ptr<PeriodicTask> saveTick;
 
-    // The last menu setup of the first tick (the LCD port is not opened by this office yet).
+    // The last menu setup of the first tick.
     MenuSetup menus;
 
     WriteRetryServices Retry() { return {dm->LastError(), operatorLog, host_.prompt}; }

@@ -84,6 +84,7 @@ OfficeRig::OfficeRig() {
     WriteOfficeFiles(dir.path());
     EXPECT_TRUE(link.DeviceEnd().Open(kControllerLineSettings));
     controller.Start();
+    EXPECT_TRUE(terminals.Start());
 }
 
 OfficeRig::~OfficeRig() {
@@ -127,7 +128,14 @@ std::optional<LoadError> OfficeRig::Start() {
                             onPrintFailure(error);
                         }
                     },
-                    [this](int64_t job, int state) { printJobs.Changed(job, state); }};
+                    [this](int64_t job, int state) { printJobs.Changed(job, state); },
+                    {},
+                    [this](int) -> std::unique_ptr<SerialPort> {
+                        if (lcdPortMissing) {
+                            return std::make_unique<MissingPort>();
+                        }
+                        return std::make_unique<BorrowedPort>(lcdLink.PcEnd());
+                    }};
     office = std::make_unique<Office>(dir.path(), host);
     return office->Start();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // An office in a temporary working folder, in virtual time: the booth controller simulator on
-// an in-memory cable, prompts answered from a script, passwords typed from a list.
+// an in-memory cable, the terminal-line simulator on a second one, prompts answered from a
+// script, passwords typed from a list.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "KabSim.h"
+#include "LcdSim.h"
 #include "app/Office.h"
 #include "common/Clock.h"
 #include "common/ControllerCodes.h"
@@ -99,6 +101,9 @@ class OfficeRig {
     RecordingProgramStatus status;
     MemoryLink link{clock};
     kabsim::KabSim controller{link.DeviceEnd(), scheduler};
+    // The LCD and DTMF line (2400 baud: about 4 ms a byte) and its terminals.
+    MemoryLink lcdLink{clock, 4};
+    lcdsim::LcdSim terminals{scheduler, lcdLink.DeviceEnd()};
     std::deque<std::optional<std::string>> passwords{std::string("qzr40316258")};
     std::mutex notesMutex;
     std::vector<std::string> notes;
@@ -106,6 +111,7 @@ class OfficeRig {
     std::vector<LoginResult> attempts;
     std::vector<int> priorities;  // the levels asked for
     bool portMissing = false;
+    bool lcdPortMissing = false;
     AdvanceDialogLink* dialog = nullptr;      // the window's relay, when a test has one
     OperatorPrompt* promptInstead = nullptr;  // a test's own prompt instead of the script
     // The plain printer's failures, as the headless console hears of them (printing thread).

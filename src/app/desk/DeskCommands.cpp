@@ -76,6 +76,9 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
         case MenuCommand::kRestoreLink:
             office_.RestoreLink();
             return true;
+        case MenuCommand::kResetLcdUnit:
+            office_.ResetLcdUnit();
+            return true;
         case MenuCommand::kReadOperatorLog:
             ReadOperatorLog();
             return true;

@@ -34,7 +34,13 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& workdir, const std::st
                     &saveTimer_,
                     std::move(side.printFailed),
                     {},
-                    std::move(side.postToWindow)};
+                    std::move(side.postToWindow),
+                    // The LCD line's device comes from ports.cfg, never from the controller's
+                    // device given on the command line.
+                    [workdir](int comIndex) -> std::unique_ptr<SerialPort> {
+                        return std::make_unique<LinuxSerialPort>(
+                            LoadPortMap(workdir).map.DevicePath(comIndex).value_or(""));
+                    }};
     office_ = std::make_unique<Office>(workdir, std::move(host));
 }
 

@@ -1,0 +1,177 @@
+// The office with its LCD and DTMF line, in virtual time: the booth controller simulator on
+// one in-memory cable, the terminal-line simulator on the other. What the booths' terminals
+// show is read back from the frames the office sent.
+
+#include <gtest/gtest.h>
+
+#include "app/Headless.h"
+#include "common/AtomicFile.h"
+#include "common/Cp1251.h"
+#include "office/OfficeFixture.h"
+#include "state/AppConfigFields.h"
+
+namespace miradel {
+namespace {
+
+using namespace appcfg;
+using lcdsim::Screen;
+using testing::OfficeRig;
+
+constexpr int kPanel = 3;  // booth 4
+constexpr int kCell = 7;   // its lamp
+constexpr int64_t kUnitReadyMs = 15'005;
+
+void WriteLcdOptions(const std::filesystem::path& dir, bool texts, bool dtmf, bool lamps) {
+    AppConfigData d = AppConfigData::Defaults();
+    d.Set(kLcdTerminals, texts);
+    d.Set(kDtmf, dtmf);
+    d.Set(kLightingControl, lamps);
+    d.Set(kAutoTariffStart, 1);  // metering starts on the answer
+    std::array<uint8_t, 16> cells{};
+    cells[kPanel] = kCell;
+    d.Set(kLampMap, cells);
+    ASSERT_EQ(WriteFileAtomically(dir / "app.cfg",
+                                  std::vector<uint8_t>(d.bytes().begin(), d.bytes().end())),
+              "");
+    const std::string lcd = Utf8ToCp1251(
+        "Телефон выключен\nДобро пожаловать\nТелефон включен\n\nНабор номера\n\nРазговор\n\n"
+        "Ошибка набора\nПовторите\nКончились деньги\nПоложите трубку\n");
+    ASSERT_EQ(WriteFileAtomically(dir / "lcd.cfg", std::vector<uint8_t>(lcd.begin(), lcd.end())),
+              "");
+}
+
+struct LcdOffice {
+    explicit LcdOffice(bool texts = true, bool dtmf = true, bool lamps = true) {
+        WriteLcdOptions(rig.dir.path(), texts, dtmf, lamps);
+        rig.StartAndRun();
+        commands =
+            std::make_unique<HeadlessCommands>(*rig.office, [this](int64_t ms) { rig.Run(ms); });
+    }
+    std::string Do(const std::string& line) { return commands->Execute(line).back(); }
+    const std::vector<Screen>& History() { return rig.terminals.TerminalAt(kPanel).history; }
+
+    OfficeRig rig;
+    std::unique_ptr<HeadlessCommands> commands;
+};
+
+// The screens, in this order, among those the terminal showed.
+::testing::AssertionResult ShowedInOrder(const std::vector<Screen>& shown,
+                                         const std::vector<Screen>& expected) {
+    std::size_t next = 0;
+    for (const Screen& s : shown) {
+        if (next < expected.size() && s == expected[next]) {
+            ++next;
+        }
+    }
+    if (next == expected.size()) {
+        return ::testing::AssertionSuccess();
+    }
+    auto text = [](const Screen& s) {
+        return "[" + s.line1 + " | " + s.line2 + " | " +
+               (s.talkSeconds ? std::to_string(*s.talkSeconds) : "-") + "]";
+    };
+    std::string all;
+    for (const Screen& s : shown) {
+        all += text(s) + "\n";
+    }
+    return ::testing::AssertionFailure() << "missing " << text(expected[next]) << " in:\n" << all;
+}
+
+TEST(LcdLine, AWholeCallOnTheBoothsTerminal) {
+    LcdOffice o;
+    EXPECT_TRUE(o.rig.office->LcdLineOpen());
+    EXPECT_TRUE(o.rig.office->Menus().resetLcdEnabled);
+    o.rig.Run(kUnitReadyMs);
+    ASSERT_TRUE(o.rig.office->LcdLineActive());
+    o.rig.Run(1000);
+    for (int p = 0; p < lcdsim::LcdSim::kTerminals; ++p) {
+        EXPECT_EQ(o.rig.terminals.TerminalAt(p).screen,
+                  (Screen{"Телефон выключен", "Добро пожаловать", std::nullopt}))
+            << p;
+    }
+
+    // 2.00 at 1.50 a minute buys 80 seconds.
+    ASSERT_EQ(o.Do("advance 4 2.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(true));
+    o.rig.controller.Lift(kPanel);
+    o.rig.Run(400);
+    // The client dials with tones: the digits come as packets of the DTMF detector.
+    o.rig.terminals.SendBytes({0x00, 0x13});  // line noise first
+    for (const char c : std::string("84951234567")) {
+        o.rig.terminals.SendDigit(kPanel, c == '0' ? 10 : c - '0');
+        o.rig.Run(300);
+    }
+    EXPECT_EQ(o.rig.office->Snapshot(kPanel).state, BoothState::kNumberComplete);
+    o.rig.controller.Answer(kPanel);
+    o.rig.Run(500);
+    EXPECT_EQ(o.rig.office->Snapshot(kPanel).state, BoothState::kTalk);
+    o.rig.Run(85'000);  // the advance runs out
+    EXPECT_EQ(o.rig.office->Snapshot(kPanel).state, BoothState::kAdvanceUsedUp);
+    o.rig.controller.HangUp(kPanel);
+    o.rig.Run(500);
+    ASSERT_EQ(o.Do("settle 4 print").rfind("ok panel 4 state 1", 0), 0u);
+    o.rig.Run(1000);
+
+    EXPECT_TRUE(
+        ShowedInOrder(o.History(), {
+                                       {"Телефон выключен", "Добро пожаловать", std::nullopt},
+                                       {"Телефон включен", "       2.00", std::nullopt},
+                                       {"Набор номера", "", std::nullopt},
+                                       {"Набор номера", "8", std::nullopt},
+                                       {"Набор номера", "84951234567", std::nullopt},
+                                       {"Разговор", "", 80},
+                                       {"Кончились деньги", "Положите трубку", std::nullopt},
+                                       {"Телефон включен", "       0.00", std::nullopt},
+                                       {"Телефон выключен", "Добро пожаловать", std::nullopt},
+                                   }));
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Телефон выключен", "Добро пожаловать", std::nullopt}));
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
+    EXPECT_TRUE(o.rig.terminals.Violations().empty()) << o.rig.terminals.Violations().front();
+    // Other booths' terminals heard nothing but the greeting.
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel + 1).frames, 2);
+}
+
+// Lamps without texts: the lamp command of a booth switched on before the unit is ready waits
+// for the line; "Сброс БУОТ" takes the line down for the count again.
+TEST(LcdLine, LampsWaitForTheLineAndTheResetTakesItDown) {
+    LcdOffice o(false, false, true);
+    ASSERT_EQ(o.Do("advance 4 5.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(500);
+    EXPECT_FALSE(o.rig.office->LcdLineActive());
+    EXPECT_TRUE(o.rig.terminals.Frames().empty());
+    o.rig.Run(kUnitReadyMs);
+    ASSERT_TRUE(o.rig.office->LcdLineActive());
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(true));
+    EXPECT_EQ(o.History().size(), 2u);  // the greeting only: texts are off
+
+    o.rig.office->ResetLcdUnit();
+    EXPECT_FALSE(o.rig.office->LcdLineActive());
+    EXPECT_FALSE(o.rig.lcdLink.Dtr(MemoryLink::End::kPc));
+    ASSERT_EQ(o.Do("settle 4 calc").rfind("ok panel 4 state 1", 0), 0u);
+    o.rig.Run(kUnitReadyMs + 1000);
+    EXPECT_TRUE(o.rig.office->LcdLineActive());
+    EXPECT_TRUE(o.rig.lcdLink.Dtr(MemoryLink::End::kPc));
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
+    EXPECT_TRUE(o.rig.terminals.Violations().empty());
+}
+
+TEST(LcdLine, AMissingPortStopsTheStartAndTheControllerLink) {
+    OfficeRig rig;
+    WriteLcdOptions(rig.dir.path(), false, true, false);
+    rig.lcdPortMissing = true;
+    rig.StartAndRun();
+    EXPECT_EQ(rig.office->Phase(), kPhaseFirstTick);
+    EXPECT_TRUE(rig.office->Autonomous());
+    EXPECT_FALSE(rig.office->Menus().resetLcdEnabled);
+    bool told = false;
+    for (const PromptRequest& r : rig.prompt.Asked()) {
+        told = told || r.text == "COM-порта для ЖКИ с таким номером НЕТ!";
+    }
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
+}  // namespace miradel
