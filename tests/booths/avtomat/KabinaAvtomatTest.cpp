@@ -421,5 +421,77 @@ TEST(KabinaAvtomat, LcdAndLampPostsFollowTheOptions) {
     EXPECT_EQ(lit.terminal.lamps.back(), std::make_pair(int{kLampOff}, kLine));
 }
 
+// The type of each text follows the state the booth entered; the digits go one by one, the
+// first with the dialling text.
+TEST(KabinaAvtomat, EachStatePostsItsTextInTurn) {
+    using Post = std::tuple<int, int, int32_t>;
+    AvtomatRig rig;
+    rig.Option(kLcdTerminals, true);
+    rig.Option(kLightingControl, true);
+    StartCall(rig, 1000, "84950");
+    EXPECT_EQ(rig.terminal.lcd, (std::vector<Post>{{kLcdSwitchedOn, kLine, 1000},
+                                                   {kLcdSwitchedOn, kLine, 1000},
+                                                   {kLcdHandsetUp, kLine, 0},
+                                                   {kLcdHandsetUp, kLine, 0},
+                                                   {kLcdFirstDigit, kLine, 8},
+                                                   {kLcdDigit, kLine, 4},
+                                                   {kLcdDigit, kLine, 9},
+                                                   {kLcdDigit, kLine, 5},
+                                                   {kLcdDigit, kLine, 0}}));  // the digit 0 as 0
+    rig.terminal.lcd.clear();
+    rig.Dial("123456");
+    ASSERT_EQ(rig.booth.State(), S::kNumberComplete);
+    rig.Event(BoothEvent::kPolarityReversal);
+    rig.booth.AddAdvance(500);
+    rig.Event(BoothEvent::kHandsetDown);
+    rig.Event(BoothEvent::kClose);
+    const std::vector<Post> tail(rig.terminal.lcd.end() - 6, rig.terminal.lcd.end());
+    EXPECT_EQ(tail, (std::vector<Post>{{kLcdDigit, kLine, 6},
+                                       {kLcdTalk, kLine, 400},  // 10.00 at 1.50 a minute
+                                       {kLcdTalk, kLine, 600},  // and 5.00 more
+                                       // a free call (no second talked): the booth is on again
+                                       {kLcdSwitchedOn, kLine, 1500},
+                                       {kLcdSwitchedOn, kLine, 1500},
+                                       {kLcdSwitchedOff, kLine, 0}}));
+    EXPECT_EQ(rig.terminal.lamps,
+              (std::vector<std::pair<int, int>>{{kLampOn, kLine}, {kLampOff, kLine}}));
+}
+
+// A number may run to twenty digits; the terminal gets each of them and no more.
+TEST(KabinaAvtomat, TheTerminalGetsTwentyDigitsAtMost) {
+    AvtomatRig rig;
+    rig.tariffs.entries.insert(rig.tariffs.entries.begin(), {"81", {1, 19, 4}, 150});
+    rig.Option(kLcdTerminals, true);
+    rig.Option(kAutoTariffStart, 1);  // metering waits for the answer
+    rig.Event(BoothEvent::kSwitchOn, 1000);
+    rig.Event(BoothEvent::kHandsetUp);
+    rig.Dial(std::string(20, '1').replace(0, 2, "81"));
+    ASSERT_EQ(rig.booth.State(), S::kNumberComplete);
+    rig.Dial("1");  // the 21st: beyond the longest number
+    int digits = 0;
+    for (const auto& [type, address, value] : rig.terminal.lcd) {
+        digits += type == kLcdFirstDigit || type == kLcdDigit ? 1 : 0;
+    }
+    EXPECT_EQ(digits, 20);
+    EXPECT_EQ(std::get<0>(rig.terminal.lcd.back()), int{kLcdError});
+}
+
+// Texts only while the LCD line is active; lamp commands always, to wait for it.
+TEST(KabinaAvtomat, AnInactiveLineGetsLampsButNoTexts) {
+    AvtomatRig rig;
+    rig.Option(kLcdTerminals, true);
+    rig.Option(kLightingControl, true);
+    std::array<uint8_t, 16> cells{};
+    cells[kLine] = 42;
+    rig.t.config.Set(kLampMap, cells);
+    rig.terminal.active = false;
+    StartCall(rig, 1000, "84951234567");
+    rig.Event(BoothEvent::kHandsetDown);
+    rig.Event(BoothEvent::kClose);
+    EXPECT_TRUE(rig.terminal.lcd.empty());
+    EXPECT_EQ(rig.terminal.lamps,
+              (std::vector<std::pair<int, int>>{{kLampOn, 42}, {kLampOff, 42}}));
+}
+
 }  // namespace
 }  // namespace miradel
