@@ -203,6 +203,7 @@ void LcdTerminal::Reset() {
     }
     active_ = false;
     d_.port.SetDtr(false);
+    written_ = 0;  // the unit forgets a frame cut short: it goes again whole
     if (byteTask_ != 0) {
         d_.scheduler.Cancel(byteTask_);
         byteTask_ = 0;

@@ -13,7 +13,8 @@
 // After the opening and after a reset of the terminal unit ("Сброс БУОТ": DTR off) the line is
 // inactive for 3000 ticks; on the 3001st, about 15 s later, DTR goes on and the line becomes
 // active. That count is one deadline. While inactive the booths post no texts and no frame is
-// built; lamp commands wait in the queue.
+// built; lamp commands wait in the queue. A frame the reset cut short goes again whole, since
+// the unit lost its beginning.
 //
 // Received bytes are read when the port tells of them (its receive notifier, or its descriptor
 // in the scheduler's poll) while the line is active; while it is inactive they wait in the
@@ -130,7 +131,7 @@ class LcdTerminal {
     std::atomic<bool> open_{false};
     std::atomic<bool> active_{false};
     std::atomic<bool> failed_{false};
-    bool stopped_ = false;
+    std::atomic<bool> stopped_{false};
     int64_t gridOriginMs_ = 0;
 
     // Transmitter (engine thread).
