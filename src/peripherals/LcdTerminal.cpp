@@ -164,7 +164,7 @@ void LcdTerminal::ArmReady() {
     if (readyTask_ != 0 || stopped_ || failed_) {
         return;
     }
-    const int64_t due = NextTickAfter(d_.scheduler.NowMs()) + int64_t{kLcdReadyTicks} * kLcdTickMs;
+    const int64_t due = NextTickAfter(d_.scheduler.NowMs()) + int64_t{d_.readyTicks} * kLcdTickMs;
     std::weak_ptr<bool> alive = alive_;
     readyTask_ = d_.scheduler.ScheduleAt(due, [this, alive] {
         if (!alive.expired()) {

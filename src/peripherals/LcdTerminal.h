@@ -73,6 +73,8 @@ class LcdTerminal {
         std::function<bool()> dtmfOn;
         // The program state is "Норма"; empty: always.
         std::function<bool()> programNormal;
+        // Ticks of the unit's wait; tests in real time shorten it.
+        int readyTicks = kLcdReadyTicks;
     };
 
     explicit LcdTerminal(Dependencies deps);
