@@ -235,6 +235,15 @@ TEST(LcdTerminal, StopEndsTheTick) {
     EXPECT_EQ(rig.scheduler.Waiting(), 0u);
 }
 
+// Lamp commands wait for a line that may never come; the queue stays bounded.
+TEST(LcdTerminal, TheQueueKeepsItsBound) {
+    LcdLineRig rig;
+    for (std::size_t i = 0; i < kLcdQueueLimit + 100; ++i) {
+        rig.lcd.Post(static_cast<uint8_t>(i % 100), kLcdTypeLampOn, 0);
+    }
+    EXPECT_EQ(rig.lcd.Waiting(), kLcdQueueLimit);
+}
+
 TEST(LcdTerminal, HandEditedTextsKeepFramesWithinTheBuffer) {
     LcdLineRig rig;
     LcdTexts odd = ParseLcdTexts(std::string(300, '\xC0') + "\n" + std::string(300, '\x90'));
