@@ -130,6 +130,7 @@ std::optional<LoadError> OfficeRig::Start() {
                     },
                     [this](int64_t job, int state) { printJobs.Changed(job, state); },
                     {},
+                    nullptr,
                     [this](int) -> std::unique_ptr<SerialPort> {
                         if (lcdPortMissing) {
                             return std::make_unique<MissingPort>();

@@ -35,6 +35,7 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& workdir, const std::st
                     std::move(side.printFailed),
                     {},
                     std::move(side.postToWindow),
+                    nullptr,  // the fiscal worker on a thread of its own
                     // The LCD line's device comes from ports.cfg, never from the controller's
                     // device given on the command line.
                     [workdir](int comIndex) -> std::unique_ptr<SerialPort> {
