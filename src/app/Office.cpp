@@ -6,6 +6,7 @@
 #include "app/OfficeCore.h"
 #include "booths/Billing.h"
 #include "common/Money.h"
+#include "controller/PortStandIns.h"
 
 namespace miradel {
 
@@ -31,22 +32,6 @@ void RunOn(Scheduler& scheduler, const std::function<void()>& work) {
     }
     done.wait();
 }
-
-// The LCD line's port when the program gives none: it cannot be opened.
-class NoLcdPort final : public SerialPort {
-  public:
-    bool Open(const SerialSettings&) override { return false; }
-    void Close() override {}
-    bool IsOpen() const override { return false; }
-    void SetRts(bool) override {}
-    void SetDtr(bool) override {}
-    bool OutputEmpty() override { return true; }
-    bool Write(std::span<const uint8_t>) override { return false; }
-    std::size_t Read(std::span<uint8_t>) override { return 0; }
-    uint16_t TakeLineErrors() override { return 0; }
-    void Purge() override {}
-    std::string LastError() const override { return "no LCD port in this office"; }
-};
 
 }  // namespace
 
@@ -198,7 +183,7 @@ std::optional<LoadError> Office::Start() {
             c.lcdPort = host_.makeLcdPort(c.config.Get(kComPortLcd));
         }
         if (!c.lcdPort) {
-            c.lcdPort = std::make_unique<NoLcdPort>();
+            c.lcdPort = std::make_unique<AbsentPort>("no LCD port in this office");
         }
         c.lcd = std::make_unique<LcdTerminal>(LcdTerminal::Dependencies{
             host_.scheduler, *c.lcdPort, c.committingRouter, c.indicator, host_.prompt,

@@ -28,22 +28,6 @@ std::string Lines(std::initializer_list<const char*> lines) {
     return text;
 }
 
-// A port that cannot be opened: the configured COM port does not exist.
-class MissingPort final : public SerialPort {
-  public:
-    bool Open(const SerialSettings&) override { return false; }
-    void Close() override {}
-    bool IsOpen() const override { return false; }
-    void SetRts(bool) override {}
-    void SetDtr(bool) override {}
-    bool OutputEmpty() override { return true; }
-    bool Write(std::span<const uint8_t>) override { return false; }
-    std::size_t Read(std::span<uint8_t>) override { return 0; }
-    uint16_t TakeLineErrors() override { return 0; }
-    void Purge() override {}
-    std::string LastError() const override { return "no such port"; }
-};
-
 }  // namespace
 
 void WriteOfficeFiles(const std::filesystem::path& dir) {
@@ -99,9 +83,9 @@ std::optional<LoadError> OfficeRig::Start() {
                     status,
                     [this](int) -> std::unique_ptr<SerialPort> {
                         if (portMissing) {
-                            return std::make_unique<MissingPort>();
+                            return std::make_unique<AbsentPort>("no such port");
                         }
-                        return std::make_unique<BorrowedPort>(link.PcEnd());
+                        return std::make_unique<LentPort>(link.PcEnd());
                     },
                     [this]() -> std::optional<std::string> {
                         if (passwords.empty()) {
@@ -133,9 +117,9 @@ std::optional<LoadError> OfficeRig::Start() {
                     nullptr,
                     [this](int) -> std::unique_ptr<SerialPort> {
                         if (lcdPortMissing) {
-                            return std::make_unique<MissingPort>();
+                            return std::make_unique<AbsentPort>("no such port");
                         }
-                        return std::make_unique<BorrowedPort>(lcdLink.PcEnd());
+                        return std::make_unique<LentPort>(lcdLink.PcEnd());
                     }};
     office = std::make_unique<Office>(dir.path(), host);
     return office->Start();

@@ -23,6 +23,7 @@
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
 #include "controller/MemoryLink.h"
+#include "controller/PortStandIns.h"
 #include "state/KabinCfg.h"
 #include "support/TempDir.h"
 
@@ -32,30 +33,6 @@ namespace miradel::testing {
 void WriteOfficeFiles(const std::filesystem::path& dir);
 // Writes kabin.cfg from the records given per panel.
 void WriteKabin(const std::filesystem::path& dir, const KabinData& data);
-
-// The office's end of the cable, handed to the office as its own port.
-class BorrowedPort final : public SerialPort {
-  public:
-    explicit BorrowedPort(SerialPort& port) : port_(port) {}
-    bool Open(const SerialSettings& s) override { return port_.Open(s); }
-    void Close() override { port_.Close(); }
-    bool IsOpen() const override { return port_.IsOpen(); }
-    void SetRts(bool on) override { port_.SetRts(on); }
-    void SetDtr(bool on) override { port_.SetDtr(on); }
-    bool OutputEmpty() override { return port_.OutputEmpty(); }
-    bool Write(std::span<const uint8_t> b) override { return port_.Write(b); }
-    std::size_t Read(std::span<uint8_t> b) override { return port_.Read(b); }
-    uint16_t TakeLineErrors() override { return port_.TakeLineErrors(); }
-    void Purge() override { port_.Purge(); }
-    std::string LastError() const override { return port_.LastError(); }
-    bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
-        return port_.SetReceiveNotifier(std::move(notify));
-    }
-    int ReceiveDescriptor() const override { return port_.ReceiveDescriptor(); }
-
-  private:
-    SerialPort& port_;
-};
 
 // The states the fiscal register's worker records for each document, and a bounded wait for
 // them (the worker runs on a thread of its own in real time).

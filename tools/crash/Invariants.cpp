@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <regex>
 #include <set>
 
 #include "common/AtomicFile.h"
@@ -31,6 +32,15 @@ std::vector<uint8_t> Blob(const SQLite::Column& c) {
 }
 
 }  // namespace
+
+std::optional<int32_t> ReceiptIn(const std::string& answer) {
+    static const std::regex receipt(R"(receipt (\d+))");
+    std::smatch m;
+    if (std::regex_search(answer, m, receipt)) {
+        return std::stoi(m[1]);
+    }
+    return std::nullopt;
+}
 
 std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const Acknowledged& acks,
                                      MoneyFigures& figures) {

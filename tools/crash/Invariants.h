@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,6 +29,9 @@ struct MoneyFigures {
     int64_t collected = 0;
     int calls = 0;
 };
+
+// The receipt number in an office's answer ("… receipt 12 …").
+std::optional<int32_t> ReceiptIn(const std::string& answer);
 
 // Every violation found, each a sentence naming it; empty when all holds.
 std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const Acknowledged& acks,

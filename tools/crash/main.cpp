@@ -143,16 +143,6 @@ struct BoothModel {
     Clock::time_point until{};  // end of the talk, or of the dialling
 };
 
-// "… receipt 12 …" → 12.
-std::optional<int32_t> ReceiptIn(const std::string& line) {
-    static const std::regex receipt(R"(receipt (\d+))");
-    std::smatch m;
-    if (std::regex_search(line, m, receipt)) {
-        return std::stoi(m[1]);
-    }
-    return std::nullopt;
-}
-
 class Operator {
   public:
     Operator(const Options& options, Booths& booths, Acknowledged& acks)

@@ -28,6 +28,7 @@
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
 #include "controller/MemoryLink.h"
+#include "controller/PortStandIns.h"
 #include "state/AppConfig.h"
 #include "state/AppConfigFields.h"
 
@@ -38,41 +39,10 @@ namespace {
 constexpr const char* kServicePassword = "qzr40316258";
 constexpr int64_t kSecond = 1000;
 
-// The office's end of the in-memory cable, lent to the office as its port.
-class LentPort final : public SerialPort {
-  public:
-    explicit LentPort(SerialPort& port) : port_(port) {}
-    bool Open(const SerialSettings& s) override { return port_.Open(s); }
-    void Close() override { port_.Close(); }
-    bool IsOpen() const override { return port_.IsOpen(); }
-    void SetRts(bool on) override { port_.SetRts(on); }
-    void SetDtr(bool on) override { port_.SetDtr(on); }
-    bool OutputEmpty() override { return port_.OutputEmpty(); }
-    bool Write(std::span<const uint8_t> b) override { return port_.Write(b); }
-    std::size_t Read(std::span<uint8_t> b) override { return port_.Read(b); }
-    uint16_t TakeLineErrors() override { return port_.TakeLineErrors(); }
-    void Purge() override { port_.Purge(); }
-    std::string LastError() const override { return port_.LastError(); }
-    bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
-        return port_.SetReceiveNotifier(std::move(notify));
-    }
-    int ReceiveDescriptor() const override { return port_.ReceiveDescriptor(); }
-
-  private:
-    SerialPort& port_;
-};
+using crash::ReceiptIn;
 
 bool IsOk(const std::vector<std::string>& answer) {
     return !answer.empty() && answer.back().rfind("ok", 0) == 0;
-}
-
-std::optional<int32_t> ReceiptIn(const std::string& line) {
-    static const std::regex receipt(R"(receipt (\d+))");
-    std::smatch m;
-    if (std::regex_search(line, m, receipt)) {
-        return std::stoi(m[1]);
-    }
-    return std::nullopt;
 }
 
 std::string MoneyText(int32_t hundredths) {
