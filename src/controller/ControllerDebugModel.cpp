@@ -71,8 +71,11 @@ bool ControllerDebugModel::Imitate(ImitatorButton button) {
     if (!line || !exchange_.Abnormal()) {
         return false;
     }
-    const auto [event, argument] = EventOf(button);
+    const auto [boothEvent, boothArgument] = EventOf(button);
     const int panel = *line;
+    // Plain copies: clang 14 does not let a lambda capture structured bindings.
+    const BoothEvent event = boothEvent;
+    const int32_t argument = boothArgument;
     engine_.Post([this, panel, event, argument] {
         // Checked again on the engine thread: the link may have come back meanwhile.
         if (exchange_.Abnormal()) {
