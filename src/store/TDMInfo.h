@@ -48,6 +48,8 @@ struct FinishedCall {
     int32_t durationSeconds = 0;
     Money charge = 0;
     LocalDateTime start;  // call start
+
+    friend bool operator==(const FinishedCall&, const FinishedCall&) = default;
 };
 
 // One line of a closed payment check.
