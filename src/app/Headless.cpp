@@ -1,8 +1,5 @@
 #include "app/Headless.h"
 
-#include <charconv>
-#include <sstream>
-
 #include "cashdesk/AdvanceDialogModel.h"
 #include "cashdesk/TopUpDialogModel.h"
 #include "common/Money.h"
@@ -12,15 +9,6 @@
 namespace miradel {
 
 namespace {
-
-std::vector<std::string> Words(std::string_view line) {
-    std::istringstream in{std::string(line)};
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) {
-        words.push_back(w);
-    }
-    return words;
-}
 
 std::vector<std::string> Error(std::string text) {
     return {"error " + std::move(text)};
@@ -45,20 +33,11 @@ std::vector<std::string> Acknowledged(Durability durability, std::string text) {
                  " is held in memory only; neither the database nor money.pending took it");
 }
 
-int ParsePanel(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kBoothCount) {
-        return -1;
-    }
-    return value - 1;
-}
-
 HeadlessCommands::HeadlessCommands(Office& office, std::function<void(int64_t ms)> wait)
     : office_(office), windows_(office), wait_(std::move(wait)), desk_(office, dialogs_, {}) {}
 
 std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
-    const std::vector<std::string> words = Words(line);
+    const std::vector<std::string> words = CommandWords(line);
     if (words.empty()) {
         return Error("empty command");
     }
@@ -199,18 +178,12 @@ std::vector<std::string> HeadlessCommands::ShowState() {
 }
 
 std::vector<std::string> HeadlessCommands::Wait(const std::vector<std::string>& args) {
-    double seconds = -1;
-    if (args.size() == 1) {
-        std::istringstream in(args[0]);
-        in >> seconds;
-        if (!in.eof() && in.fail()) {
-            seconds = -1;
-        }
-    }
-    if (seconds < 0 || seconds > 3600) {
+    const std::optional<double> seconds =
+        args.size() == 1 ? WaitSeconds(args[0]) : std::optional<double>();
+    if (!seconds) {
         return Error("wait SECONDS");
     }
-    wait_(static_cast<int64_t>(seconds * 1000));
+    wait_(static_cast<int64_t>(*seconds * 1000));
     return Ok();
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/Office.h"
 #include "app/OfficeWindowServices.h"
+#include "app/channel/CommandWords.h"
 #include "app/desk/DeskCommands.h"
 #include "app/desk/ScriptedDialogs.h"
 
@@ -69,8 +70,5 @@ class HeadlessCommands {
 
 // The answer to a money command: "ok" only once the movement is durable.
 std::vector<std::string> Acknowledged(Durability durability, std::string text);
-
-// "1".."16" as a panel index 0..15; -1 otherwise.
-int ParsePanel(std::string_view text);
 
 }  // namespace miradel

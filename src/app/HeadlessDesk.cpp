@@ -1,7 +1,6 @@
 // The headless channel's desk commands: booths by physical number, the cash collection, the
 // shift change, the fiscal register's menu commands and its set-aside documents, the booth
 // settings, app.cfg fields and the plain printer's failed jobs.
-#include <charconv>
 #include <map>
 
 #include "app/Headless.h"
@@ -22,24 +21,6 @@ std::vector<std::string> Error(std::string text) {
 
 std::vector<std::string> Ok(std::string text) {
     return {"ok " + std::move(text)};
-}
-
-std::optional<int> ParseInt(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<int64_t> ParseInt64(std::string_view text) {
-    int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 }  // namespace
@@ -135,7 +116,7 @@ std::vector<std::string> HeadlessCommands::SetAsideCommand(const std::vector<std
         return lines;
     }
     const std::optional<int64_t> id =
-        args.size() == 2 ? ParseInt64(args[1]) : std::optional<int64_t>();
+        args.size() == 2 ? WordAsInt64(args[1]) : std::optional<int64_t>();
     if (id && args[0] == "retry") {
         return queue.Retry(*id) ? Ok(args[1] + " back in the queue")
                                 : Error("no set-aside document " + args[1]);
@@ -152,7 +133,7 @@ std::vector<std::string> HeadlessCommands::SetBooth(const std::vector<std::strin
         return Error("set-booth N KIND NUMBER");
     }
     const int panel = ParsePanel(args[0]);
-    const auto kind = ParseInt(args[1]);
+    const auto kind = WordAsInt(args[1]);
     if (panel < 0 || !kind) {
         return Error("set-booth N KIND NUMBER");
     }
@@ -173,7 +154,7 @@ std::vector<std::string> HeadlessCommands::SetBooth(const std::vector<std::strin
 }
 
 std::vector<std::string> HeadlessCommands::ShowConfig(const std::vector<std::string>& args) {
-    const auto offset = args.size() == 2 ? ParseInt(args[1]) : std::nullopt;
+    const auto offset = args.size() == 2 ? WordAsInt(args[1]) : std::nullopt;
     if (!offset || *offset < 0 || *offset >= int(appcfg::kSize)) {
         return Error("show config OFFSET (0.." + std::to_string(appcfg::kSize - 1) + ")");
     }

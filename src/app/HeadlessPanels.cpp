@@ -1,7 +1,6 @@
 // The headless channel's booth commands: a click on a panel (or on a booth found by its
 // physical number) and what is typed into the advance and top-up dialogs, carried out by the
 // desk's commands as the main window's click is.
-#include <charconv>
 
 #include "app/Headless.h"
 #include "cashdesk/AdvanceDialogModel.h"
@@ -158,9 +157,7 @@ std::vector<std::string> HeadlessCommands::Booth(const std::vector<std::string>&
     if (args.size() != 3) {
         return Error(usage);
     }
-    int number = 0;
-    const auto [end, ec] = std::from_chars(args[0].data(), args[0].data() + args[0].size(), number);
-    if (ec != std::errc() || end != args[0].data() + args[0].size()) {
+    if (!WordAsInt(args[0])) {
         return Error("no booth number " + args[0]);
     }
     const std::string& cmd = args[1];

@@ -29,6 +29,30 @@ TEST(Headless, PanelNumbersAreOneToSixteen) {
     EXPECT_EQ(ParsePanel("2x"), -1);
 }
 
+TEST(Headless, CommandWordsAreCutAtAnyBlank) {
+    EXPECT_EQ(CommandWords("  advance\t1   10.00 \r"),
+              (std::vector<std::string>{"advance", "1", "10.00"}));
+    EXPECT_TRUE(CommandWords(" \t ").empty());
+}
+
+TEST(Headless, NumberWordsAreWholeNumbersInRange) {
+    EXPECT_EQ(WordAsInt("-12"), -12);
+    EXPECT_EQ(WordAsInt("+12"), std::nullopt);
+    EXPECT_EQ(WordAsInt("12a"), std::nullopt);
+    EXPECT_EQ(WordAsInt("2147483648"), std::nullopt);
+    EXPECT_EQ(WordAsInt64("9223372036854775807"), INT64_MAX);
+    EXPECT_EQ(WordAsInt64("9223372036854775808"), std::nullopt);
+}
+
+TEST(Headless, WaitTakesZeroToAnHour) {
+    EXPECT_EQ(WaitSeconds("1.5"), 1.5);
+    EXPECT_EQ(WaitSeconds("3600"), 3600.0);
+    EXPECT_EQ(WaitSeconds("3600.5"), std::nullopt);
+    EXPECT_EQ(WaitSeconds("-1"), std::nullopt);
+    EXPECT_EQ(WaitSeconds("soon"), std::nullopt);
+    EXPECT_EQ(WaitSeconds("1e999"), std::nullopt);
+}
+
 TEST(Headless, AdvanceCallSettleAndShow) {
     OfficeRig rig;
     rig.StartAndRun();
