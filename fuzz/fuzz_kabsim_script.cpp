@@ -1,0 +1,19 @@
+// The booth controller simulator's scripts: clients in the booths and a misbehaving controller,
+// one step a line.
+
+#include <cstdlib>
+
+#include "FuzzSupport.h"
+#include "KabScript.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    using namespace miradel::kabsim;
+    const ScriptParse parse = ParseKabScript(miradel::fuzz::Text(data, size));
+    if (parse.errors.size() > kMaxScriptErrors) {
+        std::abort();
+    }
+    for (const ScriptError& error : parse.errors) {
+        (void)error.Text();
+    }
+    return 0;
+}
