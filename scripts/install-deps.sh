@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcups2-dev
     clang-format
+    clang libclang-rt-14-dev
     qt6-base-dev
     qt6-translations-l10n
 )

@@ -3,7 +3,8 @@
 # warnings as errors (build/), an AddressSanitizer + UndefinedBehaviorSanitizer build
 # (build/sanitize) and a ThreadSanitizer build (build/tsan), each from its preset in
 # CMakePresets.json. The ThreadSanitizer build runs the whole suite too; its settings
-# (TSAN_OPTIONS, scripts/tsan.supp) are in its test preset.
+# (TSAN_OPTIONS, scripts/tsan.supp) are in its test preset. Last, every fuzz target runs
+# 15 s on its seed corpus (scripts/fuzz.sh, clang with libFuzzer in build/fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -14,3 +15,5 @@ for preset in default sanitize tsan; do
     echo "== $preset: tests =="
     ctest --preset "$preset" -j "$jobs"
 done
+echo "== fuzz: 15 s per target =="
+./scripts/fuzz.sh 15
