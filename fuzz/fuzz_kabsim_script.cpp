@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace miradel::kabsim;
     const ScriptParse parse = ParseKabScript(miradel::fuzz::Text(data, size));
-    if (parse.errors.size() > kMaxScriptErrors) {
+    // The errors listed, and one line saying that the rest are not.
+    if (parse.errors.size() > kMaxScriptErrors + 1) {
         std::abort();
     }
     for (const ScriptError& error : parse.errors) {
