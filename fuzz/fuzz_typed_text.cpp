@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             std::abort();
         }
     }
-    if (const auto date = ParseFieldDate(text);
-        date && ParseFieldDate(FieldDateText(*date)) != date) {
+    // The date fields show two-digit years: what they show reads back for 2000..2099.
+    if (const auto date = ParseFieldDate(text); date && date->year >= 2000 && date->year <= 2099 &&
+                                                ParseFieldDate(FieldDateText(*date)) != date) {
         std::abort();
     }
     (void)ReadAmount(text);
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         (void)ParseDateText(text);
     } catch (const BadValueError&) {
     }
-    // The four fields of a report window: the input cut in four at its blanks... or not.
+    // The four fields of a report window: the input cut in four equal parts.
     const std::size_t quarter = size / 4;
     try {
         (void)ParseDateTimeSpan(text.substr(0, quarter), text.substr(quarter, quarter),
