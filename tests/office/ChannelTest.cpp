@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/channel/ControlSocket.h"
+#include "app/channel/DescriptorLines.h"
 #include "app/channel/LineBuffer.h"
 #include "app/channel/QueuedLogin.h"
 #include "app/channel/SingleInstance.h"
@@ -116,6 +117,31 @@ TEST(ControlSocket, AnswersGivenBeforeItClosesStillReachTheirClients) {
     EXPECT_EQ(::recv(closer, &c, 1, 0), 0);  // and then the connection ends
     ::close(watcher);
     ::close(closer);
+}
+
+// Standard input goes through the same limit: an endless line costs no memory and is refused,
+// the lines around it run, and the last line needs no LF.
+TEST(DescriptorLines, StandardInputRefusesOverlongLinesAndEndsItsLastLine) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([fd = fds[1]] {
+        const std::string text = "show state\r\n" + std::string(100'000, 'x') + "\nquit";
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+            if (n <= 0) {
+                break;
+            }
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    std::vector<std::string> seen;
+    ReadDescriptorLines(
+        fds[0], 4096, [&](std::string line) { seen.push_back(line); },
+        [&] { seen.push_back("<too long>"); });
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(seen, (std::vector<std::string>{"show state", "<too long>", "quit"}));
 }
 
 TEST(LineBuffer, CutsLinesAtLfAndRefusesOverlongOnes) {

@@ -2,6 +2,7 @@
 // `--headless` takes the operator's commands line by line on stdin, `--demo` sets up a
 // demonstration office on a simulated booth controller and plays one client's call.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -31,6 +32,7 @@
 #include "app/Office.h"
 #include "app/channel/CommandQueue.h"
 #include "app/channel/ControlSocket.h"
+#include "app/channel/DescriptorLines.h"
 #include "app/channel/QueuedLogin.h"
 #include "app/channel/SingleInstance.h"
 #include "booths/BoothStates.h"
@@ -280,9 +282,15 @@ void ReadStandardInput(const std::shared_ptr<CommandQueue>& queue, Console& cons
     // The thread shares the queue, since a blocked read of stdin cannot be interrupted and
     // may outlive the office; the replies it queues run on the office's thread only.
     std::thread([queue, &console, endsInput] {
-        for (std::string line; std::getline(std::cin, line);) {
-            queue->Push({line, [&console](const std::string& out) { console.Line(out); }});
-        }
+        ReadDescriptorLines(
+            STDIN_FILENO, ControlSocket::kMaxLine,
+            [&](std::string line) {
+                queue->Push(
+                    {std::move(line), [&console](const std::string& out) { console.Line(out); }});
+            },
+            [&] {
+                console.Line("error line longer than " + std::to_string(ControlSocket::kMaxLine));
+            });
         if (endsInput) {
             queue->InputEnded();
         }
