@@ -58,7 +58,7 @@ TEST(PendingJournal, ADamagedOrCutFileIsRefusedWhole) {
     damaged[20] ^= 0x01;
     std::string error;
     EXPECT_FALSE(DecodePendingJournal(damaged, error).has_value());
-    EXPECT_NE(error.find("checksum"), std::string::npos);
+    EXPECT_EQ(error, "контрольная сумма не совпадает: файл поврежден");
     const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 10);
     EXPECT_FALSE(DecodePendingJournal(cut, error).has_value());
 }
