@@ -259,6 +259,9 @@ class Office {
     // The LCD line's state, for tests and the settings window: opened, active.
     bool LcdLineOpen() const;
     bool LcdLineActive() const;
+    // The LCD line for the settings window (its texts, its caption, "©"); null when the office
+    // has none. Its Post, Active and SetTexts may be called from the window's thread.
+    LcdTerminal* LcdLine();
     // "Восстановить связь": the link back from autonomous mode and "Норма"; autonomous still
     // when the controller's port cannot be opened.
     void RestoreLink();

@@ -157,6 +157,10 @@ bool Office::LcdLineActive() const {
     return core_ && core_->lcd && core_->lcd->Active();
 }
 
+LcdTerminal* Office::LcdLine() {
+    return core_ ? core_->lcd.get() : nullptr;
+}
+
 void Office::RestoreLink() {
     OfficeCore& c = *core_;
     // A port that still cannot be opened leaves the office autonomous, and says so.

@@ -79,6 +79,10 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
         case MenuCommand::kResetLcdUnit:
             office_.ResetLcdUnit();
             return true;
+        case MenuCommand::kLcdTerminals:
+            return LcdTerminals();
+        case MenuCommand::kLighting:
+            return Lighting();
         case MenuCommand::kReadOperatorLog:
             ReadOperatorLog();
             return true;
@@ -233,6 +237,24 @@ void DeskCommands::AroundInfo() {
     if (!dialogs_.Window(MenuCommand::kAroundInfo)) {
         dialogs_.Show({kNotYetAvailable, "Обзвон", PromptButtons::Ok, PromptIcon::Information});
     }
+}
+
+bool DeskCommands::LcdTerminals() {
+    // The window writes lcd.cfg and hands the line its texts and "©" from this thread: the
+    // line takes both from any thread and sends them on the engine's.
+    LcdSettingsModel window(office_.WorkDir(), office_.LcdLine());
+    if (!window.LoadProblem().empty()) {
+        dialogs_.Show(
+            {window.LoadProblem(), kLcdSettingsTitle, PromptButtons::Ok, PromptIcon::Warning});
+    }
+    return dialogs_.LcdSettings(window);
+}
+
+bool DeskCommands::Lighting() {
+    // The cells go into app.cfg, which is marked for saving; the booths read them when they
+    // post their lamp commands.
+    LampsModel window(office_.Config());
+    return dialogs_.Lamps(window);
 }
 
 void DeskCommands::NotYet(const MenuEntry& entry) {

@@ -49,6 +49,8 @@ class DeskCommands {
     void Privileges();
     void ReadOperatorLog();
     void AroundInfo();
+    bool LcdTerminals();
+    bool Lighting();
     void NotYet(const MenuEntry& entry);
 
     Office& office_;

@@ -14,6 +14,8 @@
 #include "booths/BoothSnapshot.h"
 #include "cashdesk/KassaWindowModel.h"
 #include "common/OperatorPrompt.h"
+#include "peripherals/LampsModel.h"
+#include "peripherals/LcdSettingsModel.h"
 
 namespace miradel {
 
@@ -45,6 +47,10 @@ class DeskDialogs {
     virtual std::optional<int32_t> TopUp(int panel, int boothNumber) = 0;
     // The cash window in a mode: its result (KassaResult).
     virtual int Kassa(KassaMode mode) = 0;
+    // "ЖКИ - терминалы" over its model: true when "Применить" stored the texts.
+    virtual bool LcdSettings(LcdSettingsModel& window) = 0;
+    // "Освещение" ("Лампы") over its model: true when "Применить" stored the cells.
+    virtual bool Lamps(LampsModel& window) = 0;
     // A window of another part by its command; false when there is none yet.
     virtual bool Window(MenuCommand command) = 0;
     // A file opened with the desktop's application for it (help, hdop.log); false on failure.

@@ -1,5 +1,6 @@
 #include "app/ui/WindowDialogs.h"
 
+#include "app/desk/DeskCommands.h"
 #include "app/ui/OwnFileViewer.h"
 
 #include "app/ui/AdvanceDialog.h"
@@ -56,6 +57,22 @@ std::optional<int32_t> WindowDialogs::TopUp(int panel, int boothNumber) {
 
 int WindowDialogs::Kassa(KassaMode mode) {
     return factories_.kassa ? factories_.kassa(mode) : kKassaNotCollected;
+}
+
+bool WindowDialogs::LcdSettings(LcdSettingsModel& window) {
+    if (!factories_.lcdSettings) {
+        Show({kNotYetAvailable, "ЖКИ - терминалы", PromptButtons::Ok, PromptIcon::Information});
+        return false;
+    }
+    return factories_.lcdSettings(window);
+}
+
+bool WindowDialogs::Lamps(LampsModel& window) {
+    if (!factories_.lamps) {
+        Show({kNotYetAvailable, "Освещение", PromptButtons::Ok, PromptIcon::Information});
+        return false;
+    }
+    return factories_.lamps(window);
 }
 
 bool WindowDialogs::Window(MenuCommand command) {
