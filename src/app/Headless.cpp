@@ -106,6 +106,12 @@ std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
     if (cmd == "set-booth") {
         return SetBooth(args);
     }
+    if (cmd == "lcd") {
+        return Lcd(line, args);
+    }
+    if (cmd == "lamps") {
+        return Lamps(args);
+    }
     if (cmd == "reprint") {
         return Reprint();
     }

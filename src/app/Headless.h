@@ -48,6 +48,11 @@ class HeadlessCommands {
     std::vector<std::string> SetBooth(const std::vector<std::string>& args);
     std::vector<std::string> ShowConfig(const std::vector<std::string>& args);
     std::vector<std::string> ShowFailedPrints();
+    // "lcd texts", "lcd LINE TEXT", "lcd copyright": the LCD terminals' window; TEXT is the
+    // rest of the line as typed, blanks kept.
+    std::vector<std::string> Lcd(std::string_view line, const std::vector<std::string>& args);
+    // "lamps CELL…": the lamps window, the cells of booths 1, 2 … typed, then "Применить".
+    std::vector<std::string> Lamps(const std::vector<std::string>& args);
     std::vector<std::string> Reprint();
     // "advance", "settle", "topup" on a panel or on a booth by number (HeadlessPanels.cpp).
     struct PanelTarget {

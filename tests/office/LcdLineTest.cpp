@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/Headless.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
@@ -156,6 +158,74 @@ TEST(LcdLine, LampsWaitForTheLineAndTheResetTakesItDown) {
     EXPECT_TRUE(o.rig.lcdLink.Dtr(MemoryLink::End::kPc));
     EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
     EXPECT_TRUE(o.rig.terminals.Violations().empty());
+}
+
+// "ЖКИ - терминалы" from the command line: the window's texts and caption, a new text cut to
+// twenty characters, stored in lcd.cfg and shown by the terminals from then on, and "©".
+TEST(LcdLine, TheTextsWindowStoresWhatTheTerminalsShowNext) {
+    LcdOffice o;
+    std::vector<std::string> texts = o.commands->Execute("lcd texts");
+    ASSERT_EQ(texts.size(), kLcdTextCount + 1);
+    EXPECT_EQ(texts[1], "line 2 \"Добро пожаловать\"");
+    EXPECT_EQ(texts[3], "line 4 \"\" disabled");
+    EXPECT_EQ(texts.back(), "ok caption \"ЖКИ терминалы - деактивированы\"");
+    o.rig.Run(kUnitReadyMs);
+    EXPECT_EQ(o.Do("lcd texts"), "ok caption \"ЖКИ терминалы - активны\"");
+
+    EXPECT_EQ(o.Do("lcd 2 Звоните  по России и в СНГ"), "ok line 2 \"Звоните  по России и\"");
+    std::ifstream in(o.rig.dir.path() / "lcd.cfg", std::ios::binary);
+    const std::string file = Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ(file.rfind("Телефон выключен\r\nЗвоните  по России и\r\nТелефон включен\r\n", 0), 0u)
+        << file;
+    ASSERT_EQ(o.Do("advance 4 2.00").rfind("ok panel 4 state 2", 0), 0u);
+    ASSERT_EQ(o.Do("settle 4 calc").rfind("ok panel 4 state 1", 0), 0u);
+    o.rig.Run(3000);  // a few frames of about 0.4 s each
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Телефон выключен", "Звоните  по России и", std::nullopt}));
+
+    EXPECT_EQ(o.Do("lcd copyright"), "ok service frame to every terminal");
+    o.rig.Run(1000);
+    ASSERT_FALSE(o.rig.terminals.Frames().empty());
+    EXPECT_EQ(o.rig.terminals.Frames().back().bytes,
+              (std::vector<uint8_t>{0x90, 0xFF, 0x01, 0xFF, 0x90}));
+
+    const struct {
+        const char* line;
+        const char* answer;
+    } refused[] = {
+        {"lcd 4 1000.00", "error line 4 is not editable"},
+        {"lcd 13 text", "error lcd texts|copyright|LINE TEXT (LINE 1..12)"},
+        {"lcd", "error lcd texts|copyright|LINE TEXT (LINE 1..12)"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(o.Do(c.line), c.answer) << c.line;
+    }
+}
+
+// "Освещение" from the command line: the cells typed are stored and the booths' lamp commands
+// go to them; a field that is no cell number is named and nothing is stored.
+TEST(LcdLine, TheLampsWindowMovesABoothsLamp) {
+    LcdOffice o(false, false, true);
+    EXPECT_EQ(o.Do("lamps 0 1 2 12"), "ok cells 0 1 2 12 0 0 0 0 0 0 0 0 0 0 0 0");
+    EXPECT_TRUE(o.rig.office->Config().Dirty());
+    const struct {
+        const char* line;
+        const char* answer;
+    } refused[] = {
+        {"lamps 5 x", "error Кабина 2  - \"x\" - не номер ячейки (0..99)"},
+        {"lamps 5 6 100", "error Кабина 3  - \"100\" - не номер ячейки (0..99)"},
+        {"lamps", "error lamps CELL… (the cells of booths 1, 2 …, 0..99 each)"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(o.Do(c.line), c.answer) << c.line;
+    }
+    EXPECT_EQ(o.rig.office->Config().Get(kLampMap)[0], 0);
+
+    o.rig.Run(kUnitReadyMs);
+    ASSERT_EQ(o.Do("advance 4 5.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.Lamp(12), std::optional<bool>(true));
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::nullopt);
 }
 
 TEST(LcdLine, AMissingPortStopsTheStartAndTheControllerLink) {
