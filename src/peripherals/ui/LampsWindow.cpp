@@ -34,8 +34,6 @@ LampsWindow::LampsWindow(LampsModel& model, OperatorPrompt& prompt, QWidget* par
         field->setObjectName(QString("cell%1").arg(panel + 1));
         field->setMaxLength(2);
         field->setFixedWidth(fieldWidth);
-        connect(field, &QLineEdit::textEdited, this,
-                [this, panel](const QString& text) { model_.SetField(panel, text.toStdString()); });
         fields_[panel] = field;
         const int row = panel % kRowsPerColumn;
         const int column = (panel / kRowsPerColumn) * 4;  // caption, field, word, gap
@@ -63,6 +61,9 @@ LampsWindow::LampsWindow(LampsModel& model, OperatorPrompt& prompt, QWidget* par
 }
 
 void LampsWindow::Apply() {
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        model_.SetField(panel, fields_[panel]->text().toStdString());
+    }
     if (const std::optional<std::string> problem = model_.Apply()) {
         prompt_.Ask({*problem, kLampsTitle, PromptButtons::Ok, PromptIcon::Warning});
         return;

@@ -42,9 +42,6 @@ LcdSettingsWindow::LcdSettingsWindow(LcdSettingsModel& model, OperatorPrompt& pr
             field->setObjectName(QString("line%1").arg(line + 1));
             field->setMinimumWidth(fieldWidth);
             field->setEnabled(LcdFieldEditable(line));
-            connect(field, &QLineEdit::textEdited, this, [this, line](const QString& text) {
-                model_.SetField(line, text.toStdString());
-            });
             fields_[line] = field;
             rows->addWidget(new QLabel(row == 0 ? kLcdFirstLine : kLcdSecondLine, box), int(row),
                             0);
@@ -81,6 +78,9 @@ void LcdSettingsWindow::ShowFields() {
 }
 
 void LcdSettingsWindow::Apply() {
+    for (std::size_t line = 0; line < kLcdTextCount; ++line) {
+        model_.SetField(line, fields_[line]->text().toStdString());
+    }
     const std::string problem = model_.Apply();
     ShowFields();
     if (!problem.empty()) {
