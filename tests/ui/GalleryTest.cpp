@@ -62,6 +62,8 @@
 #include "common/Cp1251.h"
 #include "controller/ui/DebugWindow.h"
 #include "office/OfficeFixture.h"
+#include "peripherals/ui/LampsWindow.h"
+#include "peripherals/ui/LcdSettingsWindow.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 #include "tariff/Calendar.h"
@@ -552,6 +554,23 @@ std::vector<Entry> Windows() {
              CalendarWindowModel model(*opened.calendar, g.office().rig.clock.Now().day);
              CalendarWindow window(model, g.office().rig.prompt, g.Main());
              g.Modal("calendar", [&] { window.exec(); });
+         }},
+        {"lcd-settings",
+         [](Gallery& g) {
+             const std::string texts = Utf8ToCp1251(
+                 "Телефон выключен\nДобро пожаловать!\nТелефон включен\n\nНаберите номер\n\n"
+                 "Разговор\n\nОшибка набора\nПовторите набор\nКончились деньги\n"
+                 "Положите трубку\n");
+             std::ofstream(g.office().rig.dir.path() / "lcd.cfg", std::ios::binary) << texts;
+             LcdSettingsModel model(g.office().rig.dir.path(), g.office().rig.office->LcdLine());
+             LcdSettingsWindow window(model, g.office().rig.prompt, g.Main());
+             g.Modal("lcd-settings", [&] { window.exec(); });
+         }},
+        {"lamps",
+         [](Gallery& g) {
+             LampsModel model(g.office().rig.office->Config());
+             LampsWindow window(model, g.office().rig.prompt, g.Main());
+             g.Modal("lamps", [&] { window.exec(); });
          }},
         {"debug-window",
          [](Gallery& g) {

@@ -31,7 +31,7 @@ LcdSettingsWindow::LcdSettingsWindow(LcdSettingsModel& model, OperatorPrompt& pr
 
     // Room for a whole terminal line (twenty characters) and a little more.
     const int fieldWidth =
-        QFontMetrics(font()).horizontalAdvance(QString(int(kLcdTextMaxBytes) + 2, QChar('W')));
+        QFontMetrics(font()).horizontalAdvance(QString(int(kLcdTextMaxBytes) + 4, QChar('0')));
     auto* groups = new QGridLayout;
     for (std::size_t group = 0; group < kLcdGroupCaptions.size(); ++group) {
         auto* box = new QGroupBox(Text(kLcdGroupCaptions[group]), this);
