@@ -260,6 +260,12 @@ std::vector<std::string> HeadlessCommands::Lcd(std::string_view line,
     if (lines.empty()) {  // refused before the window opened
         return Error(dialogs_.shown.empty() ? usage : dialogs_.shown.back().text);
     }
+    // What the window said on opening (lcd.cfg unreadable) comes first.
+    std::vector<std::string> said;
+    for (const PromptRequest& message : dialogs_.shown) {
+        said.push_back("message: " + message.caption + ": " + message.text);
+    }
+    lines.insert(lines.begin(), said.begin(), said.end());
     return lines;
 }
 

@@ -228,6 +228,22 @@ TEST(LcdLine, TheLampsWindowMovesABoothsLamp) {
     EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::nullopt);
 }
 
+// Without the line the window still edits lcd.cfg; one it cannot read is said on opening.
+TEST(LcdLine, TheTextsWindowWithoutTheLineAndWithAnUnreadableFile) {
+    OfficeRig rig;
+    std::filesystem::create_directory(rig.dir.path() / "lcd.cfg");
+    rig.StartAndRun();
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    EXPECT_EQ(cmd.Execute("lcd copyright").back(), "error the LCD line is not open");
+    const std::vector<std::string> texts = cmd.Execute("lcd texts");
+    ASSERT_EQ(texts.size(), kLcdTextCount + 2);
+    EXPECT_EQ(texts.front().rfind("message: Настройка ЖКИ -  терминалов: ", 0), 0u)
+        << texts.front();
+    EXPECT_EQ(texts.back(), "ok caption \"ЖКИ терминалы - деактивированы\"");
+    // A folder in its place cannot be written either: the window says so and stays open.
+    EXPECT_EQ(cmd.Execute("lcd 1 text").back().rfind("error ", 0), 0u);
+}
+
 TEST(LcdLine, AMissingPortStopsTheStartAndTheControllerLink) {
     OfficeRig rig;
     WriteLcdOptions(rig.dir.path(), false, true, false);
