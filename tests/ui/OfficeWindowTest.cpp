@@ -24,6 +24,8 @@
 #include "app/ui/WindowCommands.h"
 #include "common/Cp1251.h"
 #include "office/OfficeFixture.h"
+#include "peripherals/ui/LampsWindow.h"
+#include "peripherals/ui/LcdSettingsWindow.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 
@@ -65,6 +67,13 @@ struct OfficeWindow {
             return true;
         };
         factories.windows[MenuCommand::kDebugWindow] = [this] { ++debugWindows; };
+        // The peripherals' windows as the program opens them.
+        factories.lcdSettings = [this](LcdSettingsModel& model) {
+            return LcdSettingsWindow(model, rig.prompt, window.get()).exec() == QDialog::Accepted;
+        };
+        factories.lamps = [this](LampsModel& model) {
+            return LampsWindow(model, rig.prompt, window.get()).exec() == QDialog::Accepted;
+        };
         factories.privilegesPassword = [] { return std::optional<std::string>("qzr40316258"); };
         commands = std::make_unique<WindowCommands>(*rig.office, rig.prompt, *publisher, "/help",
                                                     std::move(factories));
@@ -255,6 +264,33 @@ TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
     EXPECT_EQ(w.LastPrompt(), std::string("Отчет АПП: ") + kNotYetAvailable);
     EXPECT_FALSE(w.window->Action(MenuCommand::kRestoreLink)->isVisible());
     EXPECT_FALSE(w.window->Action(MenuCommand::kXReport)->isVisible());
+}
+
+// "Освещение" and "ЖКИ - терминалы" open their windows over the main window, and what they
+// apply reaches app.cfg and lcd.cfg.
+TEST(OfficeWindow, LightingAndLcdTerminalsOpenTheirWindows) {
+    OfficeWindow w;
+    auto overTheMainWindow = [&w](QWidget& d) {
+        EXPECT_EQ(d.parentWidget(), w.window.get());
+        EXPECT_EQ(d.windowModality(), Qt::WindowModal);
+    };
+    WhenShown<LampsWindow>([&](LampsWindow& d) {
+        overTheMainWindow(d);
+        d.Field(3)->setText("42");
+        d.ApplyButton()->click();
+    });
+    w.Trigger(MenuCommand::kLighting);
+    EXPECT_EQ(w.rig.office->Config().Get(appcfg::kLampMap)[3], 42);
+
+    WhenShown<LcdSettingsWindow>([&](LcdSettingsWindow& d) {
+        overTheMainWindow(d);
+        d.Field(kTextOff1)->setText("Привет");
+        d.ApplyButton()->click();
+    });
+    w.Trigger(MenuCommand::kLcdTerminals);
+    std::ifstream in(w.rig.dir.path() / "lcd.cfg", std::ios::binary);
+    const std::string file(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(file.rfind(Utf8ToCp1251("Привет\r\n\r\n"), 0), 0u);
 }
 
 TEST(OfficeWindow, BoothSettingsAndBoothByNumber) {
