@@ -110,18 +110,18 @@ void LcdSim::TakeByte(uint8_t byte, int64_t atMs) {
     }
     if (!inFrame_) {
         if (lastFrameEndMs_ >= 0 && atMs - lastFrameEndMs_ < options_.minFrameGapMs) {
-            violations_.push_back("frame at " + std::to_string(atMs) + " ms came " +
-                                  std::to_string(atMs - lastFrameEndMs_) +
-                                  " ms after the previous one (too soon)");
+            Violation("frame at " + std::to_string(atMs) + " ms came " +
+                      std::to_string(atMs - lastFrameEndMs_) +
+                      " ms after the previous one (too soon)");
         }
         inFrame_ = true;
         current_ = {};
         current_.startMs = atMs;
     } else if (atMs - lastByteMs_ < options_.minByteGapMs) {
-        violations_.push_back("byte " + std::to_string(current_.bytes.size()) +
-                              " of the frame at " + std::to_string(current_.startMs) + " ms came " +
-                              std::to_string(atMs - lastByteMs_) +
-                              " ms after the previous one: written while that was in the line");
+        Violation("byte " + std::to_string(current_.bytes.size()) + " of the frame at " +
+                  std::to_string(current_.startMs) + " ms came " +
+                  std::to_string(atMs - lastByteMs_) +
+                  " ms after the previous one: written while that was in the line");
     }
     current_.bytes.push_back(byte);
     current_.endMs = atMs;
@@ -156,7 +156,9 @@ void LcdSim::EndFrame() {
     }
     inFrame_ = false;
     lastFrameEndMs_ = current_.endMs;
-    frames_.push_back(current_);
+    if (options_.keepRecords) {
+        frames_.push_back(current_);
+    }
     ++counters_.frames;
     Decode(current_);
 }
@@ -211,7 +213,13 @@ void LcdSim::Decode(const ReceivedFrame& frame) {
             ++counters_.unaddressed;
         }
     } else if (group == 1 && (command == 6 || command == 7)) {
-        lamps_[address] = command == 6;
+        const bool on = command == 6;
+        const auto [at, added] = lamps_.try_emplace(address, on);
+        const bool changed = added || at->second != on;
+        at->second = on;
+        if (changed && listener_.lamp) {
+            listener_.lamp(address, on);
+        }
     } else if (group == 1 && command == 255) {
         ++counters_.serviceFrames;
     } else {
@@ -233,9 +241,24 @@ void LcdSim::ShowAll(const Screen& screen, int address) {
 
 void LcdSim::Show(int position, const Screen& screen) {
     Terminal& t = terminals_[position];
+    const bool changed = t.frames == 0 || !(t.screen == screen);
     t.screen = screen;
-    t.history.push_back(screen);
+    if (options_.keepRecords) {
+        t.history.push_back(screen);
+    }
     ++t.frames;
+    if (changed && listener_.screen) {
+        listener_.screen(position, screen);
+    }
+}
+
+void LcdSim::Violation(std::string text) {
+    if (listener_.violation) {
+        listener_.violation(text);
+    }
+    if (options_.keepRecords) {
+        violations_.push_back(std::move(text));
+    }
 }
 
 }  // namespace miradel::lcdsim

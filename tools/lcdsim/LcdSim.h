@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +39,9 @@ struct LcdSimOptions {
     int64_t minFrameGapMs = 128;
     // Silence after a closing 0x90 that ends a frame.
     int64_t frameSilenceMs = 40;
+    // Keep every screen, frame and violation (tests read them); a long-running tool that
+    // only listens turns this off so that nothing grows.
+    bool keepRecords = true;
 };
 
 // What one terminal shows, decoded to UTF-8.
@@ -71,6 +75,13 @@ struct LcdCounters {
     int packetsSent = 0;
 };
 
+// Told as things change, on the scheduler's thread.
+struct LcdListener {
+    std::function<void(int position, const Screen& screen)> screen;  // a screen unlike the last
+    std::function<void(int cell, bool on)> lamp;                     // a lamp switched
+    std::function<void(const std::string& text)> violation;          // a pacing fault
+};
+
 class LcdSim {
   public:
     static constexpr int kTerminals = 16;
@@ -89,6 +100,8 @@ class LcdSim {
     void SendDigit(int position, int code, uint8_t b1 = 0, uint8_t b2 = 0);
     // Bytes as they are (bad packets, garbage).
     void SendBytes(const std::vector<uint8_t>& bytes);
+
+    void SetListener(LcdListener listener) { listener_ = std::move(listener); }
 
     const Terminal& TerminalAt(int position) const { return terminals_.at(position); }
     // Cells switched so far: true lit.
@@ -109,6 +122,7 @@ class LcdSim {
     void Decode(const ReceivedFrame& frame);
     void Show(int position, const Screen& screen);
     void ShowAll(const Screen& screen, int address);
+    void Violation(std::string text);
 
     Scheduler& scheduler_;
     SerialPort& port_;
@@ -118,6 +132,7 @@ class LcdSim {
     std::vector<ReceivedFrame> frames_;
     std::vector<std::string> violations_;
     LcdCounters counters_;
+    LcdListener listener_;
 
     ReceivedFrame current_;
     bool inFrame_ = false;
