@@ -252,6 +252,25 @@ void LcdSim::Show(int position, const Screen& screen) {
     }
 }
 
+std::string DescribeScreen(int position, const Screen& screen) {
+    auto quoted = [](const std::string& text) {
+        std::string out = "\"";
+        for (const char c : text) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out + "\"";
+    };
+    std::string line = "terminal " + std::to_string(position + 1) + ": " + quoted(screen.line1) +
+                       " / " + quoted(screen.line2);
+    if (screen.talkSeconds) {
+        line += " talk " + std::to_string(*screen.talkSeconds);
+    }
+    return line;
+}
+
 void LcdSim::Violation(std::string text) {
     if (listener_.violation) {
         listener_.violation(text);

@@ -59,6 +59,10 @@ struct Terminal {
     int frames = 0;
 };
 
+// One line for a screen: `terminal 4: "Телефон включен" / "      10.00"`, the terminal
+// numbered from 1 like the booth panels, with ` talk S` for a talk counter.
+std::string DescribeScreen(int position, const Screen& screen);
+
 // A frame as it came, for tests and traces.
 struct ReceivedFrame {
     int64_t startMs = 0;

@@ -31,6 +31,7 @@
 namespace {
 
 using namespace miradel;
+using miradel::lcdsim::DescribeScreen;
 using miradel::lcdsim::LcdSim;
 using miradel::lcdsim::Screen;
 
@@ -227,26 +228,6 @@ std::string ParseCommand(std::string_view line, Command& command) {
         return "unknown command " + verb;
     }
     return "";
-}
-
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string DescribeScreen(int position, const Screen& screen) {
-    std::string line = "terminal " + std::to_string(position + 1) + ": " + Quoted(screen.line1) +
-                       " / " + Quoted(screen.line2);
-    if (screen.talkSeconds) {
-        line += " talk " + std::to_string(*screen.talkSeconds);
-    }
-    return line;
 }
 
 // Runs the commands one after another on the scheduler's thread: a dial takes its pace per

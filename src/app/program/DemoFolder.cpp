@@ -1,5 +1,6 @@
 #include "DemoFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -14,8 +15,9 @@ namespace miradel::office {
 
 namespace {
 
-constexpr const char* kExampleFiles[] = {"ticket.cfg", "avans.cfg", "incass.cfg", "prefix.dat",
-                                         "kz_1.dat",   "zt_1.dat",  "year.dat",   "printer.cfg"};
+constexpr const char* kExampleFiles[] = {"ticket.cfg", "avans.cfg",   "incass.cfg",
+                                         "prefix.dat", "kz_1.dat",    "zt_1.dat",
+                                         "year.dat",   "printer.cfg", "lcd.cfg"};
 
 std::string WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     return WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -73,6 +75,10 @@ std::string PrepareDemoFolder(const std::filesystem::path& folder,
         d.Set(appcfg::kPrintSettlement, true);
         d.Set(appcfg::kProcessPriority, 0);  // a desktop user may not raise it
         d.Set(appcfg::kNextBoothReceipt, 1);
+        d.Set(appcfg::kComPortLcd, kDemoLcdCom);
+        d.Set(appcfg::kLcdTerminals, true);
+        d.Set(appcfg::kDtmf, true);
+        d.Set(appcfg::kLightingControl, true);
         const auto& bytes = d.bytes();
         if (auto error = WriteFileAtomically(folder / kAppCfgName,
                                              std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -81,6 +87,29 @@ std::string PrepareDemoFolder(const std::filesystem::path& folder,
         }
     }
     return {};
+}
+
+std::string SwitchLcdLineOn(const std::filesystem::path& folder) {
+    const auto bytes = ReadWholeFile(folder / kAppCfgName);
+    if (!bytes || bytes->size() != AppConfigData::kSize) {
+        return "cannot read " + (folder / kAppCfgName).string();
+    }
+    AppConfigData::Bytes image{};
+    std::copy(bytes->begin(), bytes->end(), image.begin());
+    AppConfigData d = AppConfigData::FromBytes(image);
+    const bool sharesPort = d.Get(appcfg::kComPortLcd) == d.Get(appcfg::kComPortApp);
+    if (d.Get(appcfg::kLcdTerminals) && d.Get(appcfg::kDtmf) && d.Get(appcfg::kLightingControl) &&
+        !sharesPort) {
+        return {};
+    }
+    if (sharesPort) {
+        d.Set(appcfg::kComPortLcd, d.Get(appcfg::kComPortApp) == kDemoLcdCom ? 0 : kDemoLcdCom);
+    }
+    d.Set(appcfg::kLcdTerminals, true);
+    d.Set(appcfg::kDtmf, true);
+    d.Set(appcfg::kLightingControl, true);
+    const auto& out = d.bytes();
+    return WriteFileAtomically(folder / kAppCfgName, std::vector<uint8_t>(out.begin(), out.end()));
 }
 
 std::string PointPortAt(const std::filesystem::path& folder, int comIndex,

@@ -15,6 +15,13 @@ std::filesystem::path DefaultDemoFolder();
 std::string PrepareDemoFolder(const std::filesystem::path& folder,
                               const std::filesystem::path& examples);
 
+// The demo's LCD and DTMF line in a new folder: COM2.
+inline constexpr int kDemoLcdCom = 1;
+
+// Turns the LCD texts, DTMF and lamps on in the folder's app.cfg (a folder from before the
+// demo had its terminals keeps its port). Empty on success, otherwise what failed.
+std::string SwitchLcdLineOn(const std::filesystem::path& folder);
+
 // Points COM port `comIndex` of the folder's ports.cfg at `device`.
 std::string PointPortAt(const std::filesystem::path& folder, int comIndex,
                         const std::string& device);

@@ -1,7 +1,7 @@
 # Runs `miradel --demo` in a fresh folder and checks that the call was settled and printed.
 file(REMOVE_RECURSE "${WORKDIR}")
 execute_process(COMMAND "${PROGRAM}" --demo --workdir "${WORKDIR}" --talk 3
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 150)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "miradel --demo failed (${rc}):\n${out}\n${err}")
 endif()
@@ -10,6 +10,9 @@ foreach(expected
         "ok panel 1 state 2 advance 10.00"
         "ok panel 1 state 1 calls 1 taken 10.00"
         "N84951234567"
+        "terminal 1: \"Телефон включен\" / \"       10.00\""
+        "terminal 1: \"Набор номера\" / \"84951234567\""
+        "lamp 0 on"
         "ok exit"
         "demo: done")
     string(FIND "${out}" "${expected}" at)

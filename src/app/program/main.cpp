@@ -25,6 +25,7 @@
 #include "Console.h"
 #include "DemoFolder.h"
 #include "KabSim.h"
+#include "LcdSim.h"
 #include "OfficeProcess.h"
 #include "PseudoTerminal.h"
 #include "SignalWatcher.h"
@@ -390,16 +391,23 @@ struct DemoController {
     std::unique_ptr<SingleInstance> claim = std::make_unique<SingleInstance>();
     kabsim::PseudoTerminal pty;
     std::unique_ptr<LinuxSerialPort> master;
+    // The LCD and DTMF line's far end, on a second pseudo-terminal.
+    kabsim::PseudoTerminal lcdPty;
+    std::unique_ptr<LinuxSerialPort> lcdMaster;
     RealScheduler scheduler;
     std::unique_ptr<kabsim::KabSim> controller;
+    std::unique_ptr<lcdsim::LcdSim> terminals;
 
     ~DemoController() {
         if (controller) {
-            // The simulator stops on its own thread: wait for that before the thread goes.
+            // The simulators stop on their own thread: wait for that before the thread goes.
             auto stopped = std::make_shared<std::promise<void>>();
             auto done = stopped->get_future();
             scheduler.Post([this, stopped] {
                 controller->Stop();
+                if (terminals) {
+                    terminals->Stop();
+                }
                 stopped->set_value();
             });
             done.wait_for(std::chrono::seconds(5));
@@ -425,19 +433,50 @@ struct DemoController {
         if (!master->Open(kabsim::kPtyMasterSettings)) {
             return master->LastError();
         }
+        if (auto error = SwitchLcdLineOn(workdir); !error.empty()) {
+            return error;
+        }
+        if (!lcdPty.Create()) {
+            return lcdPty.Error();
+        }
+        lcdMaster = lcdPty.TakeMasterPort();
+        if (!lcdMaster->Open(kabsim::kPtyMasterSettings)) {
+            return lcdMaster->LastError();
+        }
         controller = std::make_unique<kabsim::KabSim>(*master, scheduler);
         controller->Start();
+        // Nothing reads the records: the terminals print what they show as it changes.
+        lcdsim::LcdSimOptions lcdOptions;
+        lcdOptions.keepRecords = false;
+        terminals = std::make_unique<lcdsim::LcdSim>(scheduler, *lcdMaster, lcdOptions);
+        terminals->SetListener({
+            .screen = [&console](
+                          int position,
+                          const lcdsim::Screen& s) { console.Line(DescribeScreen(position, s)); },
+            .lamp =
+                [&console](int cell, bool on) {
+                    console.Line("lamp " + std::to_string(cell) + (on ? " on" : " off"));
+                },
+            .violation = {},
+        });
+        scheduler.Post([this] { terminals->Start(); });
         scheduler.Start();
-        const int comIndex = [&] {
+        const auto [comIndex, lcdIndex] = [&] {
             AppConfig config{AppConfigData::Defaults()};
             LoadAppConfig(workdir, config);
-            return int(config.Get(appcfg::kComPortApp));
+            return std::pair{int(config.Get(appcfg::kComPortApp)),
+                             int(config.Get(appcfg::kComPortLcd))};
         }();
         if (auto error = PointPortAt(workdir, comIndex, pty.SlavePath()); !error.empty()) {
             return error;
         }
+        if (auto error = PointPortAt(workdir, lcdIndex, lcdPty.SlavePath()); !error.empty()) {
+            return error;
+        }
         console.Line("demo: booth controller simulator on " + pty.SlavePath() + " (" +
                      ComPortName(comIndex) + " in ports.cfg)");
+        console.Line("demo: booth terminals and lamps on " + lcdPty.SlavePath() + " (" +
+                     ComPortName(lcdIndex) + " in ports.cfg)");
         return {};
     }
 };
@@ -481,9 +520,12 @@ int RunGuiDemo(const Options& options, int argc, char** argv) {
 // than it takes even on a loaded machine, so running into it means it did not happen.
 constexpr auto kDemoStepBound = std::chrono::seconds(20);
 
+// The terminals' unit is there about 15 s after the line opens.
+constexpr auto kTerminalsReadyBound = std::chrono::seconds(60);
+
 // Waits until `done` holds, looking again every few milliseconds; false after the bound.
-bool WaitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kDemoStepBound;
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound = kDemoStepBound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
@@ -568,6 +610,19 @@ int RunDemo(const Options& options, Console& console) {
             };
 
             command("show state");
+            // The terminals' unit takes its time after the line opens; its greeting on the
+            // terminals says it is there, so what the booth shows follows the steps.
+            console.Line("demo: waiting for the booth terminals' greeting");
+            if (!WaitUntil(
+                    [&] {
+                        return AskSimulator(simScheduler, [&demo] {
+                            return demo.terminals->TerminalAt(0).frames > 0;
+                        });
+                    },
+                    kTerminalsReadyBound)) {
+                failure = "the booth terminals' greeting did not come within " +
+                          std::to_string(kTerminalsReadyBound.count()) + " s";
+            }
             command("advance 1 10.00");
             // Switching the booth on, the office asks the line's state and connects it; a
             // handset lifted before the question would be taken for a second lift later.
