@@ -2,9 +2,13 @@
 # The headless office's own CPU while it idles (logged in, the link up, no booth on), beside a
 # bare C loop that sleeps 1 ms at a time, measured the same way in the same run.
 #
-#   bench/office-idle.sh [seconds]        (default 60; needs build/bin and a C compiler)
+#   bench/office-idle.sh [seconds] [lcd]  (default 60; needs build/bin and a C compiler)
+#
+# With `lcd` the office also runs its LCD and DTMF line (texts, DTMF and lamps on, COM2) on
+# miradel-lcdsim, and the span starts once the terminals show their greeting.
 set -euo pipefail
 secs=${1:-60}
+lcd=${2:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$root/build/bin
 work=$(mktemp -d)
@@ -19,11 +23,35 @@ cc -O2 -o "$work/loop" "$work/loop.c"
 "$bin/miradel-kabsim" --pty --stay > "$work/kabsim.out" 2>&1 &
 until grep -q '^PTY ' "$work/kabsim.out"; do sleep 0.1; done
 pty=$(awk '/^PTY /{print $2}' "$work/kabsim.out")
+if [ "$lcd" = lcd ]; then
+    "$bin/miradel-lcdsim" --pty --quit-after $((secs + 120)) < /dev/null > "$work/lcdsim.out" 2>&1 &
+    until grep -q '^PTY ' "$work/lcdsim.out"; do sleep 0.1; done
+    lcdpty=$(awk '/^PTY /{print $2}' "$work/lcdsim.out")
+    printf 'COM2=%s\n' "$lcdpty" > "$work/office/ports.cfg"
+    python3 - "$work/office/app.cfg" <<'PY'
+import struct, sys
+cfg = bytearray(open(sys.argv[1], "rb").read())
+struct.pack_into("<i", cfg, 492, 1)  # the LCD line on COM2
+cfg[190] = cfg[496] = cfg[497] = 1   # texts, lamps, DTMF
+open(sys.argv[1], "wb").write(bytes(cfg))
+PY
+else
+    # The demo's folder has the LCD line on: the controller's line alone here.
+    python3 - "$work/office/app.cfg" <<'PY'
+import sys
+cfg = bytearray(open(sys.argv[1], "rb").read())
+cfg[190] = cfg[496] = cfg[497] = 0
+open(sys.argv[1], "wb").write(bytes(cfg))
+PY
+fi
 mkfifo "$work/in"
 (echo "login qzr40316258"; sleep $((secs + 30))) > "$work/in" &
 "$bin/miradel" --headless --workdir "$work/office" --device "$pty" < "$work/in" > "$work/office.out" 2>&1 &
 office=$!
-until grep -q 'Норма' "$work/office.out"; do sleep 0.1; done
+until grep -qs 'Норма' "$work/office.out"; do sleep 0.1; done
+if [ "$lcd" = lcd ]; then
+    until grep -q '^terminal 16: ' "$work/lcdsim.out"; do sleep 0.1; done
+fi
 sleep 2
 
 python3 - "$office" "$secs" "$work/loop" <<'PY'
