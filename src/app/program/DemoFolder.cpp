@@ -75,10 +75,6 @@ std::string PrepareDemoFolder(const std::filesystem::path& folder,
         d.Set(appcfg::kPrintSettlement, true);
         d.Set(appcfg::kProcessPriority, 0);  // a desktop user may not raise it
         d.Set(appcfg::kNextBoothReceipt, 1);
-        d.Set(appcfg::kComPortLcd, kDemoLcdCom);
-        d.Set(appcfg::kLcdTerminals, true);
-        d.Set(appcfg::kDtmf, true);
-        d.Set(appcfg::kLightingControl, true);
         const auto& bytes = d.bytes();
         if (auto error = WriteFileAtomically(folder / kAppCfgName,
                                              std::vector<uint8_t>(bytes.begin(), bytes.end()));

@@ -15,11 +15,12 @@ std::filesystem::path DefaultDemoFolder();
 std::string PrepareDemoFolder(const std::filesystem::path& folder,
                               const std::filesystem::path& examples);
 
-// The demo's LCD and DTMF line in a new folder: COM2.
+// The demo's LCD and DTMF line: COM2, unless the controller is there.
 inline constexpr int kDemoLcdCom = 1;
 
-// Turns the LCD texts, DTMF and lamps on in the folder's app.cfg (a folder from before the
-// demo had its terminals keeps its port). Empty on success, otherwise what failed.
+// Turns the LCD texts, DTMF and lamps on in the folder's app.cfg, on kDemoLcdCom when the
+// line's port is the controller's. Only the demo does: the other programs that start from the
+// demo's files run the office without the line. Empty on success, otherwise what failed.
 std::string SwitchLcdLineOn(const std::filesystem::path& folder);
 
 // Points COM port `comIndex` of the folder's ports.cfg at `device`.
