@@ -105,7 +105,7 @@ void LcdSim::ReadAll() {
 }
 
 void LcdSim::TakeByte(uint8_t byte, int64_t atMs) {
-    if (inFrame_ && atMs - lastByteMs_ >= options_.frameSilenceMs) {
+    if (inFrame_ && atMs - lastByteMs_ >= options_.frameSilenceMs && SilenceEndsFrame()) {
         EndFrame();
     }
     if (!inFrame_) {
@@ -126,7 +126,17 @@ void LcdSim::TakeByte(uint8_t byte, int64_t atMs) {
     current_.bytes.push_back(byte);
     current_.endMs = atMs;
     lastByteMs_ = atMs;
-    ArmSilence(atMs + options_.frameSilenceMs);
+    if (SilenceEndsFrame()) {
+        ArmSilence(atMs + options_.frameSilenceMs);
+    } else if (silenceTask_ != 0) {
+        scheduler_.Cancel(silenceTask_);
+        silenceTask_ = 0;
+    }
+}
+
+bool LcdSim::SilenceEndsFrame() const {
+    return !options_.silenceOnlyAfterDelimiter ||
+           (current_.bytes.size() >= 2 && current_.bytes.back() == kDelimiter);
 }
 
 void LcdSim::ArmSilence(int64_t dueMs) {

@@ -39,6 +39,9 @@ struct LcdSimOptions {
     int64_t minFrameGapMs = 128;
     // Silence after a closing 0x90 that ends a frame.
     int64_t frameSilenceMs = 40;
+    // A reader in real time may itself be late, and would take its own delay for the line's
+    // silence: with this set, only a silence after a 0x90 ends a frame.
+    bool silenceOnlyAfterDelimiter = false;
     // Keep every screen, frame and violation (tests read them); a long-running tool that
     // only listens turns this off so that nothing grows.
     bool keepRecords = true;
@@ -122,6 +125,7 @@ class LcdSim {
     void ReadAll();
     void TakeByte(uint8_t byte, int64_t atMs);
     void ArmSilence(int64_t dueMs);
+    bool SilenceEndsFrame() const;
     void EndFrame();
     void Decode(const ReceivedFrame& frame);
     void Show(int position, const Screen& screen);

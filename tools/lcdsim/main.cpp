@@ -439,6 +439,7 @@ int main(int argc, char** argv) {
     RealScheduler scheduler;
     lcdsim::LcdSimOptions simOptions;
     simOptions.keepRecords = false;
+    simOptions.silenceOnlyAfterDelimiter = true;
     LcdSim sim(scheduler, *port, simOptions);
     sim.SetListener({
         .screen =

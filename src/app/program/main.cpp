@@ -448,6 +448,7 @@ struct DemoController {
         // Nothing reads the records: the terminals print what they show as it changes.
         lcdsim::LcdSimOptions lcdOptions;
         lcdOptions.keepRecords = false;
+        lcdOptions.silenceOnlyAfterDelimiter = true;
         terminals = std::make_unique<lcdsim::LcdSim>(scheduler, *lcdMaster, lcdOptions);
         terminals->SetListener({
             .screen = [&console](
