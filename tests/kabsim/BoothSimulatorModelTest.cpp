@@ -78,6 +78,33 @@ TEST_F(BoothSimulator, DialSendsTheDigitsOneByOneWithZeroAsTen) {
     }
 }
 
+class FakeKeypad final : public SimulatedKeypad {
+  public:
+    void Press(int line, int code) override {
+        presses.push_back(std::to_string(line) + ":" + std::to_string(code));
+    }
+    std::vector<std::string> presses;
+};
+
+// The keypad dials the same digits as DTMF packets from the booth's position; without one
+// nothing is sent. The terminal's two lines and lamp read as the booth shows them.
+TEST_F(BoothSimulator, TheKeypadDialsOverDtmfAndTheTerminalIsShown) {
+    model.SelectBooth(5);
+    model.SetDialText("80-1");
+    EXPECT_FALSE(model.HasKeypad());
+    EXPECT_EQ(model.DialByKeypad(), 0);
+    FakeKeypad keypad;
+    model.SetKeypad(&keypad);
+    EXPECT_EQ(model.DialByKeypad(), 3);
+    EXPECT_EQ(keypad.presses, (std::vector<std::string>{"4:8", "4:10", "4:1"}));
+    EXPECT_THAT(clients.calls, IsEmpty());  // nothing on the controller line
+
+    model.ShowTerminal({"Телефон включен", "       10.00", true});
+    EXPECT_EQ(model.TerminalText(), "Terminal: \"Телефон включен\" / \"       10.00\"; lamp on");
+    model.ShowTerminal({"", "", std::nullopt});
+    EXPECT_EQ(model.TerminalText(), "Terminal: \"\" / \"\"; lamp not switched yet");
+}
+
 TEST_F(BoothSimulator, AHugePasteDialsABoundedNumber) {
     model.SetDialText(std::string(100000, '5'));
     EXPECT_EQ(model.Dial(), static_cast<int>(BoothSimulatorModel::kMaxDialDigits));

@@ -89,7 +89,7 @@ bool BoothSimulatorModel::SelectBooth(int number) {
     return true;
 }
 
-int BoothSimulatorModel::Dial() {
+int BoothSimulatorModel::SendDigits(const std::function<void(int code)>& send) const {
     int sent = 0;
     for (char c : dialText_) {
         if (c < '0' || c > '9') {
@@ -98,14 +98,30 @@ int BoothSimulatorModel::Dial() {
         if (static_cast<std::size_t>(sent) == kMaxDialDigits) {
             break;
         }
-        clients_.Dial(line_, c == '0' ? 10 : c - '0');
+        send(c == '0' ? 10 : c - '0');
         ++sent;
     }
     return sent;
 }
 
+int BoothSimulatorModel::Dial() {
+    return SendDigits([this](int code) { clients_.Dial(line_, code); });
+}
+
+int BoothSimulatorModel::DialByKeypad() {
+    if (!keypad_) {
+        return 0;
+    }
+    return SendDigits([this](int code) { keypad_->Press(line_, code); });
+}
+
 void BoothSimulatorModel::ShowLine(const LineRecord& record) {
     status_ = fmt::format("Booth {}: {}", Booth(), LineStatusText(record));
+}
+
+void BoothSimulatorModel::ShowTerminal(const TerminalView& view) {
+    const char* lamp = !view.lamp ? "not switched yet" : *view.lamp ? "on" : "off";
+    terminal_ = fmt::format("Terminal: \"{}\" / \"{}\"; lamp {}", view.line1, view.line2, lamp);
 }
 
 }  // namespace miradel::kabsim

@@ -4,6 +4,8 @@
 // the inductor) on the simulated booth controller, and sees what the office did to the line.
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,21 @@ class KabSimClients final : public SimulatedClients {
     Scheduler& scheduler_;
 };
 
+// The booths' DTMF keypads on the LCD line (the demo's terminal-line simulator): a key goes
+// to the office as a digit packet from the booth's position, 0..15.
+class SimulatedKeypad {
+  public:
+    virtual ~SimulatedKeypad() = default;
+    virtual void Press(int line, int code) = 0;  // 1..9, 10 for 0
+};
+
+// What a booth's LCD terminal and lamp show now.
+struct TerminalView {
+    std::string line1;  // UTF-8
+    std::string line2;
+    std::optional<bool> lamp;  // none: no lamp command yet
+};
+
 // One line's record as a status line: the handset, the office's last switching of the line
 // and the digits the office dialled on it.
 std::string LineStatusText(const LineRecord& record);
@@ -74,13 +91,25 @@ class BoothSimulatorModel {
     void Inductor() { clients_.Inductor(line_); }
     // Sends the field's digits one by one, in order; returns how many were sent.
     int Dial();
+    // The same digits as key presses on the booth's DTMF keypad; 0 without a keypad.
+    void SetKeypad(SimulatedKeypad* keypad) { keypad_ = keypad; }
+    bool HasKeypad() const { return keypad_ != nullptr; }
+    int DialByKeypad();
+    // The chosen booth's terminal and lamp, read afresh by the window.
+    void ShowTerminal(const TerminalView& view);
+    const std::string& TerminalText() const { return terminal_; }
 
     // The chosen booth's record, read afresh by the window.
     void ShowLine(const LineRecord& record);
     const std::string& Status() const { return status_; }
 
   private:
+    // Calls `send` with each digit code of the field (0 as 10), at most kMaxDialDigits.
+    int SendDigits(const std::function<void(int code)>& send) const;
+
     SimulatedClients& clients_;
+    SimulatedKeypad* keypad_ = nullptr;
+    std::string terminal_;
     int line_ = 0;
     std::string dialText_;
     std::string status_;

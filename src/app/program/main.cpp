@@ -492,6 +492,19 @@ int RunGuiDemo(const Options& options, int argc, char** argv) {
         return 1;
     }
     kabsim::KabSimClients clients(*demo.controller, demo.scheduler);
+    // The booths' keypads: digit packets from the terminal-line simulator, on its thread.
+    struct Keypad final : kabsim::SimulatedKeypad {
+        explicit Keypad(DemoController& d) : demo(d) {}
+        void Press(int line, int code) override {
+            demo.scheduler.Post([this, line, code] { demo.terminals->SendDigit(line, code); });
+        }
+        DemoController& demo;
+    } keypad(demo);
+    const std::array<uint8_t, kBoothCount> lampCells = [&] {
+        AppConfig config{AppConfigData::Defaults()};
+        LoadAppConfig(demo.workdir, config);
+        return config.Get(appcfg::kLampMap);  // each booth's lamp cell
+    }();
     demo.claim.reset();  // the window claims the folder again for itself
     GuiOptions gui{
         demo.workdir.string(), "", [&](QWidget* mainWindow) {
@@ -507,7 +520,19 @@ int RunGuiDemo(const Options& options, int argc, char** argv) {
             // A window of its own, outside the office's windows: the office's dialogs are modal
             // to the main window only, so the clients can hang up while the operator has a
             // booth's dialog open. It goes with the main window and keeps no office open.
-            auto* simulator = new BoothSimulatorWindow(clients, read);
+            auto readTerminal = [&demo, &lampCells](int line) {
+                auto view = std::make_shared<std::promise<kabsim::TerminalView>>();
+                auto future = view->get_future();
+                demo.scheduler.Post([&demo, &lampCells, line, view] {
+                    const lcdsim::Screen& screen = demo.terminals->TerminalAt(line).screen;
+                    view->set_value(
+                        {screen.line1, screen.line2, demo.terminals->Lamp(lampCells[line])});
+                });
+                return future.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready
+                           ? future.get()
+                           : kabsim::TerminalView{};
+            };
+            auto* simulator = new BoothSimulatorWindow(clients, read, &keypad, readTerminal);
             simulator->setAttribute(Qt::WA_QuitOnClose, false);
             QObject::connect(mainWindow, &QObject::destroyed, [simulator] { delete simulator; });
             simulator->move(mainWindow->x() + mainWindow->width() + 16, mainWindow->y());

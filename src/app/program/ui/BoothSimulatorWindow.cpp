@@ -1,5 +1,6 @@
 #include "BoothSimulatorWindow.h"
 
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,13 +17,17 @@ QString FromUtf8(const std::string& text) {
 }  // namespace
 
 BoothSimulatorWindow::BoothSimulatorWindow(kabsim::SimulatedClients& clients, LineReader readLine,
-                                           QWidget* parent)
+                                           kabsim::SimulatedKeypad* keypad,
+                                           TerminalReader readTerminal, QWidget* parent)
     : QWidget(parent, Qt::Window),
       model_(clients),
       readLine_(std::move(readLine)),
+      readTerminal_(std::move(readTerminal)),
+      terminal_(new QLabel(this)),
       booth_(new QComboBox(this)),
       digits_(new QLineEdit(this)),
       status_(new QLabel(this)) {
+    model_.SetKeypad(keypad);
     setWindowTitle(FromUtf8(kabsim::BoothSimulatorModel::kTitle));
 
     auto* banner = new QLabel(FromUtf8(kabsim::BoothSimulatorModel::kBanner), this);
@@ -49,6 +54,9 @@ BoothSimulatorWindow::BoothSimulatorWindow(kabsim::SimulatedClients& clients, Li
     grid->addWidget(new QLabel("Dial:", this), 1, 0);
     grid->addWidget(digits_, 1, 1);
     grid->addWidget(dial, 1, 2);
+    auto* keypadDial = new QPushButton("Dial by keypad (DTMF)", this);
+    keypadDial->setEnabled(model_.HasKeypad());
+    grid->addWidget(keypadDial, 1, 3);
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {lift, answer, hangUp, inductor}) {
@@ -56,6 +64,11 @@ BoothSimulatorWindow::BoothSimulatorWindow(kabsim::SimulatedClients& clients, Li
     }
     layout->addLayout(buttons);
     layout->addWidget(status_);
+    // The booth's LCD terminal and lamp as the terminal-line simulator decoded them.
+    terminal_->setVisible(static_cast<bool>(readTerminal_));
+    terminal_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    terminal_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(terminal_);
     // Room for a long status (three lines) from the start, and a window exactly as large as
     // its contents at their width: the wrapped texts are whole and a longer status moves no
     // button.
@@ -72,6 +85,7 @@ BoothSimulatorWindow::BoothSimulatorWindow(kabsim::SimulatedClients& clients, Li
             [this](const QString& text) { model_.SetDialText(text.toStdString()); });
     connect(digits_, &QLineEdit::returnPressed, this, [this] { model_.Dial(); });
     connect(dial, &QPushButton::clicked, this, [this] { model_.Dial(); });
+    connect(keypadDial, &QPushButton::clicked, this, [this] { model_.DialByKeypad(); });
     connect(lift, &QPushButton::clicked, this, [this] { model_.Lift(); });
     connect(answer, &QPushButton::clicked, this, [this] { model_.Answer(); });
     connect(hangUp, &QPushButton::clicked, this, [this] { model_.HangUp(); });
@@ -85,6 +99,10 @@ void BoothSimulatorWindow::RefreshStatus() {
         model_.ShowLine(readLine_(model_.Line()));
     }
     status_->setText(FromUtf8(model_.Status()));
+    if (readTerminal_) {
+        model_.ShowTerminal(readTerminal_(model_.Line()));
+        terminal_->setText(FromUtf8(model_.TerminalText()));
+    }
 }
 
 void BoothSimulatorWindow::showEvent(QShowEvent* event) {

@@ -21,10 +21,15 @@ class BoothSimulatorWindow : public QWidget {
     // the window is shown, so it must answer promptly. May be empty: no status is shown.
     using LineReader = std::function<kabsim::LineRecord(int line)>;
 
+    // Reads one booth's LCD terminal and lamp, the same way. May be empty: no terminal shown.
+    using TerminalReader = std::function<kabsim::TerminalView(int line)>;
+
     static constexpr int kRefreshMs = 250;
 
+    // `keypad` (may be null) dials over the booths' DTMF keypads on the LCD line.
     BoothSimulatorWindow(kabsim::SimulatedClients& clients, LineReader readLine,
-                         QWidget* parent = nullptr);
+                         kabsim::SimulatedKeypad* keypad = nullptr,
+                         TerminalReader readTerminal = {}, QWidget* parent = nullptr);
 
     const kabsim::BoothSimulatorModel& Model() const { return model_; }
     // Reads the chosen booth's record and shows its status now.
@@ -37,6 +42,8 @@ class BoothSimulatorWindow : public QWidget {
   private:
     kabsim::BoothSimulatorModel model_;
     LineReader readLine_;
+    TerminalReader readTerminal_;
+    QLabel* terminal_;
     QComboBox* booth_;
     QLineEdit* digits_;
     QLabel* status_;
