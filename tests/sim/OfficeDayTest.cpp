@@ -3,10 +3,14 @@
 // money check holds at its end, and the checks do catch a till that does not add up.
 #include "OfficeDay.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
+#include "DayMemory.h"
 #include "Invariants.h"
 #include "common/AtomicFile.h"
 #include "state/KassaDat.h"
@@ -83,6 +87,25 @@ TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
     EXPECT_EQ(day.shiftChanges, 1);
     EXPECT_EQ(day.collections, 1);
 
+    crash::MoneyFigures journalFigures;
+    for (const std::string& p : crash::CheckMoneyJournal(folder.Path(), journalFigures)) {
+        ADD_FAILURE() << p;
+    }
+    EXPECT_EQ(journalFigures.advances, day.advancesTaken);
+
+    // The same folder with a charge in the journal that nobody paid: the check after a kill
+    // names it.
+    {
+        SQLite::Database db(folder.Path() / "APPD.sqlite", SQLite::OPEN_READWRITE);
+        db.exec(
+            "UPDATE MONEYLOG SET AMOUNT = AMOUNT + 1 WHERE SEQ = "
+            "(SELECT max(SEQ) FROM MONEYLOG WHERE KIND = 'charge')");
+    }
+    journalFigures = {};
+    const auto unbalanced = crash::CheckMoneyJournal(folder.Path(), journalFigures);
+    ASSERT_EQ(unbalanced.size(), 1u);
+    EXPECT_NE(unbalanced.front().find("not conserved"), std::string::npos) << unbalanced.front();
+
     // The same folder with a till that no longer adds up: the checks name it.
     const auto bytes = ReadWholeFile(folder.Path() / "kassa.dat");
     ASSERT_TRUE(bytes && bytes->size() == KassaData::kSize);
@@ -98,6 +121,60 @@ TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
     const auto problems = crash::CheckOffice(folder.Path(), {}, figures);
     ASSERT_FALSE(problems.empty());
     EXPECT_NE(problems.front().find("counter 7"), std::string::npos) << problems.front();
+}
+
+// A day that can be killed keeps how far it got and what the office acknowledged; run again on
+// its folder, it goes on from there with those movements, and its checks still hold.
+TEST(OfficeDay, AResumableDayIsTakenUpWhereItGot) {
+    DayFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    DayOptions options;
+    options.booths = 4;
+    options.hours = 1;
+    options.seed = 7;
+    options.folder = folder.Path();
+    options.resumable = true;
+    const DayReport first = RunOfficeDay(options);
+    for (const std::string& violation : first.violations) {
+        ADD_FAILURE() << violation;
+    }
+    EXPECT_EQ(first.resumedAtMs, 0);
+    ASSERT_GT(first.settlements, 0);
+
+    crash::Acknowledged kept;
+    AckJournal(folder.Path() / "sim-acks").LoadInto(kept);
+    EXPECT_EQ(static_cast<int>(kept.settlements.size()), first.settlements);
+
+    const DayReport again = RunOfficeDay(options);
+    for (const std::string& violation : again.violations) {
+        ADD_FAILURE() << violation;
+    }
+    EXPECT_GT(again.resumedAtMs, static_cast<int64_t>(3600 * 1000));
+}
+
+// A kill can cut the journal's last line short: it is left out, and the lines before it kept.
+TEST(OfficeDay, AckJournalLeavesOutALineCutShort) {
+    DayFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    std::filesystem::create_directories(folder.Path());
+    const auto file = folder.Path() / "sim-acks";
+    {
+        AckJournal journal(file);
+        journal.Advance(12, 500);
+        journal.TopUpSent(12, 100);
+        journal.TopUp(12, 100);
+        journal.Settlement(12);
+    }
+    {
+        std::ofstream cut(file, std::ios::app | std::ios::binary);
+        cut << "advance 13 70";  // no line end: killed mid-write
+    }
+    crash::Acknowledged acks;
+    AckJournal(file).LoadInto(acks);
+    EXPECT_EQ(acks.advances, (std::map<int32_t, int32_t>{{12, 500}}));
+    EXPECT_EQ((acks.topUps[{12, 100}]), 1);
+    EXPECT_EQ((acks.topUpsSent[{12, 100}]), 1);
+    EXPECT_EQ(acks.settlements, std::vector<int32_t>{12});
 }
 
 }  // namespace

@@ -77,17 +77,24 @@ std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, Fiscal
     std::ifstream tape(folder / "m130f-emu.tape");
     static const std::regex header(R"(^ЧЕК \d{4})");
     static const std::regex sum(R"(^ИТОГ\s+=(\d+)\.(\d\d))");
+    // An annulled check counts for nothing, even when the office was killed after the
+    // register printed its total but before the register took the check as closed.
     int headers = 0;
+    int64_t lastCheckTotal = 0;
     for (std::string line; std::getline(tape, line);) {
         std::smatch m;
         if (std::regex_search(line, header)) {
             ++headers;
+            figures.printedTotal += lastCheckTotal;
+            lastCheckTotal = 0;
         } else if (line.rfind("ЧЕК АННУЛИРОВАН", 0) == 0) {
             ++figures.annulled;
+            lastCheckTotal = 0;
         } else if (std::regex_search(line, m, sum)) {
-            figures.printedTotal += std::stoll(m[1]) * 100 + std::stoll(m[2]);
+            lastCheckTotal = std::stoll(m[1]) * 100 + std::stoll(m[2]);
         }
     }
+    figures.printedTotal += lastCheckTotal;
     figures.checks = headers - figures.annulled;
     if (figures.checks != figures.settlementJobs) {
         problems.push_back(

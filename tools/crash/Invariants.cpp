@@ -31,7 +31,85 @@ std::vector<uint8_t> Blob(const SQLite::Column& c) {
     return std::vector<uint8_t>(p, p + c.getBytes());
 }
 
+// The till adds up, no booth holds a negative advance, and counter 0 is what the booths hold,
+// which goes into figures.held.
+void CheckTillAndBooths(const KassaData& kassa, const KabinData& kabin, MoneyFigures& figures,
+                        std::vector<std::string>& problems) {
+    int64_t sum = 0;
+    for (int i = 0; i < 7; ++i) {
+        sum += kassa.Get(i);
+    }
+    if (sum != kassa.Get(kKassaTotal)) {
+        problems.push_back(fmt::format("counter 7 is {} but counters 0..6 add up to {}",
+                                       kassa.Get(kKassaTotal), sum));
+    }
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        const BoothSlotRecord& r = kabin.Record(panel);
+        if (r.advance < 0) {
+            problems.push_back(
+                fmt::format("booth on panel {} holds a negative advance {}", panel + 1, r.advance));
+        }
+        const std::optional<BoothState> state = BoothStateFromCode(r.state);
+        if (state != BoothState::kAbsent && state != BoothState::kSwitchedOff) {
+            figures.held += r.advance;
+        }
+    }
+    if (kassa.Get(kKassaBoothAdvances) != figures.held) {
+        problems.push_back(fmt::format("counter 0 is {} but the booths hold {}",
+                                       kassa.Get(kKassaBoothAdvances), figures.held));
+    }
+}
+
+template <typename Data>
+std::optional<Data> FromBlob(const std::vector<uint8_t>& blob) {
+    if (blob.size() != Data::kSize) {
+        return std::nullopt;
+    }
+    typename Data::Bytes bytes{};
+    std::copy(blob.begin(), blob.end(), bytes.begin());
+    return Data::FromBytes(bytes);
+}
+
 }  // namespace
+
+std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
+                                           MoneyFigures& figures) {
+    std::vector<std::string> problems;
+    // Opened for writing like the office opens it: a transaction the kill cut short is rolled
+    // back first, as the office's next start would.
+    SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READWRITE);
+    SQLite::Statement state(db, "SELECT KASSA, KABIN FROM MONEYSTATE WHERE ID = 1");
+    if (!state.executeStep()) {
+        return problems;  // killed before the first movement
+    }
+    const auto kassa = FromBlob<KassaData>(Blob(state.getColumn(0)));
+    const auto kabin = FromBlob<KabinData>(Blob(state.getColumn(1)));
+    if (!kassa || !kabin) {
+        problems.push_back("the money journal's till or booths have the wrong size");
+        return problems;
+    }
+    CheckTillAndBooths(*kassa, *kabin, figures, problems);
+    SQLite::Statement sums(db, "SELECT KIND, sum(AMOUNT) FROM MONEYLOG GROUP BY KIND");
+    while (sums.executeStep()) {
+        const std::string kind = sums.getColumn(0).getString();
+        const int64_t amount = sums.getColumn(1).getInt64();
+        if (kind == "advance" || kind == "topup") {
+            figures.advances += amount;
+        } else if (kind == "charge") {
+            figures.charges += amount;
+        } else if (kind == "settle") {
+            figures.settled += amount;
+        } else if (kind == "collection") {
+            figures.collected += amount;
+        }
+    }
+    if (figures.advances != figures.charges + figures.settled + figures.held) {
+        problems.push_back(fmt::format(
+            "money is not conserved in the journal: taken {} != charged {} + settled {} + held {}",
+            figures.advances, figures.charges, figures.settled, figures.held));
+    }
+    return problems;
+}
 
 std::optional<int32_t> ReceiptIn(const std::string& answer) {
     static const std::regex receipt(R"(receipt (\d+))");
@@ -64,29 +142,7 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
     std::copy(kabinFile->begin(), kabinFile->end(), cb.begin());
     const KabinData kabin = KabinData::FromBytes(cb);
 
-    int64_t sum = 0;
-    for (int i = 0; i < 7; ++i) {
-        sum += kassa.Get(i);
-    }
-    if (sum != kassa.Get(kKassaTotal)) {
-        problem(fmt::format("counter 7 is {} but counters 0..6 add up to {}",
-                            kassa.Get(kKassaTotal), sum));
-    }
-    for (int panel = 0; panel < kBoothCount; ++panel) {
-        const BoothSlotRecord& r = kabin.Record(panel);
-        if (r.advance < 0) {
-            problem(
-                fmt::format("booth on panel {} holds a negative advance {}", panel + 1, r.advance));
-        }
-        const std::optional<BoothState> state = BoothStateFromCode(r.state);
-        if (state != BoothState::kAbsent && state != BoothState::kSwitchedOff) {
-            figures.held += r.advance;
-        }
-    }
-    if (kassa.Get(kKassaBoothAdvances) != figures.held) {
-        problem(fmt::format("counter 0 is {} but the booths hold {}",
-                            kassa.Get(kKassaBoothAdvances), figures.held));
-    }
+    CheckTillAndBooths(kassa, kabin, figures, problems);
 
     SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
     {

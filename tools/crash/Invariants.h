@@ -30,6 +30,12 @@ struct MoneyFigures {
     int calls = 0;
 };
 
+// What holds in the money journal at every instant, even right after a kill: its till adds up,
+// no booth in it holds a negative advance, and the movements logged add up to what its booths
+// hold. Every violation found; empty when all holds (or no movement was made yet).
+std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
+                                           MoneyFigures& figures);
+
 // The receipt number in an office's answer ("… receipt 12 …").
 std::optional<int32_t> ReceiptIn(const std::string& answer);
 

@@ -378,6 +378,7 @@ int Run(const Options& options) {
     Operator op(options, booths, acks);
     std::mt19937 random(options.seed * 7919u + 1u);
     int startFailures = 0;
+    std::vector<std::string> journalProblems;
 
     for (int kill = 0; kill <= options.kills; ++kill) {
         const bool last = kill == options.kills;
@@ -435,6 +436,13 @@ int Run(const Options& options) {
             }
         }
         office.Stop(SIGKILL);
+        // Right after the kill the money journal must already add up.
+        if (fs::exists(workdir / "APPD.sqlite")) {
+            MoneyFigures atKill;
+            for (std::string& p : CheckMoneyJournal(workdir, atKill)) {
+                journalProblems.push_back(fmt::format("after kill {}: {}", kill + 1, p));
+            }
+        }
         if (options.verbose) {
             std::promise<kabsim::KabCounters> counters;
             simScheduler.Post([&] { counters.set_value(sim.Counters()); });
@@ -450,6 +458,7 @@ int Run(const Options& options) {
 
     MoneyFigures figures;
     std::vector<std::string> problems = CheckOffice(workdir, acks, figures);
+    problems.insert(problems.end(), journalProblems.begin(), journalProblems.end());
     FiscalFigures fiscal;
     if (!options.fiscal.empty()) {
         for (std::string& p : CheckFiscal(workdir, fiscal)) {

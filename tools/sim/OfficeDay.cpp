@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <queue>
 #include <random>
 #include <regex>
 #include <set>
 #include <stdexcept>
 
+#include "DayMemory.h"
 #include "DemoFolder.h"
 #include "FiscalChecks.h"
 #include "Invariants.h"
@@ -38,6 +40,7 @@ namespace {
 
 constexpr const char* kServicePassword = "qzr40316258";
 constexpr int64_t kSecond = 1000;
+constexpr const char* kAckJournal = "sim-acks";
 
 using crash::ReceiptIn;
 
@@ -124,14 +127,22 @@ class Day {
           random_(options.seed) {}
 
     DayReport Run() {
-        SetUp();
+        const int64_t resumeAt = TakeUpDay();
+        report_.resumedAtMs = resumeAt;
+        scheduler_.RunFor(resumeAt);
+        SetUp(resumeAt > 0);
         const int64_t closing = static_cast<int64_t>(options_.hours * 3600 * kSecond);
         for (int panel = 0; panel < options_.booths; ++panel) {
-            ScheduleArrival(panel, 0);
+            const BoothSnapshot booth = office_->Snapshot(panel);
+            if (booth.state == BoothState::kSwitchedOff || booth.state == BoothState::kAbsent) {
+                ScheduleArrival(panel, scheduler_.NowMs());
+            } else {
+                ComeBackForMoney(panel, booth.receiptNumber);
+            }
         }
         PlanFaults(closing);
-        At(kSecond, [this] { MainTick(); });
-        At(60 * kSecond, [this] { CheckMinute(); });
+        After(kSecond, [this] { MainTick(); });
+        After(60 * kSecond, [this] { CheckMinute(); });
         // The day: the sim's own agenda between runs of the office's scheduler.
         const int64_t lastOrder = closing + 3600 * kSecond;
         while (!agenda_.empty()) {
@@ -187,19 +198,33 @@ class Day {
         return static_cast<int64_t>(-std::log(u) * meanMs);
     }
 
-    void SetUp() {
-        namespace fs = std::filesystem;
-        if (fs::exists(options_.folder) && !fs::is_empty(options_.folder)) {
-            throw std::runtime_error(options_.folder.string() + " is not empty");
+    // A resumable day on a folder where it ran before goes on two minutes after the last
+    // simulated minute it reached (the office was down meanwhile), with the movements the office
+    // acknowledged then. Returns where the day goes on, 0 for a day begun afresh.
+    int64_t TakeUpDay() {
+        if (!options_.resumable) {
+            return 0;
         }
-        const std::string prepared =
-            office::PrepareDemoFolder(options_.folder, MIRADEL_DEMO_EXAMPLES);
-        if (!prepared.empty()) {
-            throw std::runtime_error(prepared);
+        const std::optional<int64_t> reached = ReadDayProgress(options_.folder);
+        if (!reached && std::filesystem::exists(options_.folder / kAckJournal)) {
+            // Our own day killed while its folder was being prepared: nothing was acknowledged
+            // yet, so it begins afresh.
+            std::error_code ec;
+            std::filesystem::remove_all(options_.folder, ec);
         }
-        WriteTariffSet();
-        if (!options_.fiscalEmulator.empty()) {
-            UseFiscalEmulator();
+        const bool resuming = reached.has_value();
+        std::filesystem::create_directories(options_.folder);
+        journal_ = std::make_unique<AckJournal>(options_.folder / kAckJournal);
+        if (!resuming) {
+            return 0;
+        }
+        journal_->LoadInto(acks_);
+        return *reached + 2 * 60 * kSecond;
+    }
+
+    void SetUp(bool resuming) {
+        if (!resuming) {
+            PrepareFolder();
         }
         if (!link_.DeviceEnd().Open(kControllerLineSettings)) {
             throw std::runtime_error("the simulated controller's end of the cable does not open");
@@ -235,6 +260,28 @@ class Day {
         office_->MainTimerTick();
         desk_ = std::make_unique<HeadlessCommands>(*office_,
                                                    [this](int64_t ms) { scheduler_.RunFor(ms); });
+    }
+
+    void PrepareFolder() {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(options_.folder, ec)) {
+            if (entry.path().filename() != kAckJournal) {
+                throw std::runtime_error(options_.folder.string() + " is not empty");
+            }
+        }
+        const std::string prepared =
+            office::PrepareDemoFolder(options_.folder, MIRADEL_DEMO_EXAMPLES);
+        if (!prepared.empty()) {
+            throw std::runtime_error(prepared);
+        }
+        WriteTariffSet();
+        if (!options_.fiscalEmulator.empty()) {
+            UseFiscalEmulator();
+        }
+        if (journal_ && !WriteDayProgress(options_.folder, 0)) {
+            throw std::runtime_error("the day's progress cannot be written");
+        }
     }
 
     // The demonstration office's long-distance zones, and before them (the first matching
@@ -319,6 +366,9 @@ class Day {
     // booth holds a negative advance, and no booth has charged and still holds more than it
     // took. The first violation of each kind is kept, with its time.
     void CheckMinute() {
+        if (journal_ && !WriteDayProgress(options_.folder, scheduler_.NowMs())) {
+            report_.violations.push_back("the day's progress cannot be written");
+        }
         const KassaData kassa = office_->KassaCopy();
         int64_t sum = 0;
         for (int i = 0; i < 7; ++i) {
@@ -403,6 +453,9 @@ class Day {
             return;
         }
         acks_.advances[*receipt] = amount;
+        if (journal_) {
+            journal_->Advance(*receipt, amount);
+        }
         ++b.visit;
         b.client = Client::kWaiting;
         b.receipt = *receipt;
@@ -495,11 +548,17 @@ class Day {
         const int32_t amount = static_cast<int32_t>(Uniform(1, 10) * 100);
         const auto key = std::make_pair(b.receipt, amount);
         ++acks_.topUpsSent[key];
+        if (journal_) {
+            journal_->TopUpSent(b.receipt, amount);
+        }
         const auto answer =
             desk_->Execute(fmt::format("topup {} {}", panel + 1, MoneyText(amount)));
         if (IsOk(answer)) {
             if (auto r = ReceiptIn(answer.back()); r && *r == b.receipt) {
                 ++acks_.topUps[key];
+                if (journal_) {
+                    journal_->TopUp(b.receipt, amount);
+                }
                 ++report_.topUps;
             }
         }
@@ -520,6 +579,17 @@ class Day {
         Then(panel, Uniform(3, 8) * kSecond, [this, panel](Booth&) { Settle(panel); });
     }
 
+    // A client whose booth the office restored after it was down comes back to the desk for
+    // the rest of the advance.
+    void ComeBackForMoney(int panel, int32_t receipt) {
+        Booth& b = booths_[panel];
+        ++b.visit;
+        b.client = Client::kLeaving;
+        b.receipt = receipt;
+        b.talks = 0;
+        Then(panel, Uniform(5, 60) * kSecond, [this, panel](Booth&) { Settle(panel); });
+    }
+
     void Settle(int panel) {
         Booth& b = booths_[panel];
         const int64_t how = Uniform(0, 99);
@@ -528,6 +598,9 @@ class Day {
         if (IsOk(answer)) {
             if (auto r = ReceiptIn(answer.back())) {
                 acks_.settlements.push_back(*r);
+                if (journal_) {
+                    journal_->Settlement(*r);
+                }
                 ++report_.settlements;
             }
         } else if (office_->Snapshot(panel).state != BoothState::kSwitchedOff) {
@@ -545,7 +618,7 @@ class Day {
             if (perHour <= 0) {
                 return;
             }
-            for (int64_t at = Exponential(3'600'000.0 / perHour); at < closing;
+            for (int64_t at = scheduler_.NowMs() + Exponential(3'600'000.0 / perHour); at < closing;
                  at += Exponential(3'600'000.0 / perHour)) {
                 At(at, fault);
             }
@@ -573,9 +646,12 @@ class Day {
                 After(Uniform(5, 60) * kSecond, [this] { RegisterControl(""); });
             });
         }
-        At(closing / 2, [this] { ChangeShift(); });
-        for (int i = 0; i < static_cast<int>(options_.collectionsPerDay); ++i) {
-            At(Uniform(closing / 4, closing - 1), [this] { Collect(0); });
+        const int64_t now = scheduler_.NowMs();
+        if (now < closing / 2) {
+            At(closing / 2, [this] { ChangeShift(); });
+        }
+        for (int i = 0; i < static_cast<int>(options_.collectionsPerDay) && now < closing; ++i) {
+            At(Uniform(std::max(now, closing / 4), closing - 1), [this] { Collect(0); });
         }
     }
 
@@ -654,8 +730,16 @@ class Day {
         if (figures.held != 0) {
             problems.push_back(fmt::format("the booths still hold {} after the day", figures.held));
         }
-        // No call costs more than its duration at its tariff (a started second at most).
+        // No call costs more than its duration at its tariff and a started second. A top-up
+        // during a talk lengthens it by whole seconds too, and a talk that uses the advance up
+        // is charged what is left: a started second more for each top-up of the receipt.
         SQLite::Database db(options_.folder / "APPD.sqlite", SQLite::OPEN_READONLY);
+        std::map<int, int64_t> topUps;
+        SQLite::Statement topUpRows(
+            db, "SELECT TICKET, count(*) FROM MONEYLOG WHERE KIND = 'topup' GROUP BY TICKET");
+        while (topUpRows.executeStep()) {
+            topUps[topUpRows.getColumn(0).getInt()] = topUpRows.getColumn(1).getInt64();
+        }
         SQLite::Statement info(db, "SELECT TICKET, SUMMA, DURATION, TARIF FROM INFO");
         while (info.executeStep()) {
             const int64_t summa = ParseHundredths(info.getColumn(1).getString());
@@ -665,7 +749,8 @@ class Day {
             if (summa < 0 || seconds < 0 || tariff < 0) {
                 problems.push_back(fmt::format("a call of receipt {} has an unreadable row",
                                                info.getColumn(0).getInt()));
-            } else if (summa > tariff * (seconds + 1) / 60 + 1) {
+            } else if (summa >
+                       tariff * (seconds + 1 + topUps[info.getColumn(0).getInt()]) / 60 + 1) {
                 problems.push_back(
                     fmt::format("a call of receipt {} was charged {} for {} s at {} a minute",
                                 info.getColumn(0).getInt(), summa, seconds, tariff));
@@ -688,7 +773,8 @@ class Day {
         if (auto disorder = OperatorLogOutOfOrder(options_.folder / "hdop.log")) {
             problems.push_back(*disorder);
         }
-        if (report_.callsBilled > report_.calls) {
+        // A resumable day counts the calls of its last run only.
+        if (!options_.resumable && report_.callsBilled > report_.calls) {
             problems.push_back(fmt::format("{} calls billed but only {} were answered",
                                            report_.callsBilled, report_.calls));
         }
@@ -707,7 +793,8 @@ class Day {
     std::mt19937_64 random_;
     bool typed_ = false;
     std::set<std::string> minuteViolations_;
-    int deskHolds_ = 0;  // desk work waiting for every booth to be free
+    int deskHolds_ = 0;                    // desk work waiting for every booth to be free
+    std::unique_ptr<AckJournal> journal_;  // a resumable day's acknowledged movements
     std::unique_ptr<Office> office_;
     std::unique_ptr<HeadlessCommands> desk_;
     std::priority_queue<Action> agenda_;

@@ -24,10 +24,15 @@ struct DayOptions {
     // of the plain printer. Empty: the plain printer (a spool folder).
     std::filesystem::path fiscalEmulator;
     double fiscalFaultsPerHour = 0;  // the register prints a check, then its answer is lost
+    // The day survives being killed: its progress and every movement the office acknowledged
+    // are kept in the folder (synced as they happen), and a run on a folder that holds them
+    // goes on with the day from there, after the office has been down two minutes.
+    bool resumable = false;
 };
 
 struct DayReport {
     int64_t simulatedMs = 0;
+    int64_t resumedAtMs = 0;  // where this run took the day up; 0 for a day begun afresh
     int clients = 0;
     int calls = 0;  // answered talks the clients had
     int callsBilled = 0;

@@ -3,9 +3,14 @@
 //   miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]
 //               [--line-faults PER_HOUR] [--garbage PER_HOUR] [--collections N]
 //               [--fiscal m130f] [--fiscal-faults PER_HOUR] [--workdir DIR] [--report FILE]
+//               [--crash-soak KILLS [--kill-ms MIN-MAX]]
 //
 // Prints a summary and every violated invariant; --report writes the same as JSON. Exit
 // status: 0 every invariant held, 1 a violation, 2 bad usage or the office did not start.
+//
+// --crash-soak runs the days as separate processes killed at random moments (after MIN..MAX ms
+// of wall time, 20..600 by default) and started again, with the money journal checked after
+// every kill and each day's checks at its end, until KILLS kills are spent.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <iostream>
 #include <string>
 
+#include "CrashSoak.h"
 #include "OfficeDay.h"
 
 using namespace miradel::sim;
@@ -27,8 +33,39 @@ int Usage() {
         << "usage: miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]\n"
            "                   [--line-faults PER_HOUR] [--garbage PER_HOUR] "
            "[--collections N]\n"
-           "                   [--workdir DIR] [--report FILE]\n";
+           "                   [--fiscal m130f] [--fiscal-faults PER_HOUR]\n"
+           "                   [--workdir DIR] [--report FILE]\n"
+           "                   [--crash-soak KILLS [--kill-ms MIN-MAX]]\n";
     return 2;
+}
+
+int RunSoak(const SoakOptions& soak, bool ownFolder) {
+    const auto begun = std::chrono::steady_clock::now();
+    SoakReport report;
+    try {
+        report = RunCrashSoak(soak);
+    } catch (const std::exception& e) {
+        std::cerr << "miradel-sim: " << e.what() << "\n";
+        return 2;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    std::printf(
+        "crash soak: %d kills (and %d by the register right after a print), %d runs, "
+        "%d whole days of %d booths ended with every check, in %.1f s wall\n",
+        report.kills, report.killedAtPrint, report.runs, report.daysCompleted, soak.day.booths,
+        wall);
+    for (const std::string& v : report.violations) {
+        std::printf("VIOLATION: %s\n", v.c_str());
+    }
+    std::printf("violations %zu\n", report.violations.size());
+    if (ownFolder && report.violations.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(soak.day.folder, ec);
+    } else {
+        std::printf("working folder: %s\n", soak.day.folder.c_str());
+    }
+    return report.violations.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -37,6 +74,8 @@ int main(int argc, char** argv) {
     DayOptions options;
     std::string report;
     bool ownFolder = true;
+    SoakOptions soak;
+    bool soaking = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -70,6 +109,14 @@ int main(int argc, char** argv) {
                 ownFolder = false;
             } else if (arg == "--report") {
                 report = value;
+            } else if (arg == "--crash-soak") {
+                soak.kills = std::stoi(value);
+                soaking = soak.kills >= 0;
+            } else if (arg == "--kill-ms") {
+                if (std::sscanf(value.c_str(), "%d-%d", &soak.minKillMs, &soak.maxKillMs) != 2 ||
+                    soak.minKillMs < 1 || soak.maxKillMs < soak.minKillMs) {
+                    return Usage();
+                }
             } else {
                 return Usage();
             }
@@ -91,6 +138,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         options.folder = pattern;
+    }
+
+    if (soaking) {
+        soak.day = options;
+        soak.killAfterPrint = !options.fiscalEmulator.empty();
+        return RunSoak(soak, ownFolder);
     }
 
     DayReport day;

@@ -1,0 +1,142 @@
+#include "CrashSoak.h"
+
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
+#include "Invariants.h"
+#include "common/AtomicFile.h"
+
+namespace miradel::sim {
+
+namespace {
+
+// Exit status of a run whose day ended with a violated invariant; it prints them first.
+constexpr int kViolated = 1;
+constexpr int kCannotRun = 2;
+
+// A run of the day in a child process: the office, the simulator and the clients die together
+// when it is killed, as an office's PC would lose them.
+pid_t StartRun(const DayOptions& day) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    int status = 0;
+    try {
+        const DayReport report = RunOfficeDay(day);
+        for (const std::string& v : report.violations) {
+            std::printf("VIOLATION: %s\n", v.c_str());
+        }
+        status = report.violations.empty() ? 0 : kViolated;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "miradel-sim: %s\n", e.what());
+        status = kCannotRun;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+}
+
+// Waits up to ms for the run to end by itself; nothing if it still runs.
+std::optional<int> WaitForRun(pid_t pid, int ms) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        pollfd p{pidfd, POLLIN, 0};
+        while (poll(&p, 1, ms) < 0 && errno == EINTR) {
+        }
+        close(pidfd);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, pidfd >= 0 ? WNOHANG : 0) == pid) {
+        return status;
+    }
+    return std::nullopt;
+}
+
+void WriteRegisterControl(const std::filesystem::path& folder, const std::string& text) {
+    (void)WriteFileAtomically(folder / "m130f-emu.ctl",
+                              std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace
+
+SoakReport RunCrashSoak(const SoakOptions& options) {
+    SoakReport report;
+    std::mt19937_64 random(options.day.seed);
+    int day = 1;
+    DayOptions run = options.day;
+    run.resumable = true;
+    const auto dayFolder = [&] { return options.day.folder / fmt::format("day-{}", day); };
+    run.folder = dayFolder();
+    while (true) {
+        const bool lastKill = report.kills >= options.kills;
+        run.seed = options.day.seed + 1000003ULL * static_cast<uint64_t>(report.runs + 1);
+        if (options.killAfterPrint && !run.fiscalEmulator.empty() &&
+            std::filesystem::exists(run.folder)) {
+            // One run in three, the register kills the office right after a print, before the
+            // office heard it printed.
+            const int printed = std::uniform_int_distribution<int>(0, 8)(random);
+            WriteRegisterControl(run.folder, !lastKill && printed < 3
+                                                 ? fmt::format("kill-after-print {}\n", printed + 1)
+                                                 : std::string());
+        }
+        const pid_t pid = StartRun(run);
+        if (pid < 0) {
+            report.violations.push_back("a run of the day cannot be started");
+            return report;
+        }
+        ++report.runs;
+        const int lifeMs = lastKill ? -1
+                                    : std::uniform_int_distribution<int>(options.minKillMs,
+                                                                         options.maxKillMs)(random);
+        std::optional<int> status = WaitForRun(pid, lifeMs);
+        bool killed = false;
+        if (!status) {
+            kill(pid, SIGKILL);
+            int s = 0;
+            waitpid(pid, &s, 0);
+            status = s;
+            killed = WIFSIGNALED(s);
+        }
+        if (WIFSIGNALED(*status)) {
+            report.kills += killed ? 1 : 0;
+            report.killedAtPrint += killed ? 0 : 1;
+            if (std::filesystem::exists(run.folder / "APPD.sqlite")) {
+                crash::MoneyFigures figures;
+                for (const std::string& p : crash::CheckMoneyJournal(run.folder, figures)) {
+                    report.violations.push_back(
+                        fmt::format("day {}, after run {}: {}", day, report.runs, p));
+                }
+            }
+            if (!report.violations.empty()) {
+                return report;
+            }
+            continue;
+        }
+        const int code = WIFEXITED(*status) ? WEXITSTATUS(*status) : kCannotRun;
+        if (code != 0) {
+            report.violations.push_back(
+                fmt::format("day {}: run {} {}", day, report.runs,
+                            code == kViolated ? "ended with violated invariants (printed above)"
+                                              : "could not run the day"));
+            return report;
+        }
+        ++report.daysCompleted;
+        if (lastKill) {
+            return report;
+        }
+        ++day;
+        run.folder = dayFolder();
+    }
+}
+
+}  // namespace miradel::sim
