@@ -61,6 +61,9 @@ void ExpectABalancedDay(const DayReport& day) {
     EXPECT_GT(day.calls, 100);
     EXPECT_GT(day.callsBilled, 50);
     EXPECT_GT(day.lineFaults + day.garbageBursts, 0);
+    // Some clients dialled by tones, and the terminals showed the booths' texts.
+    EXPECT_GT(day.toneDialling, 10);
+    EXPECT_GT(day.terminalScreens, day.clients);
     EXPECT_EQ(day.settlements + day.advancesRefused, day.clients);
     EXPECT_EQ(day.advancesTaken, day.charged + day.settled + day.held);
     EXPECT_EQ(day.held, 0);

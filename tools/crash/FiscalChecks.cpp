@@ -77,25 +77,38 @@ std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, Fiscal
     std::ifstream tape(folder / "m130f-emu.tape");
     static const std::regex header(R"(^ЧЕК \d{4})");
     static const std::regex sum(R"(^ИТОГ\s+=(\d+)\.(\d\d))");
-    // An annulled check counts for nothing, even when the office was killed after the
-    // register printed its total but before the register took the check as closed.
-    int headers = 0;
-    int64_t lastCheckTotal = 0;
+    // A check counts once the register printed its fiscal sign ("ФП") and did not annul it.
+    // The emulator writes its tape line by line and its state after the operation, so a kill
+    // in between leaves a check on the paper that the register never took: without its sign
+    // when cut before the close (and printed again under the same number), or annulled at the
+    // next start when cut after it. Neither is a document.
+    bool inCheck = false;
+    bool signed_ = false;
+    bool annulled = false;
+    int64_t checkTotal = 0;
+    const auto endCheck = [&] {
+        if (inCheck && signed_ && !annulled) {
+            ++figures.checks;
+            figures.printedTotal += checkTotal;
+        }
+        inCheck = signed_ = annulled = false;
+        checkTotal = 0;
+    };
     for (std::string line; std::getline(tape, line);) {
         std::smatch m;
         if (std::regex_search(line, header)) {
-            ++headers;
-            figures.printedTotal += lastCheckTotal;
-            lastCheckTotal = 0;
+            endCheck();
+            inCheck = true;
         } else if (line.rfind("ЧЕК АННУЛИРОВАН", 0) == 0) {
             ++figures.annulled;
-            lastCheckTotal = 0;
+            annulled = true;
+        } else if (line.rfind("ФП ", 0) == 0) {
+            signed_ = true;
         } else if (std::regex_search(line, m, sum)) {
-            lastCheckTotal = std::stoll(m[1]) * 100 + std::stoll(m[2]);
+            checkTotal = std::stoll(m[1]) * 100 + std::stoll(m[2]);
         }
     }
-    figures.printedTotal += lastCheckTotal;
-    figures.checks = headers - figures.annulled;
+    endCheck();
     if (figures.checks != figures.settlementJobs) {
         problems.push_back(
             fmt::format("{} settlement checks on the tape for {} settlement "

@@ -20,6 +20,7 @@
 #include "FiscalChecks.h"
 #include "Invariants.h"
 #include "KabSim.h"
+#include "LcdSim.h"
 #include "app/Headless.h"
 #include "app/Office.h"
 #include "common/AtomicFile.h"
@@ -115,6 +116,13 @@ struct Booth {
     int talks = 0;
     uint64_t visit = 0;  // actions of an earlier visit find a newer one and do nothing
 };
+
+// A day's worth of frames is not kept: the listener checks them as they come.
+lcdsim::LcdSimOptions TerminalOptions() {
+    lcdsim::LcdSimOptions options;
+    options.keepRecords = false;
+    return options;
+}
 
 class Day {
   public:
@@ -230,6 +238,12 @@ class Day {
             throw std::runtime_error("the simulated controller's end of the cable does not open");
         }
         controller_.Start();
+        if (options_.lcdLine) {
+            ListenToTerminals();
+            if (!terminals_.Start()) {
+                throw std::runtime_error("the simulated terminal line does not open");
+            }
+        }
         OfficeHost host{scheduler_,
                         clock_,
                         prompt_,
@@ -251,7 +265,10 @@ class Day {
                         {},
                         {},
                         {},
-                        &scheduler_};
+                        &scheduler_,
+                        [this](int) -> std::unique_ptr<SerialPort> {
+                            return std::make_unique<LentPort>(lcdLink_.PcEnd());
+                        }};
         office_ = std::make_unique<Office>(options_.folder, host);
         if (auto error = office_->Start()) {
             throw std::runtime_error("the office does not start: " + error->text);
@@ -278,6 +295,9 @@ class Day {
         WriteTariffSet();
         if (!options_.fiscalEmulator.empty()) {
             UseFiscalEmulator();
+        }
+        if (options_.lcdLine) {
+            UseLcdLine();
         }
         if (journal_ && !WriteDayProgress(options_.folder, 0)) {
             throw std::runtime_error("the day's progress cannot be written");
@@ -332,10 +352,7 @@ class Day {
     }
 
     // app.cfg names the 130Ф register as the receipt device, fiscal.cfg its plug-in.
-    void UseFiscalEmulator() {
-        if (!std::filesystem::exists(options_.fiscalEmulator)) {
-            throw std::runtime_error("no register emulator at " + options_.fiscalEmulator.string());
-        }
+    void EditAppConfig(const std::function<void(AppConfigData&)>& edit) {
         const auto bytes = ReadWholeFile(options_.folder / "app.cfg");
         if (!bytes || bytes->size() != AppConfigData::kSize) {
             throw std::runtime_error("app.cfg of the demo folder cannot be read");
@@ -343,18 +360,53 @@ class Day {
         AppConfigData::Bytes image{};
         std::copy(bytes->begin(), bytes->end(), image.begin());
         AppConfigData config = AppConfigData::FromBytes(image);
-        config.Set(appcfg::kReceiptDevice, 1);
-        const std::string cfg = "m130f = " + options_.fiscalEmulator.string() + "\n";
-        std::string error =
+        edit(config);
+        const std::string error =
             WriteFileAtomically(options_.folder / "app.cfg",
                                 std::vector<uint8_t>(config.bytes().begin(), config.bytes().end()));
-        if (error.empty()) {
-            error = WriteFileAtomically(options_.folder / "fiscal.cfg",
-                                        std::vector<uint8_t>(cfg.begin(), cfg.end()));
-        }
         if (!error.empty()) {
             throw std::runtime_error(error);
         }
+    }
+
+    void UseFiscalEmulator() {
+        if (!std::filesystem::exists(options_.fiscalEmulator)) {
+            throw std::runtime_error("no register emulator at " + options_.fiscalEmulator.string());
+        }
+        EditAppConfig([](AppConfigData& config) { config.Set(appcfg::kReceiptDevice, 1); });
+        const std::string cfg = "m130f = " + options_.fiscalEmulator.string() + "\n";
+        const std::string error = WriteFileAtomically(options_.folder / "fiscal.cfg",
+                                                      std::vector<uint8_t>(cfg.begin(), cfg.end()));
+        if (!error.empty()) {
+            throw std::runtime_error(error);
+        }
+    }
+
+    // Texts on the booths' terminals, their lamps (booth n on cell n) and dialling by tones.
+    void UseLcdLine() {
+        EditAppConfig([](AppConfigData& config) {
+            config.Set(appcfg::kLcdTerminals, true);
+            config.Set(appcfg::kDtmf, true);
+            config.Set(appcfg::kLightingControl, true);
+            std::array<uint8_t, 16> cells{};
+            for (int panel = 0; panel < kBoothCount; ++panel) {
+                cells[panel] = static_cast<uint8_t>(panel + 1);
+            }
+            config.Set(appcfg::kLampMap, cells);
+        });
+    }
+
+    // Pacing faults and lamps, as the terminal-line simulator tells them.
+    void ListenToTerminals() {
+        lcdsim::LcdListener listener;
+        listener.screen = [this](int, const lcdsim::Screen&) { ++report_.terminalScreens; };
+        listener.lamp = [this](int cell, bool on) { lamps_[cell] = on; };
+        listener.violation = [this](const std::string& text) {
+            if (pacingFaults_++ == 0) {
+                report_.violations.push_back("the terminal line: " + text);
+            }
+        };
+        terminals_.SetListener(std::move(listener));
     }
 
     void RegisterControl(const std::string& text) {
@@ -499,9 +551,18 @@ class Day {
         const std::string number = DrawNumber();
         const std::size_t stopAfter = Chance(0.05) ? Uniform(1, number.size() - 1) : number.size();
         int64_t at = Uniform(1, 3) * kSecond;
+        // One client in three dials by tones where the booths have DTMF detectors.
+        const bool tones = options_.lcdLine && Chance(1.0 / 3);
+        report_.toneDialling += tones ? 1 : 0;
         for (std::size_t i = 0; i < stopAfter; ++i) {
             const int digit = number[i] == '0' ? 10 : number[i] - '0';
-            Then(panel, at, [this, panel, digit](Booth&) { controller_.Dial(panel, digit); });
+            Then(panel, at, [this, panel, digit, tones](Booth&) {
+                if (tones) {
+                    terminals_.SendDigit(panel, digit);
+                } else {
+                    controller_.Dial(panel, digit);
+                }
+            });
             at += Uniform(250, 1200);
         }
         if (stopAfter < number.size()) {
@@ -637,7 +698,11 @@ class Day {
                 } while (byte ==
                          0x7E);  // never the start of a frame: a garbage frame could be valid
             }
-            controller_.SendGarbage(bytes);
+            if (options_.lcdLine && Chance(0.5)) {
+                terminals_.SendBytes(bytes);  // noise on the DTMF detectors' line
+            } else {
+                controller_.SendGarbage(bytes);
+            }
         });
         if (!options_.fiscalEmulator.empty()) {
             plan(options_.fiscalFaultsPerHour, [this] {
@@ -716,6 +781,15 @@ class Day {
         desk_.reset();
         office_.reset();
         controller_.Stop();
+        if (options_.lcdLine) {
+            terminals_.Stop();
+            for (const auto& [cell, on] : lamps_) {
+                if (on) {
+                    report_.violations.push_back(
+                        fmt::format("the lamp on cell {} is still lit after the day", cell));
+                }
+            }
+        }
     }
 
     void Check() {
@@ -788,6 +862,10 @@ class Day {
     VirtualScheduler scheduler_;
     MemoryLink link_;
     kabsim::KabSim controller_;
+    MemoryLink lcdLink_{clock_, 4};  // 2400 baud: about 4 ms a byte
+    lcdsim::LcdSim terminals_{scheduler_, lcdLink_.DeviceEnd(), TerminalOptions()};
+    std::map<int, bool> lamps_;
+    int pacingFaults_ = 0;
     ScriptedPrompt prompt_{PromptAnswer::Ok};
     RecordingProgramStatus status_;
     std::mt19937_64 random_;
@@ -831,15 +909,16 @@ std::string ReportJson(const DayOptions& options, const DayReport& r, double wal
         "\"clients\": {}, \"calls\": {}, \"calls_billed\": {}, \"billed_seconds\": {}, "
         "\"advances_refused\": {}, \"mid_dial_hang_ups\": {}, \"unanswered\": {}, "
         "\"unpriced_numbers\": {}, \"top_ups\": {}, \"settlements\": {}, \"collections\": {}, "
-        "\"inductor_turns\": {}, \"shift_changes\": {}, "
+        "\"inductor_turns\": {}, \"shift_changes\": {}, \"tone_dialling\": {}, "
+        "\"terminal_screens\": {}, "
         "\"line_faults\": {}, \"garbage_bursts\": {}, \"receipt_files\": {}, "
         "\"money\": {{\"taken\": {}, \"charged\": {}, \"settled\": {}, \"held\": {}, "
         "\"collected\": {}}}, \"violations\": [{}]}}",
         options.booths, options.hours, options.seed, r.simulatedMs / 1000.0, wallSeconds, r.clients,
         r.calls, r.callsBilled, r.billedSeconds, r.advancesRefused, r.midDialHangUps, r.unanswered,
         r.unpricedNumbers, r.topUps, r.settlements, r.collections, r.inductorTurns, r.shiftChanges,
-        r.lineFaults, r.garbageBursts, r.receiptFiles, r.advancesTaken, r.charged, r.settled,
-        r.held, r.collected, violations);
+        r.toneDialling, r.terminalScreens, r.lineFaults, r.garbageBursts, r.receiptFiles,
+        r.advancesTaken, r.charged, r.settled, r.held, r.collected, violations);
 }
 
 }  // namespace miradel::sim

@@ -24,6 +24,9 @@ struct DayOptions {
     // of the plain printer. Empty: the plain printer (a spool folder).
     std::filesystem::path fiscalEmulator;
     double fiscalFaultsPerHour = 0;  // the register prints a check, then its answer is lost
+    // The booths' terminals, lamps and DTMF detectors on the second line, played by the
+    // terminal-line simulator; one client in three dials by tones.
+    bool lcdLine = true;
     // The day survives being killed: its progress and every movement the office acknowledged
     // are kept in the folder (synced as they happen), and a run on a folder that holds them
     // goes on with the day from there, after the office has been down two minutes.
@@ -45,6 +48,8 @@ struct DayReport {
     int settlements = 0;
     int collections = 0;
     int inductorTurns = 0;
+    int toneDialling = 0;     // clients who dialled by tones
+    int terminalScreens = 0;  // screens the booths' terminals showed
     int shiftChanges = 0;
     int lineFaults = 0;
     int garbageBursts = 0;

@@ -2,7 +2,8 @@
 //
 //   miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]
 //               [--line-faults PER_HOUR] [--garbage PER_HOUR] [--collections N]
-//               [--fiscal m130f] [--fiscal-faults PER_HOUR] [--workdir DIR] [--report FILE]
+//               [--fiscal m130f] [--fiscal-faults PER_HOUR] [--lcd on|off]
+//               [--workdir DIR] [--report FILE]
 //               [--crash-soak KILLS [--kill-ms MIN-MAX]]
 //
 // Prints a summary and every violated invariant; --report writes the same as JSON. Exit
@@ -33,7 +34,7 @@ int Usage() {
         << "usage: miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]\n"
            "                   [--line-faults PER_HOUR] [--garbage PER_HOUR] "
            "[--collections N]\n"
-           "                   [--fiscal m130f] [--fiscal-faults PER_HOUR]\n"
+           "                   [--fiscal m130f] [--fiscal-faults PER_HOUR] [--lcd on|off]\n"
            "                   [--workdir DIR] [--report FILE]\n"
            "                   [--crash-soak KILLS [--kill-ms MIN-MAX]]\n";
     return 2;
@@ -109,6 +110,11 @@ int main(int argc, char** argv) {
                 ownFolder = false;
             } else if (arg == "--report") {
                 report = value;
+            } else if (arg == "--lcd") {
+                if (value != "on" && value != "off") {
+                    return Usage();
+                }
+                options.lcdLine = value == "on";
             } else if (arg == "--crash-soak") {
                 soak.kills = std::stoi(value);
                 soaking = soak.kills >= 0;
@@ -165,10 +171,12 @@ int main(int argc, char** argv) {
     std::printf(
         "clients %d, calls answered %d, billed %d (%lld s), refused advances %d, "
         "hang-ups mid-dial %d, unanswered %d, unpriced numbers %d, top-ups %d, "
-        "settlements %d, collections %d, inductor turns %d, shift changes %d\n",
+        "settlements %d, collections %d, inductor turns %d, shift changes %d, "
+        "dialled by tones %d, terminal screens %d\n",
         day.clients, day.calls, day.callsBilled, static_cast<long long>(day.billedSeconds),
         day.advancesRefused, day.midDialHangUps, day.unanswered, day.unpricedNumbers, day.topUps,
-        day.settlements, day.collections, day.inductorTurns, day.shiftChanges);
+        day.settlements, day.collections, day.inductorTurns, day.shiftChanges, day.toneDialling,
+        day.terminalScreens);
     std::printf(
         "money: taken %.2f, charged %.2f, settled %.2f, held %.2f, collected %.2f; "
         "receipt documents %d\n",
