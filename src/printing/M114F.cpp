@@ -71,6 +71,10 @@ M114F::M114F(FiscalWorkerContext context, std::unique_ptr<M114Component> compone
         component_.reset();
         throw FiscalStartError(kPortOpenFailed);
     }
+    // A fiscal document left open by an office that stopped in the middle of it would refuse
+    // whatever comes first (the operator's registration at the login, before the document is
+    // re-offered). A check that did close moved the count and is judged by it when re-offered.
+    CancelDocument();
 }
 
 M114F::~M114F() = default;

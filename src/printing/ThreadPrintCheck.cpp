@@ -54,6 +54,10 @@ PrintCheck::PrintCheck(FiscalWorkerContext context, std::unique_ptr<M130Driver> 
         throw FiscalStartError(kNoSerialNumber);
     }
     connectionOpen_ = true;
+    // A check left open by an office that stopped in the middle of it would take the lines of
+    // whatever comes first. A check that did close moved the count and is judged by it when
+    // re-offered; with nothing open the register just says so.
+    driver_->CancelCheck();
 }
 
 PrintCheck::~PrintCheck() {

@@ -61,6 +61,35 @@ INSTANTIATE_TEST_SUITE_P(Registers, PrintThenDropTest, ::testing::Values(kMercur
                              return std::string(info.param == kMercury130 ? "M130" : "M114");
                          });
 
+class LeftOpenTest : public ::testing::TestWithParam<int> {};
+
+// The office stopped in the middle of a check and its job was not re-offered first: the worker
+// cancels the open check when it starts, and the next document (the operator's registration
+// on the 114.1Ф, a settlement on the 130Ф) prints whole instead of being refused or joining it.
+TEST_P(LeftOpenTest, ACheckTheStoppedOfficeLeftOpenIsCancelledAtStart) {
+    const int device = GetParam();
+    FiscalTestEnv env(device);
+    env.WriteState(device == kMercury130 ? "documents=3\ncheck_open=1\n"
+                                         : "documents=3\ndoc_kind=1\nday_open=1\n");
+    ASSERT_TRUE(env.Start().started);
+    if (device == kMercury114) {
+        env.commands.RegisterOperator(6);
+        env.Drain();
+    }
+    env.Push(AsJob(Settlement(device, 42, "84957654321"), 8));
+    env.Drain();
+    const std::string tape = env.TapeText();
+    EXPECT_EQ(Count(tape, "АННУЛИРОВАН"), 1u) << tape;
+    EXPECT_EQ(Count(tape, "84957654321"), 1u) << tape;
+    EXPECT_EQ(Count(tape, "ИТОГ"), 1u) << tape;
+    EXPECT_EQ(env.queue.SetAsideCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, LeftOpenTest, ::testing::Values(kMercury130, kMercury114),
+                         [](const auto& info) {
+                             return std::string(info.param == kMercury130 ? "M130" : "M114");
+                         });
+
 struct ResumedCase {
     const char* name;
     int device;

@@ -39,7 +39,10 @@ class DayFolder {
     std::filesystem::path path_;
 };
 
-DayReport RunDay(const std::filesystem::path& folder, bool fiscal) {
+enum class Receipts { kPrinter, kMercury130F, kMercury1141F };
+
+DayReport RunDay(const std::filesystem::path& folder, Receipts receipts) {
+    const bool fiscal = receipts != Receipts::kPrinter;
     DayOptions options;
     options.booths = 16;
     options.hours = fiscal ? 2 : 3;
@@ -47,8 +50,13 @@ DayReport RunDay(const std::filesystem::path& folder, bool fiscal) {
     options.lineFaultsPerHour = 4;
     options.garbagePerHour = 4;
     options.folder = folder;
-    if (fiscal) {
+    if (receipts == Receipts::kMercury1141F) {
+        options.fiscalEmulator = MIRADEL_M114F_EMULATOR;
+        options.fiscalModel = crash::RegisterModel::kMercury1141F;
+    } else if (fiscal) {
         options.fiscalEmulator = MIRADEL_M130F_EMULATOR;
+    }
+    if (fiscal) {
         options.fiscalFaultsPerHour = 6;  // a check printed, then the register's answer lost
     }
     return RunOfficeDay(options);
@@ -74,17 +82,31 @@ void ExpectABalancedDay(const DayReport& day) {
 TEST(OfficeDay, ADayOnTheFiscalRegisterPrintsEveryCheckOnce) {
     DayFolder folder;
     ASSERT_FALSE(folder.Path().empty());
-    const DayReport day = RunDay(folder.Path(), true);
+    const DayReport day = RunDay(folder.Path(), Receipts::kMercury130F);
     ExpectABalancedDay(day);
     EXPECT_GT(day.fiscalFaults, 0);
     EXPECT_GT(day.fiscalChecks, 50);
     EXPECT_EQ(day.fiscalPrinted, day.charged);
 }
 
+// The 114.1Ф register: the same, and the desk's X report at the shift change and Z report at
+// the end of the day book exactly the checks on the tape.
+TEST(OfficeDay, ADayOnThe114RegisterBooksItsChecksInItsReports) {
+    DayFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const DayReport day = RunDay(folder.Path(), Receipts::kMercury1141F);
+    ExpectABalancedDay(day);
+    EXPECT_GT(day.fiscalFaults, 0);
+    EXPECT_GT(day.fiscalChecks, 50);
+    EXPECT_EQ(day.fiscalPrinted, day.charged);
+    EXPECT_EQ(day.xReports, 1);
+    EXPECT_EQ(day.zReports, 1);
+}
+
 TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
     DayFolder folder;
     ASSERT_FALSE(folder.Path().empty());
-    const DayReport day = RunDay(folder.Path(), false);
+    const DayReport day = RunDay(folder.Path(), Receipts::kPrinter);
     ExpectABalancedDay(day);
     EXPECT_GT(day.calls, 200);
     EXPECT_EQ(day.shiftChanges, 1);

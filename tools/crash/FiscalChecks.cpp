@@ -39,7 +39,13 @@ bool WaitForPrintJobs(const std::filesystem::path& folder, int tenths) {
     }
 }
 
-std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, FiscalFigures& figures) {
+std::string EmulatorFile(RegisterModel model, const char* suffix) {
+    return std::string(model == RegisterModel::kMercury130F ? "m130f-emu" : "m114f-emu") + suffix;
+}
+
+std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, FiscalFigures& figures,
+                                     RegisterModel model) {
+    const bool m114 = model == RegisterModel::kMercury1141F;
     std::vector<std::string> problems;
     SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
     {
@@ -65,7 +71,10 @@ std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, Fiscal
             document->ForEach([&](const DataCheck& r) {
                 check = check || r.command == kCheckClose;
                 if (r.command == kCheckSale) {
-                    total += std::llround(static_cast<double>(r.amount) * 100.0);
+                    // The 130Ф takes the line's charge, the 114.1Ф a price and a quantity.
+                    const double sale = m114 ? static_cast<double>(r.price) * r.quantity
+                                             : static_cast<double>(r.amount);
+                    total += std::llround(sale * 100.0);
                 }
             });
             if (check) {
@@ -74,7 +83,7 @@ std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, Fiscal
             }
         }
     }
-    std::ifstream tape(folder / "m130f-emu.tape");
+    std::ifstream tape(folder / EmulatorFile(model, ".tape"));
     static const std::regex header(R"(^ЧЕК \d{4})");
     static const std::regex sum(R"(^ИТОГ\s+=(\d+)\.(\d\d))");
     // A check counts once the register printed its fiscal sign ("ФП") and did not annul it.
@@ -82,6 +91,15 @@ std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, Fiscal
     // in between leaves a check on the paper that the register never took: without its sign
     // when cut before the close (and printed again under the same number), or annulled at the
     // next start when cut after it. Neither is a document.
+    static const std::regex annulledNumber(R"(^ЧЕК (\d{4}) АННУЛИРОВАН)");
+    static const std::regex number(R"(ЧЕК (\d{4}))");
+    static const std::regex sales(R"(^ПРОДАЖИ\s+=(\d+)\.(\d\d))");
+    int checkNumber = -1;
+    int lastNumber = -2;
+    bool lastCounted = false;
+    int64_t lastTotal = 0;
+    int64_t sinceZ = 0;
+    std::string report;
     bool inCheck = false;
     bool signed_ = false;
     bool annulled = false;
@@ -96,6 +114,49 @@ std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, Fiscal
     };
     for (std::string line; std::getline(tape, line);) {
         std::smatch m;
+        if (m114) {
+            // The 114.1Ф prints a check whole when it closes, its fiscal sign last; an
+            // annulled one never reaches the tape but its own line. When the office was killed
+            // after the check reached the paper but before the register took it as closed, the
+            // register annuls it at the next start: the check above with the same number is
+            // no document.
+            if (std::regex_search(line, m, annulledNumber)) {
+                ++figures.annulled;
+                if (std::stoi(m[1]) == lastNumber && lastCounted) {
+                    --figures.checks;
+                    figures.printedTotal -= lastTotal;
+                    sinceZ -= lastTotal;
+                    lastCounted = false;
+                }
+            } else if (line == "ФП") {
+                ++figures.checks;
+                figures.printedTotal += checkTotal;
+                sinceZ += checkTotal;
+                lastTotal = checkTotal;
+                lastNumber = checkNumber;
+                lastCounted = true;
+                checkTotal = 0;
+            } else if (std::regex_search(line, m, number)) {
+                checkNumber = std::stoi(m[1]);
+            } else if (std::regex_search(line, m, sum)) {
+                checkTotal = std::stoll(m[1]) * 100 + std::stoll(m[2]);
+            } else if (line.rfind("X-ОТЧЕТ", 0) == 0 || line.rfind("Z-ОТЧЕТ", 0) == 0) {
+                report = line.substr(0, line.find(' '));
+            } else if (!report.empty() && std::regex_search(line, m, sales)) {
+                // The register's own books: its day's sales are the checks on its tape.
+                const int64_t booked = std::stoll(m[1]) * 100 + std::stoll(m[2]);
+                if (booked != sinceZ) {
+                    problems.push_back(
+                        fmt::format("the register's {} books sales of {} but its checks total {}",
+                                    report, booked, sinceZ));
+                }
+                if (report == "Z-ОТЧЕТ") {
+                    sinceZ = 0;
+                }
+                report.clear();
+            }
+            continue;
+        }
         if (std::regex_search(line, header)) {
             endCheck();
             inCheck = true;
@@ -108,7 +169,9 @@ std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, Fiscal
             checkTotal = std::stoll(m[1]) * 100 + std::stoll(m[2]);
         }
     }
-    endCheck();
+    if (!m114) {
+        endCheck();
+    }
     if (figures.checks != figures.settlementJobs) {
         problems.push_back(
             fmt::format("{} settlement checks on the tape for {} settlement "

@@ -20,6 +20,13 @@ struct FiscalFigures {
 // no document queued or started.
 bool WaitForPrintJobs(const std::filesystem::path& folder, int tenths = 3000);
 
-std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, FiscalFigures& figures);
+// The emulated register whose tape is read.
+enum class RegisterModel { kMercury130F, kMercury1141F };
+
+// The emulator's files in the office's folder: "m130f-emu" or "m114f-emu" and a suffix.
+std::string EmulatorFile(RegisterModel model, const char* suffix);
+
+std::vector<std::string> CheckFiscal(const std::filesystem::path& folder, FiscalFigures& figures,
+                                     RegisterModel model = RegisterModel::kMercury130F);
 
 }  // namespace miradel::crash

@@ -62,8 +62,8 @@ std::optional<int> WaitForRun(pid_t pid, int ms) {
     return std::nullopt;
 }
 
-void WriteRegisterControl(const std::filesystem::path& folder, const std::string& text) {
-    (void)WriteFileAtomically(folder / "m130f-emu.ctl",
+void WriteRegisterControl(const DayOptions& day, const std::string& text) {
+    (void)WriteFileAtomically(day.folder / crash::EmulatorFile(day.fiscalModel, ".ctl"),
                               std::vector<uint8_t>(text.begin(), text.end()));
 }
 
@@ -85,9 +85,9 @@ SoakReport RunCrashSoak(const SoakOptions& options) {
             // One run in three, the register kills the office right after a print, before the
             // office heard it printed.
             const int printed = std::uniform_int_distribution<int>(0, 8)(random);
-            WriteRegisterControl(run.folder, !lastKill && printed < 3
-                                                 ? fmt::format("kill-after-print {}\n", printed + 1)
-                                                 : std::string());
+            WriteRegisterControl(run, !lastKill && printed < 3
+                                          ? fmt::format("kill-after-print {}\n", printed + 1)
+                                          : std::string());
         }
         const pid_t pid = StartRun(run);
         if (pid < 0) {

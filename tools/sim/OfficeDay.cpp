@@ -373,8 +373,12 @@ class Day {
         if (!std::filesystem::exists(options_.fiscalEmulator)) {
             throw std::runtime_error("no register emulator at " + options_.fiscalEmulator.string());
         }
-        EditAppConfig([](AppConfigData& config) { config.Set(appcfg::kReceiptDevice, 1); });
-        const std::string cfg = "m130f = " + options_.fiscalEmulator.string() + "\n";
+        const bool m114 = Register114();
+        EditAppConfig([m114](AppConfigData& config) {
+            config.Set(appcfg::kReceiptDevice, m114 ? kReceiptMercury1141F : kReceiptMercury130F);
+        });
+        const std::string cfg =
+            std::string(m114 ? "m114f" : "m130f") + " = " + options_.fiscalEmulator.string() + "\n";
         const std::string error = WriteFileAtomically(options_.folder / "fiscal.cfg",
                                                       std::vector<uint8_t>(cfg.begin(), cfg.end()));
         if (!error.empty()) {
@@ -409,9 +413,39 @@ class Day {
         terminals_.SetListener(std::move(listener));
     }
 
+    bool Register114() const {
+        return !options_.fiscalEmulator.empty() &&
+               options_.fiscalModel == crash::RegisterModel::kMercury1141F;
+    }
+
+    // The operator prints a report on the 114.1Ф register; a Z report is followed by the login
+    // it asks for.
+    void PrintReport(const char* command) {
+        const bool z = std::string(command) == "zreport";
+        if (z) {
+            prompt_.Queue(PromptAnswer::Yes);  // "print the Z report?"
+        }
+        const auto answer = desk_->Execute(command);
+        if (!IsOk(answer)) {
+            report_.deskRefusals.push_back(std::string(command) + ": " + answer.back());
+            return;
+        }
+        if (!z) {
+            ++report_.xReports;
+            return;
+        }
+        const auto login = desk_->Execute(std::string("login ") + kServicePassword);
+        if (IsOk(login)) {
+            ++report_.zReports;
+        } else {
+            report_.deskRefusals.push_back("login after the Z report: " + login.back());
+        }
+    }
+
     void RegisterControl(const std::string& text) {
-        (void)WriteFileAtomically(options_.folder / "m130f-emu.ctl",
-                                  std::vector<uint8_t>(text.begin(), text.end()));
+        (void)WriteFileAtomically(
+            options_.folder / crash::EmulatorFile(options_.fiscalModel, ".ctl"),
+            std::vector<uint8_t>(text.begin(), text.end()));
     }
 
     // What must hold at every moment, checked once a simulated minute: the till adds up, no
@@ -723,6 +757,9 @@ class Day {
     // "Смена": the cash window in view mode, then the next operator's login. Like the
     // collection, refused while a booth is active: tried again a minute later.
     void ChangeShift(int attempt = 0) {
+        if (attempt == 0 && Register114()) {
+            PrintReport("xreport");
+        }
         const auto shift = desk_->Execute("shift");
         if (!IsOk(shift)) {
             if (attempt < 120) {
@@ -766,6 +803,13 @@ class Day {
             // The register's worker steps in the office's time: let it finish what was queued
             // (an hour at most).
             for (int i = 0; i < 3600 && !crash::WaitForPrintJobs(options_.folder, 0); ++i) {
+                scheduler_.RunFor(kSecond);
+                office_->MainTimerTick();
+            }
+        }
+        if (Register114()) {
+            PrintReport("zreport");
+            for (int i = 0; i < 600 && !crash::WaitForPrintJobs(options_.folder, 0); ++i) {
                 scheduler_.RunFor(kSecond);
                 office_->MainTimerTick();
             }
@@ -832,7 +876,8 @@ class Day {
         }
         if (!options_.fiscalEmulator.empty()) {
             crash::FiscalFigures fiscal;
-            for (std::string& p : crash::CheckFiscal(options_.folder, fiscal)) {
+            for (std::string& p :
+                 crash::CheckFiscal(options_.folder, fiscal, options_.fiscalModel)) {
                 problems.push_back(std::move(p));
             }
             report_.fiscalChecks = fiscal.checks;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FiscalChecks.h"
+
 namespace miradel::sim {
 
 struct DayOptions {
@@ -20,9 +22,11 @@ struct DayOptions {
     double garbagePerHour = 2;       // bursts of bytes that form no frame
     double collectionsPerDay = 1;    // "Инкассация" leaving nothing in the till
     std::filesystem::path folder;    // the working folder; must be empty or missing
-    // The 130Ф register emulator's plug-in: settlement checks on the fiscal register instead
-    // of the plain printer. Empty: the plain printer (a spool folder).
+    // A register emulator's plug-in: settlement checks on the fiscal register instead of the
+    // plain printer. Empty: the plain printer (a spool folder). With the 114.1Ф the desk also
+    // prints an X report at the shift change and a Z report at the end of the day.
     std::filesystem::path fiscalEmulator;
+    crash::RegisterModel fiscalModel = crash::RegisterModel::kMercury130F;
     double fiscalFaultsPerHour = 0;  // the register prints a check, then its answer is lost
     // The booths' terminals, lamps and DTMF detectors on the second line, played by the
     // terminal-line simulator; one client in three dials by tones.
@@ -51,6 +55,8 @@ struct DayReport {
     int toneDialling = 0;     // clients who dialled by tones
     int terminalScreens = 0;  // screens the booths' terminals showed
     int shiftChanges = 0;
+    int xReports = 0;
+    int zReports = 0;
     int lineFaults = 0;
     int garbageBursts = 0;
     int receiptFiles = 0;  // documents in the spool folder

@@ -2,7 +2,7 @@
 //
 //   miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]
 //               [--line-faults PER_HOUR] [--garbage PER_HOUR] [--collections N]
-//               [--fiscal m130f] [--fiscal-faults PER_HOUR] [--lcd on|off]
+//               [--fiscal m130f|m114f] [--fiscal-faults PER_HOUR] [--lcd on|off]
 //               [--workdir DIR] [--report FILE]
 //               [--crash-soak KILLS [--kill-ms MIN-MAX]]
 //
@@ -34,7 +34,8 @@ int Usage() {
         << "usage: miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]\n"
            "                   [--line-faults PER_HOUR] [--garbage PER_HOUR] "
            "[--collections N]\n"
-           "                   [--fiscal m130f] [--fiscal-faults PER_HOUR] [--lcd on|off]\n"
+           "                   [--fiscal m130f|m114f] [--fiscal-faults PER_HOUR]\n"
+           "                   [--lcd on|off]\n"
            "                   [--workdir DIR] [--report FILE]\n"
            "                   [--crash-soak KILLS [--kill-ms MIN-MAX]]\n";
     return 2;
@@ -99,10 +100,14 @@ int main(int argc, char** argv) {
             } else if (arg == "--collections") {
                 options.collectionsPerDay = std::stod(value);
             } else if (arg == "--fiscal") {
-                if (value != "m130f") {
+                if (value == "m130f") {
+                    options.fiscalEmulator = MIRADEL_M130F_EMULATOR;
+                } else if (value == "m114f") {
+                    options.fiscalEmulator = MIRADEL_M114F_EMULATOR;
+                    options.fiscalModel = miradel::crash::RegisterModel::kMercury1141F;
+                } else {
                     return Usage();
                 }
-                options.fiscalEmulator = MIRADEL_M130F_EMULATOR;
             } else if (arg == "--fiscal-faults") {
                 options.fiscalFaultsPerHour = std::stod(value);
             } else if (arg == "--workdir") {
@@ -186,8 +191,11 @@ int main(int argc, char** argv) {
         "faults: line stops acknowledging %d, garbage bursts %d, register answers lost %d\n",
         day.lineFaults, day.garbageBursts, day.fiscalFaults);
     if (!options.fiscalEmulator.empty()) {
-        std::printf("fiscal: checks on the tape %d (annulled %d), printed %.2f\n", day.fiscalChecks,
-                    day.fiscalAnnulled, day.fiscalPrinted / 100.0);
+        std::printf(
+            "fiscal: checks on the tape %d (annulled %d), printed %.2f; X reports %d, "
+            "Z reports %d\n",
+            day.fiscalChecks, day.fiscalAnnulled, day.fiscalPrinted / 100.0, day.xReports,
+            day.zReports);
     }
     for (const std::string& refusal : day.deskRefusals) {
         std::printf("refused: %s\n", refusal.c_str());
