@@ -264,6 +264,7 @@ class Component {
         state_.SetInt("day_sales", state_.GetInt("day_sales", 0) + total);
         state_.SetInt("grand_total", state_.GetInt("grand_total", 0) + total);
         Bump("day_checks");
+        Bump("documents");
         EndDocument();
         return Completed(ext);
     }
@@ -297,6 +298,7 @@ class Component {
         if (flags & MIRADEL_M114_NONFISCAL_LAST) {
             tape_.Separator();
             state_.SetInt("doc_kind", kDocNone);
+            Bump("documents");
             Save();
             return Completed(ext);
         }
@@ -321,6 +323,7 @@ class Component {
             tape_.Line(ClockText(state_.GetInt("clock_offset", 0)));
             tape_.Separator();
             Bump("doc_number");
+            Bump("documents");
             Save();
             return Completed(ext);
         }
@@ -340,6 +343,7 @@ class Component {
         tape_.Separator();
         state_.SetList("last_x", lines);
         Bump("doc_number");
+        Bump("documents");
         Save();
         return Completed(ext);
     }
@@ -367,6 +371,7 @@ class Component {
         state_.SetInt("day_cancelled", 0);
         state_.SetList("last_check", {});
         Bump("doc_number");
+        Bump("documents");
         Save();
         if (wasOpen) {
             StatusUpdate(-1);  // the day is closed now
@@ -426,6 +431,7 @@ class Component {
         tape_.Line("КОПИЯ ЧЕКА");
         tape_.Lines(last);
         tape_.Separator();
+        Bump("documents");
         Save();
         return Completed(ext);
     }
@@ -491,9 +497,9 @@ class Component {
     }
 
     // A document is out of the register: it counts, and a fault may take the answer away.
+    // After a document is out: the caller counted it in the same save as the rest of its
+    // effects, so a kill can never leave a document done but not counted.
     int32_t Completed(int32_t* ext) {
-        Bump("documents");
-        Save();
         switch (faults_.DocumentPrinted()) {
             case AfterPrint::kKill:
                 KillThisProcess();

@@ -149,6 +149,9 @@ class Day {
             }
         }
         PlanFaults(closing);
+        if (journal_) {
+            KeepProgress();
+        }
         After(kSecond, [this] { MainTick(); });
         After(60 * kSecond, [this] { CheckMinute(); });
         // The day: the sim's own agenda between runs of the office's scheduler.
@@ -452,9 +455,6 @@ class Day {
     // booth holds a negative advance, and no booth has charged and still holds more than it
     // took. The first violation of each kind is kept, with its time.
     void CheckMinute() {
-        if (journal_ && !WriteDayProgress(options_.folder, scheduler_.NowMs())) {
-            report_.violations.push_back("the day's progress cannot be written");
-        }
         const KassaData kassa = office_->KassaCopy();
         int64_t sum = 0;
         for (int i = 0; i < 7; ++i) {
@@ -487,6 +487,17 @@ class Day {
             }
         }
         After(60 * kSecond, [this] { CheckMinute(); });
+    }
+
+    // Every 30 s of the office's time, however it passes (the clients' agenda, a desk command
+    // that waits, the end of the day waiting for the register), so that a run taken up two
+    // minutes after the last record never goes back before anything the office wrote.
+    void KeepProgress() {
+        if (!WriteDayProgress(options_.folder, scheduler_.NowMs()) && !progressFailed_) {
+            progressFailed_ = true;
+            report_.violations.push_back("the day's progress cannot be written");
+        }
+        scheduler_.ScheduleAt(scheduler_.NowMs() + 30 * kSecond, [this] { KeepProgress(); });
     }
 
     void MainTick() {
@@ -911,6 +922,7 @@ class Day {
     lcdsim::LcdSim terminals_{scheduler_, lcdLink_.DeviceEnd(), TerminalOptions()};
     std::map<int, bool> lamps_;
     int pacingFaults_ = 0;
+    bool progressFailed_ = false;
     ScriptedPrompt prompt_{PromptAnswer::Ok};
     RecordingProgramStatus status_;
     std::mt19937_64 random_;
