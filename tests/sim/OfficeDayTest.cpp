@@ -77,16 +77,21 @@ void ExpectABalancedDay(const DayReport& day) {
     EXPECT_EQ(day.held, 0);
 }
 
+// Some answers were lost after a check printed, and every check is on the tape once, for the
+// charges it settled.
+void ExpectEveryCheckOnce(const DayReport& day) {
+    ExpectABalancedDay(day);
+    EXPECT_GT(day.fiscalFaults, 0);
+    EXPECT_GT(day.fiscalChecks, 50);
+    EXPECT_EQ(day.fiscalPrinted, day.charged);
+}
+
 // Settlement checks on the 130Ф register's emulator, some of whose answers get lost after the
 // check printed: every check is on the tape once, for the charges it settled.
 TEST(OfficeDay, ADayOnTheFiscalRegisterPrintsEveryCheckOnce) {
     DayFolder folder;
     ASSERT_FALSE(folder.Path().empty());
-    const DayReport day = RunDay(folder.Path(), Receipts::kMercury130F);
-    ExpectABalancedDay(day);
-    EXPECT_GT(day.fiscalFaults, 0);
-    EXPECT_GT(day.fiscalChecks, 50);
-    EXPECT_EQ(day.fiscalPrinted, day.charged);
+    ExpectEveryCheckOnce(RunDay(folder.Path(), Receipts::kMercury130F));
 }
 
 // The 114.1Ф register: the same, and the desk's X report at the shift change and Z report at
@@ -95,10 +100,7 @@ TEST(OfficeDay, ADayOnThe114RegisterBooksItsChecksInItsReports) {
     DayFolder folder;
     ASSERT_FALSE(folder.Path().empty());
     const DayReport day = RunDay(folder.Path(), Receipts::kMercury1141F);
-    ExpectABalancedDay(day);
-    EXPECT_GT(day.fiscalFaults, 0);
-    EXPECT_GT(day.fiscalChecks, 50);
-    EXPECT_EQ(day.fiscalPrinted, day.charged);
+    ExpectEveryCheckOnce(day);
     EXPECT_EQ(day.xReports, 1);
     EXPECT_EQ(day.zReports, 1);
 }

@@ -286,12 +286,13 @@ class Operator {
 
 // Receipts on the 130Ф emulator: app.cfg names the register, fiscal.cfg its plug-in.
 std::string UseFiscalEmulator(const std::filesystem::path& workdir, const Options& options) {
-    const std::string library = !options.emulator.empty()
-                                    ? options.emulator
-                                    : (std::filesystem::absolute(options.program).parent_path() /
-                                       ".." / "lib" / "miradel-emu-m130f.so")
-                                          .lexically_normal()
-                                          .string();
+    // Absolute: the office reads fiscal.cfg in its own working folder, not in ours.
+    const std::string library =
+        (!options.emulator.empty() ? std::filesystem::absolute(options.emulator)
+                                   : std::filesystem::absolute(options.program).parent_path() /
+                                         ".." / "lib" / "miradel-emu-m130f.so")
+            .lexically_normal()
+            .string();
     if (!std::filesystem::exists(library)) {
         return "no emulator plug-in at " + library;
     }
