@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <cmath>
 #include <cstdio>
@@ -855,6 +856,15 @@ class Day {
         report_.settled = figures.settled;
         report_.held = figures.held;
         report_.collected = figures.collected;
+        if (const auto bytes = ReadWholeFile(options_.folder / "kassa.dat");
+            bytes && bytes->size() == KassaData::kSize) {
+            KassaData::Bytes raw{};
+            std::copy(bytes->begin(), bytes->end(), raw.begin());
+            const KassaData kassa = KassaData::FromBytes(raw);
+            for (int i = 0; i < 8; ++i) {
+                report_.till[i] = kassa.Get(i);
+            }
+        }
         report_.callsBilled = figures.calls;
         if (figures.held != 0) {
             problems.push_back(fmt::format("the booths still hold {} after the day", figures.held));
@@ -970,12 +980,13 @@ std::string ReportJson(const DayOptions& options, const DayReport& r, double wal
         "\"terminal_screens\": {}, "
         "\"line_faults\": {}, \"garbage_bursts\": {}, \"receipt_files\": {}, "
         "\"money\": {{\"taken\": {}, \"charged\": {}, \"settled\": {}, \"held\": {}, "
-        "\"collected\": {}}}, \"violations\": [{}]}}",
+        "\"collected\": {}}}, \"till\": [{}], \"violations\": [{}]}}",
         options.booths, options.hours, options.seed, r.simulatedMs / 1000.0, wallSeconds, r.clients,
         r.calls, r.callsBilled, r.billedSeconds, r.advancesRefused, r.midDialHangUps, r.unanswered,
         r.unpricedNumbers, r.topUps, r.settlements, r.collections, r.inductorTurns, r.shiftChanges,
         r.toneDialling, r.terminalScreens, r.lineFaults, r.garbageBursts, r.receiptFiles,
-        r.advancesTaken, r.charged, r.settled, r.held, r.collected, violations);
+        r.advancesTaken, r.charged, r.settled, r.held, r.collected, fmt::join(r.till, ", "),
+        violations);
 }
 
 }  // namespace miradel::sim

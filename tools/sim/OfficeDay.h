@@ -4,6 +4,7 @@
 // the in-memory cable, a seeded population of clients at the booths, the operator at the desk
 // (advances, top-ups, settlements, a cash collection) and faults on the line. At the end the
 // office closes in order and the money checks run over its folder.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,7 @@ struct DayReport {
     int64_t settled = 0;
     int64_t held = 0;
     int64_t collected = 0;
+    std::array<int64_t, 8> till{};          // kassa.dat's counters 0..7 after the day, hundredths
     std::vector<std::string> deskRefusals;  // desk commands the office said no to, and why
     std::vector<std::string> violations;    // empty: every invariant held
 };

@@ -187,6 +187,14 @@ int main(int argc, char** argv) {
         "receipt documents %d\n",
         day.advancesTaken / 100.0, day.charged / 100.0, day.settled / 100.0, day.held / 100.0,
         day.collected / 100.0, day.receiptFiles);
+    // The till's counters as the cash window names them.
+    static const char* kCounters[] = {"Аванс АПП", "Аванс ЗС", "Факс",    "АПП",
+                                      "ЗС",        "Платежи",  "Остаток", "Итого"};
+    std::printf("till:");
+    for (int i = 0; i < 8; ++i) {
+        std::printf("%s %s %.2f", i == 0 ? "" : ",", kCounters[i], day.till[i] / 100.0);
+    }
+    std::printf("\n");
     std::printf(
         "faults: line stops acknowledging %d, garbage bursts %d, register answers lost %d\n",
         day.lineFaults, day.garbageBursts, day.fiscalFaults);
