@@ -107,7 +107,18 @@ SoakReport RunCrashSoak(const SoakOptions& options) {
             status = s;
             killed = WIFSIGNALED(s);
         }
+        if (WIFSIGNALED(*status) && WTERMSIG(*status) != SIGKILL) {
+            report.violations.push_back(fmt::format("day {}: run {} died of signal {}", day,
+                                                    report.runs, WTERMSIG(*status)));
+            return report;
+        }
         if (WIFSIGNALED(*status)) {
+            if (report.runs > 20 * (options.kills + 10)) {
+                // Killed by the register run after run: the soak would never end.
+                report.violations.push_back(
+                    fmt::format("day {}: {} runs and still no end", day, report.runs));
+                return report;
+            }
             report.kills += killed ? 1 : 0;
             report.killedAtPrint += killed ? 0 : 1;
             if (std::filesystem::exists(run.folder / "APPD.sqlite")) {
