@@ -142,6 +142,10 @@ SoakReport RunCrashSoak(const SoakOptions& options) {
             return report;
         }
         ++report.daysCompleted;
+        // A day whose checks all held is not kept: a day's folder is ten megabytes or so, and
+        // the soak may run in a small /dev/shm.
+        std::error_code ec;
+        std::filesystem::remove_all(run.folder, ec);
         if (lastKill) {
             return report;
         }

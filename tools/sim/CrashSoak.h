@@ -2,7 +2,8 @@
 // Whole office days killed at random moments: each run of a day is a separate process on the
 // day's folder, SIGKILLed after a random span of wall time and started again, until the day
 // comes to its end and its checks run. The money journal is checked after every kill; when a
-// day ends, the next one begins in a folder of its own, until the kills are spent.
+// day ends, its folder is removed (a day with a violation stays) and the next one begins in a
+// folder of its own, until the kills are spent.
 #include <cstdint>
 #include <filesystem>
 #include <string>
