@@ -211,7 +211,7 @@ class Day {
     }
 
     // A resumable day on a folder where it ran before goes on two minutes after the last
-    // simulated minute it reached (the office was down meanwhile), with the movements the office
+    // progress it recorded (the office was down meanwhile), with the movements the office
     // acknowledged then. Returns where the day goes on, 0 for a day begun afresh.
     int64_t TakeUpDay() {
         if (!options_.resumable) {
