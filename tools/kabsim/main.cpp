@@ -19,6 +19,7 @@
 #include "KabSim.h"
 #include "KabTrace.h"
 #include "PseudoTerminal.h"
+#include "StopSignals.h"
 #include "common/Scheduler.h"
 #include "controller/LinuxSerialPort.h"
 
@@ -89,13 +90,7 @@ int main(int argc, char** argv) {
         return kExitBadInput;
     }
 
-    // The scheduler thread inherits this mask, so the signals reach only sigtimedwait here.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
+    const sigset_t signals = kabsim::BlockStopSignals();  // before the scheduler thread starts
 
     PseudoTerminal pty;
     std::unique_ptr<LinuxSerialPort> port;

@@ -25,6 +25,7 @@
 
 #include "LcdSim.h"
 #include "PseudoTerminal.h"
+#include "StopSignals.h"
 #include "common/Scheduler.h"
 #include "controller/LinuxSerialPort.h"
 
@@ -409,13 +410,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The scheduler thread inherits this mask, so the signals reach only sigtimedwait here.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
+    const sigset_t signals = kabsim::BlockStopSignals();  // before the scheduler thread starts
 
     kabsim::PseudoTerminal pty;
     std::unique_ptr<LinuxSerialPort> port;
