@@ -28,8 +28,9 @@ class AbsentPort final : public SerialPort {
     std::string why_;
 };
 
-// Forwards everything to a port its owner keeps (and outlives this one).
-class LentPort final : public SerialPort {
+// Forwards everything to a port its owner keeps (and outlives this one). A test may derive
+// from it to watch what goes through.
+class LentPort : public SerialPort {
   public:
     explicit LentPort(SerialPort& port) : port_(port) {}
     bool Open(const SerialSettings& s) override { return port_.Open(s); }

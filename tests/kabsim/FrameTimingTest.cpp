@@ -23,6 +23,7 @@
 #include "common/ProgramStatus.h"
 #include "controller/ControllerExchange.h"
 #include "controller/MemoryLink.h"
+#include "controller/PortStandIns.h"
 
 namespace miradel {
 namespace {
@@ -55,38 +56,25 @@ std::string Hex(std::span<const uint8_t> bytes) {
     return text;
 }
 
-// One end of the cable, with every write put on the trace.
-class TracedPort final : public SerialPort {
+// One end of the cable, with its opening, closing and every write put on the trace.
+class TracedPort final : public LentPort {
   public:
     TracedPort(SerialPort& port, Trace& trace, std::string who)
-        : port_(port), trace_(trace), who_(std::move(who)) {}
+        : LentPort(port), trace_(trace), who_(std::move(who)) {}
     bool Open(const SerialSettings& settings) override {
         trace_.Add(who_, "open");
-        return port_.Open(settings);
+        return LentPort::Open(settings);
     }
     void Close() override {
         trace_.Add(who_, "close");
-        port_.Close();
+        LentPort::Close();
     }
-    bool IsOpen() const override { return port_.IsOpen(); }
-    void SetRts(bool on) override { port_.SetRts(on); }
-    void SetDtr(bool on) override { port_.SetDtr(on); }
-    bool OutputEmpty() override { return port_.OutputEmpty(); }
     bool Write(std::span<const uint8_t> bytes) override {
         trace_.Add(who_, Hex(bytes));
-        return port_.Write(bytes);
+        return LentPort::Write(bytes);
     }
-    std::size_t Read(std::span<uint8_t> buffer) override { return port_.Read(buffer); }
-    uint16_t TakeLineErrors() override { return port_.TakeLineErrors(); }
-    void Purge() override { port_.Purge(); }
-    std::string LastError() const override { return port_.LastError(); }
-    bool SetReceiveNotifier(std::function<void(int64_t)> notify) override {
-        return port_.SetReceiveNotifier(std::move(notify));
-    }
-    int ReceiveDescriptor() const override { return port_.ReceiveDescriptor(); }
 
   private:
-    SerialPort& port_;
     Trace& trace_;
     std::string who_;
 };
