@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "Invariants.h"
 #include "common/AtomicFile.h"
@@ -46,20 +48,26 @@ pid_t StartRun(const DayOptions& day) {
     _exit(status);
 }
 
-// Waits up to ms for the run to end by itself; nothing if it still runs.
+// Waits up to ms (-1: for ever) for the run to end by itself; nothing if it still runs.
 std::optional<int> WaitForRun(pid_t pid, int ms) {
+    int status = 0;
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (pidfd >= 0) {
         pollfd p{pidfd, POLLIN, 0};
         while (poll(&p, 1, ms) < 0 && errno == EINTR) {
         }
         close(pidfd);
+        return waitpid(pid, &status, WNOHANG) == pid ? std::optional<int>(status) : std::nullopt;
     }
-    int status = 0;
-    if (waitpid(pid, &status, pidfd >= 0 ? WNOHANG : 0) == pid) {
-        return status;
+    // A kernel without pidfd: look every few milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (ms >= 0 && std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return std::nullopt;
+    return status;
 }
 
 void WriteRegisterControl(const DayOptions& day, const std::string& text) {
