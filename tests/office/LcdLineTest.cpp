@@ -160,6 +160,43 @@ TEST(LcdLine, LampsWaitForTheLineAndTheResetTakesItDown) {
     EXPECT_TRUE(o.rig.terminals.Violations().empty());
 }
 
+// The terminals and lamps are on a line of their own: while the controller link is stopped
+// and the office works on autonomously, what the booths show still goes out.
+TEST(LcdLine, TheTerminalsFollowTheBoothsInAutonomousMode) {
+    LcdOffice o;
+    o.rig.Run(kUnitReadyMs);
+    ASSERT_EQ(o.Do("advance 4 5.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(1000);
+    ASSERT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(true));
+
+    const uint8_t stop[] = {0xFC};
+    o.rig.controller.SendMessage(stop);  // "OK" to the question: autonomous
+    o.rig.Run(1000);
+    ASSERT_TRUE(o.rig.office->Autonomous());
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Ошибка набора", "Повторите", std::nullopt}));
+
+    ASSERT_EQ(o.Do("settle 4 calc").rfind("ok panel 4 state 1", 0), 0u);
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Телефон выключен", "Добро пожаловать", std::nullopt}));
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
+    ASSERT_EQ(o.Do("advance 4 3.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Телефон включен", "       3.00", std::nullopt}));
+    EXPECT_TRUE(o.rig.terminals.Violations().empty()) << o.rig.terminals.Violations().front();
+    EXPECT_TRUE(o.rig.office->Autonomous());
+
+    // Back to the controller: one 32 ms turn serves both lines again.
+    EXPECT_EQ(o.Do("restore-link"), "ok state \"Состояние программы - Норма\"");
+    ASSERT_EQ(o.Do("settle 4 calc").rfind("ok panel 4 state 1", 0), 0u);
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Телефон выключен", "Добро пожаловать", std::nullopt}));
+}
+
 // "ЖКИ - терминалы" from the command line: the window's texts and caption, a new text cut to
 // twenty characters, stored in lcd.cfg and shown by the terminals from then on, and "©".
 TEST(LcdLine, TheTextsWindowStoresWhatTheTerminalsShowNext) {
