@@ -1,6 +1,7 @@
 #include "app/Office.h"
 
 #include <thread>
+#include "app/BoothLamps.h"
 #include "app/KabinCheck.h"
 
 #include "app/OfficeCore.h"
@@ -188,7 +189,8 @@ std::optional<LoadError> Office::Start() {
         c.lcd = std::make_unique<LcdTerminal>(LcdTerminal::Dependencies{
             host_.scheduler, *c.lcdPort, c.committingRouter, c.indicator, host_.prompt,
             [&c] { c.exchange->StopForPortFault(); }, [&c] { c.exchange->RequestTurn(); },
-            [&c] { return c.config.Get(kDtmf) != 0; }, [&c] { return !c.indicator.Abnormal(); }});
+            [&c] { return c.config.Get(kDtmf) != 0; }, [&c] { return !c.indicator.Abnormal(); },
+            [&c] { ShowBoothsOnTerminals(c.booths, c.config, c.terminal); }});
         c.terminal.Attach(c.lcd.get());
     }
     c.services = std::make_unique<BoothServices>(

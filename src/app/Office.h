@@ -256,6 +256,8 @@ class Office {
     // "Сброс БУОТ": the LCD and DTMF unit reset (its line inactive for 15 s). Nothing when the
     // line was not opened.
     void ResetLcdUnit();
+    // "Освещение" → "Применить" changed the lamp cells from `before`: lit booths' lamps move.
+    void LampCellsChanged(const std::array<uint8_t, kBoothCount>& before);
     // The LCD line's state, for tests and the settings window: opened, active.
     bool LcdLineOpen() const;
     bool LcdLineActive() const;

@@ -41,6 +41,12 @@ class Kabina {
     // A kind not in this build keeps the kabin.cfg record it was built from, advance and all,
     // untouched until a build that has the kind serves it; nothing for every other booth.
     virtual std::optional<BoothSlotRecord> KeptRecord() const { return std::nullopt; }
+    // The LCD line has come up (after its opening or a reset of the terminals' unit), which
+    // greeted every terminal with "Телефон выключен": a booth whose terminal should show
+    // something else posts it again.
+    virtual void ShowOnTerminal() {}
+    // Whether the booth holds its lamp lit; nothing for a kind without a lamp.
+    virtual std::optional<bool> LampLit() const { return std::nullopt; }
 
     int16_t Kind() const { return kind_; }
     BoothState State() const { return state_; }

@@ -52,10 +52,15 @@ bool LcdTerminal::Open() {
         });
     });
 
-    Post(kLcdBroadcast, kLcdTypeSwitchedOff, 0);
-    Post(kLcdBroadcast, kLcdTypeSwitchedOff, 0);
+    Greet();
     ArmReady();
     return open_;
+}
+
+// Every terminal shows "Телефон выключен", twice over for a unit that may miss the first.
+void LcdTerminal::Greet() {
+    Post(kLcdBroadcast, kLcdTypeSwitchedOff, 0);
+    Post(kLcdBroadcast, kLcdTypeSwitchedOff, 0);
 }
 
 void LcdTerminal::Post(uint8_t address, int16_t type, int32_t value) {
@@ -191,6 +196,9 @@ void LcdTerminal::BecomeActive() {
     if (busy_) {
         ArmByteTick(NextTickAfter(d_.scheduler.NowMs()));
     }
+    if (d_.unitReady) {
+        d_.unitReady();
+    }
     if (d_.requestTurn) {
         d_.requestTurn();
     }
@@ -209,6 +217,7 @@ void LcdTerminal::Reset() {
         byteTask_ = 0;
     }
     UnwatchPort();
+    Greet();
     ArmReady();
 }
 

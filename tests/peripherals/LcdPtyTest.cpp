@@ -71,8 +71,9 @@ TEST(LcdLinePty, FramesGoOutAndDigitsComeInOverARealPort) {
     LockedBooths booths;
     RecordingProgramStatus status;
     ScriptedPrompt prompt;
-    LcdTerminal::Dependencies deps{
-        engine, office, booths, status, prompt, nullptr, nullptr, [] { return true; }, nullptr};
+    LcdTerminal::Dependencies deps{engine,  office,  booths,  status,
+                                   prompt,  nullptr, nullptr, [] { return true; },
+                                   nullptr, nullptr};
     deps.readyTicks = 20;
     auto lcd = std::make_unique<LcdTerminal>(deps);
     lcdsim::LcdSim sim(engine, *device);

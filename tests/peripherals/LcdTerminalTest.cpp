@@ -108,23 +108,27 @@ TEST(LcdTerminal, ResetTakesTheLineDownForTheCount) {
     EXPECT_EQ(rig.sim.Lamp(3), std::optional<bool>(true));
 }
 
-// The unit forgets a frame cut short by the reset: the frame goes again whole, and the
-// terminal shows it as if nothing had happened.
+// The unit forgets a frame cut short by the reset: the frame goes again whole. The unit starts
+// afresh, so the greeting follows, and then the booths show their texts again.
 TEST(LcdTerminal, AFrameCutByTheResetGoesAgainWhole) {
     LcdLineRig rig;
     rig.lcd.SetTexts(Sample());
     rig.OpenAndWait();
     rig.Run(2000);
+    EXPECT_EQ(rig.readies, 1);
     rig.lcd.Post(5, kLcdTypeError, 0);
     rig.Run(50);  // the turn builds it; a few bytes go
     ASSERT_TRUE(rig.lcd.Busy());
     rig.lcd.Reset();
     rig.Run(kReadyMs + 1000);
+    EXPECT_EQ(rig.readies, 2);
     const auto& frames = rig.sim.Frames();
-    ASSERT_EQ(frames.size(), 4u);
+    ASSERT_EQ(frames.size(), 6u);
     EXPECT_LT(frames[2].bytes.size(), frames[3].bytes.size());  // the part before the reset
     EXPECT_EQ(frames[3].bytes.size(), 14u);
-    EXPECT_EQ(rig.sim.TerminalAt(5).screen, (lcdsim::Screen{"ERR1", "ERR2", std::nullopt}));
+    EXPECT_EQ(rig.sim.TerminalAt(5).history.back(), (lcdsim::Screen{"OFF1", "OFF2", std::nullopt}));
+    EXPECT_EQ(rig.sim.TerminalAt(5).history.rbegin()[2],
+              (lcdsim::Screen{"ERR1", "ERR2", std::nullopt}));
 }
 
 TEST(LcdTerminal, APortThatCannotBeOpenedStopsTheControllerLink) {

@@ -5,6 +5,7 @@
 #include "app/PrintFailureReporter.h"
 #include "app/log/OperatorLog.h"
 #include "printing/FiscalCommands.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel {
 
@@ -252,9 +253,14 @@ bool DeskCommands::LcdTerminals() {
 
 bool DeskCommands::Lighting() {
     // The cells go into app.cfg, which is marked for saving; the booths read them when they
-    // post their lamp commands.
+    // post their lamp commands. A lit lamp follows its booth to the new cell.
+    const auto before = office_.Config().Get(appcfg::kLampMap);
     LampsModel window(office_.Config());
-    return dialogs_.Lamps(window);
+    if (!dialogs_.Lamps(window)) {
+        return false;
+    }
+    office_.LampCellsChanged(before);
+    return true;
 }
 
 void DeskCommands::NotYet(const MenuEntry& entry) {

@@ -691,9 +691,36 @@ void KabinaAvtomat::LogMark(std::string_view mark) {
 }
 
 void KabinaAvtomat::Lcd(int type, int32_t value) {
+    if (type == kLcdDigit) {
+        if (screenDigits_.size() < static_cast<std::size_t>(kMaxDialledDigits)) {
+            screenDigits_.push_back(value);
+        }
+    } else {
+        screenType_ = type;
+        screenValue_ = value;
+        screenDigits_.clear();
+    }
     if (Option(kLcdTerminals) && services_.terminal.LcdActive()) {
         services_.terminal.PostLcd(type, Panel(), value);
     }
+}
+
+void KabinaAvtomat::ShowOnTerminal() {
+    if (screenType_ == kLcdSwitchedOff || !Option(kLcdTerminals) ||
+        !services_.terminal.LcdActive()) {
+        return;
+    }
+    // The terminal counts a talk down by itself: it starts from the seconds left now.
+    const int32_t value =
+        screenType_ == kLcdTalk && State() == S::kTalk ? remaining_ : screenValue_;
+    services_.terminal.PostLcd(screenType_, Panel(), value);
+    for (const int32_t digit : screenDigits_) {
+        services_.terminal.PostLcd(kLcdDigit, Panel(), digit);
+    }
+}
+
+std::optional<bool> KabinaAvtomat::LampLit() const {
+    return State() != S::kSwitchedOff;
 }
 
 void KabinaAvtomat::Lamp(int type) {

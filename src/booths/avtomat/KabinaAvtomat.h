@@ -46,6 +46,8 @@ class KabinaAvtomat final : public Kabina {
     void Resume(int32_t advance) override;
     std::optional<RunningCall> RunningCallNow() const override;
     void EndTalkForSettlement() override;
+    void ShowOnTerminal() override;
+    std::optional<bool> LampLit() const override;
 
     // For tests and the debug window.
     int32_t Remaining() const { return remaining_; }
@@ -125,6 +127,11 @@ class KabinaAvtomat final : public Kabina {
     bool flatNumber_ = false;
     int32_t idleSeconds_ = 0;
     bool resuming_ = false;
+    // What the terminal shows, posted or not (the line may be down): the last text and the
+    // digits appended to it.
+    int screenType_ = kLcdSwitchedOff;
+    int32_t screenValue_ = 0;
+    std::vector<int32_t> screenDigits_;
 };
 
 }  // namespace miradel

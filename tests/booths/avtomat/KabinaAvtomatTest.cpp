@@ -495,3 +495,62 @@ TEST(KabinaAvtomat, AnInactiveLineGetsLampsButNoTexts) {
 
 }  // namespace
 }  // namespace miradel
+
+namespace miradel {
+namespace {
+
+// Once the LCD line comes up, the booth posts again what its terminal should show, whatever
+// it did while the line was down: the talk counter from the seconds left now, the digits one
+// by one; nothing for a switched-off booth, which the line's greeting shows.
+TEST(KabinaAvtomat, TheTerminalIsShownWhereTheBoothIsWhenTheLineComesUp) {
+    using Post = std::tuple<int, int, int32_t>;
+    const struct {
+        const char* name;
+        std::function<void(AvtomatRig&)> act;
+        std::vector<Post> shown;
+        std::optional<bool> lit;
+    } cases[] = {
+        {"switched off", [](AvtomatRig&) {}, {}, false},
+        {"switched on",
+         [](AvtomatRig& r) { r.Event(BoothEvent::kSwitchOn, 750); },
+         {{kLcdSwitchedOn, kLine, 750}},
+         true},
+        {"dialling",
+         [](AvtomatRig& r) {
+             r.Event(BoothEvent::kSwitchOn, 1000);
+             r.Event(BoothEvent::kHandsetUp);
+             r.Dial("849");
+         },
+         {{kLcdFirstDigit, kLine, 8}, {kLcdDigit, kLine, 4}, {kLcdDigit, kLine, 9}},
+         true},
+        {"talking for ten seconds",
+         [](AvtomatRig& r) {
+             StartCall(r, 1000, "84951234567");
+             r.Ticks(10);
+         },
+         {{kLcdTalk, kLine, 390}},  // 10.00 at 1.50 a minute, ten seconds on
+         true},
+        {"settled",
+         [](AvtomatRig& r) {
+             r.Event(BoothEvent::kSwitchOn, 1000);
+             r.Event(BoothEvent::kClose);
+         },
+         {},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AvtomatRig rig;
+        rig.Option(kLcdTerminals, true);
+        rig.terminal.active = false;
+        c.act(rig);
+        ASSERT_TRUE(rig.terminal.lcd.empty());
+        rig.terminal.active = true;
+        rig.booth.ShowOnTerminal();
+        EXPECT_EQ(rig.terminal.lcd, c.shown);
+        EXPECT_EQ(rig.booth.LampLit(), c.lit);
+    }
+}
+
+}  // namespace
+}  // namespace miradel
