@@ -80,7 +80,7 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
                 failure = "settle " + argument + " is not possible now";
                 return {};
             }
-            return {dialog.Result(), false};
+            return {dialog.Result(), false, dialog.Shown()};
         }
         // "Доплата", then the top-up dialog with the amount.
         if (!dialog.IsOpen() || !view.topUpEnabled || !dialog.TopUp()) {

@@ -859,6 +859,17 @@ void Office::DrainReceiptPrinter() {
     }
 }
 
+BoothSnapshot Office::BillTalkForSettlement(int panel) {
+    return OnEngine([this, panel] {
+        auto& booth = core_->booths.at(panel);
+        if (!booth) {
+            return BoothSnapshot{};
+        }
+        booth->EndTalkForSettlement();
+        return booth->GetInfo();
+    });
+}
+
 BoothSnapshot Office::LastSettled(int panel) {
     return OnEngine([this, panel] { return core_->actions->Settled(panel); });
 }

@@ -214,6 +214,9 @@ class Office {
     void PostDialogOpen(int panel, bool open);
     // The booth as its last settlement found it (after billing a talk under way).
     BoothSnapshot LastSettled(int panel);
+    // A settlement is about to be made: the talk under way is billed (and the charge made
+    // durable) now, and the booth returned as the settlement will find it.
+    BoothSnapshot BillTalkForSettlement(int panel);
     // Waits until the receipt printer has printed (or failed) every job handed to it so far.
     void DrainReceiptPrinter();
     // How the money of the last engine operation was kept.

@@ -97,6 +97,7 @@ void AdvanceDialogModel::Open(const BoothSnapshot& b) {
 
 void AdvanceDialogModel::ShowSettlement(const BoothSnapshot& b) {
     view_.view = AdvanceView::kSettlement;
+    shown_ = {b.advanceTaken, b.advanceLeft};
     view_.moneyCaption = "Остаток:";
     view_.depositLine = "Внесенный аванс - " + MoneyReceiptText(b.advanceTaken);
     view_.toPayLine = "К оплате - " +

@@ -38,6 +38,13 @@ std::string DialledDigits(const InfoKabin& call);
 
 enum class AdvanceView { kAdvance, kSettlement };
 
+// The money the settlement view shows: the advance taken and the rest to hand back.
+struct ShownMoney {
+    int32_t taken = 0;
+    int32_t rest = 0;
+    friend bool operator==(const ShownMoney&, const ShownMoney&) = default;
+};
+
 struct AdvanceDialogView {
     AdvanceView view = AdvanceView::kAdvance;
     std::string caption;       // " Кабина - 3"
@@ -103,12 +110,15 @@ class AdvanceDialogModel {
     int Result() const { return result_; }
     int Panel() const { return panel_; }
     const AdvanceDialogView& View() const { return view_; }
+    // What the settlement view shows now (the booth as last opened or refreshed).
+    ShownMoney Shown() const { return shown_; }
 
   private:
     void ShowSettlement(const BoothSnapshot& booth);
     void Finish(int result);
 
     AdvanceDialogView view_;
+    ShownMoney shown_;
     int panel_ = 0;
     int result_ = 0;
     bool open_ = false;

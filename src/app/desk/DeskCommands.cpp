@@ -123,14 +123,30 @@ void DeskCommands::ClickPanel(int panel) {
         case BoothClickAction::kAdvanceDialog:
             break;
     }
-    office_.PostDialogOpen(panel, true);
-    const AdvanceDialogOutcome outcome = dialogs_.RunAdvanceDialog(panel, booth);
-    office_.PostDialogOpen(panel, false);
+    const AdvanceDialogOutcome outcome = RunAdvanceDialog(panel, booth);
     if (outcome.result != 0) {
         office_.PostAdvanceResult(panel, outcome.result, [this] { dialogs_.PanelsChanged(); });
     }
     if (outcome.topUp) {
         TopUp(panel);
+    }
+}
+
+AdvanceDialogOutcome DeskCommands::RunAdvanceDialog(int panel, BoothSnapshot booth) {
+    for (;;) {
+        office_.PostDialogOpen(panel, true);
+        const AdvanceDialogOutcome outcome = dialogs_.RunAdvanceDialog(panel, booth);
+        office_.PostDialogOpen(panel, false);
+        if (outcome.result >= 0 || outcome.result < kAdvanceUnclaimed || !outcome.shown) {
+            return outcome;
+        }
+        // What the operator hands back is what the till pays back: a talk still under way is
+        // billed first, and when that changed the money the dialog showed, it shows the booth
+        // again for the operator to settle (or not) on the amounts the till will book.
+        booth = office_.BillTalkForSettlement(panel);
+        if (*outcome.shown == ShownMoney{booth.advanceTaken, booth.advanceLeft}) {
+            return outcome;
+        }
     }
 }
 

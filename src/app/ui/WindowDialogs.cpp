@@ -48,7 +48,7 @@ AdvanceDialogOutcome WindowDialogs::RunAdvanceDialog(int, const BoothSnapshot& b
     if (shown_) {
         shown_(nullptr);
     }
-    return {dialog.Result(), dialog.TopUpPanel().has_value()};
+    return {dialog.Result(), dialog.TopUpPanel().has_value(), dialog.Model().Shown()};
 }
 
 std::optional<int32_t> WindowDialogs::TopUp(int panel, int boothNumber) {
