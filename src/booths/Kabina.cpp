@@ -96,6 +96,13 @@ void Kabina::SetMoneyText(const std::string& text) {
     }
 }
 
+void Kabina::SetMoneyHint(const std::string& hint) {
+    if (view_.moneyLabel.hint != hint) {
+        view_.moneyLabel.hint = hint;
+        Touch();
+    }
+}
+
 void Kabina::SetMoneyLook(Align align, Colour background) {
     if (view_.moneyLabel.align != align || view_.moneyLabel.background != background) {
         view_.moneyLabel.align = align;

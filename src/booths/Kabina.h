@@ -83,6 +83,8 @@ class Kabina {
 
     void SetMoneyText(const std::string& text);
     void SetMoneyLook(Align align, Colour background);
+    // The money label's hint: why the booth refused what the client did, empty otherwise.
+    void SetMoneyHint(const std::string& hint);
 
     // The booth's own kabin.cfg record: its state and the advance it holds.
     void WriteSlotState(BoothState slotState);

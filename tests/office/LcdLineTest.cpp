@@ -282,6 +282,31 @@ TEST(LcdLine, ALitLampMovesWithItsCell) {
     EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
 }
 
+// A talk the advance cannot pay for is refused saying so: the client reads that his money is
+// short, the operator reads why on the panel.
+TEST(LcdLine, AnAdvanceTooSmallForTheTalkSaysSo) {
+    LcdOffice o;
+    o.rig.Run(kUnitReadyMs);
+    ASSERT_EQ(o.Do("advance 4 1.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(1000);
+    o.rig.controller.Lift(kPanel);
+    o.rig.Run(400);
+    for (const char c : std::string("8495")) {  // priced at its fourth digit: 1.50 a minute
+        o.rig.terminals.SendDigit(kPanel, c == '0' ? 10 : c - '0');
+        o.rig.Run(300);
+    }
+    o.rig.Run(2000);
+    EXPECT_EQ(o.rig.office->Snapshot(kPanel).state, BoothState::kBlocked);
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Кончились деньги", "Положите трубку", std::nullopt}));
+    const std::vector<std::string> booths = o.commands->Execute("show booths");
+    ASSERT_GT(booths.size(), std::size_t(kPanel));
+    EXPECT_NE(booths[kPanel].find(" money \"1.00\" hint \"Аванса 1.00 не хватает на разговор: "
+                                  "1.50 (минута по 1.50)\" left 1.00 "),
+              std::string::npos)
+        << booths[kPanel];
+}
+
 // "ЖКИ - терминалы" from the command line: the window's texts and caption, a new text cut to
 // twenty characters, stored in lcd.cfg and shown by the terminals from then on, and "©".
 TEST(LcdLine, TheTextsWindowStoresWhatTheTerminalsShowNext) {

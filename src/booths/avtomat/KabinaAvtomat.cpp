@@ -207,9 +207,10 @@ int16_t KabinaAvtomat::Digit(int32_t value) {
             }
             // A talk starts only when the advance covers what it will cost at least (a
             // minute, the local minimum, or the flat price), so no charge outruns the advance.
-            if (advanceLeft_ <
-                LeastCharge(tariff_, flatNumber_, numberLength_, Option(kLocalMinimumMinutes))) {
-                return DiallingError(kResultAdvanceTooSmall);
+            const int32_t least =
+                LeastCharge(tariff_, flatNumber_, numberLength_, Option(kLocalMinimumMinutes));
+            if (advanceLeft_ < least) {
+                return AdvanceTooSmall(least);
             }
             if (flatNumber_ && Option(kServiceWithoutPolarity)) {
                 StartTalk();
@@ -382,6 +383,7 @@ void KabinaAvtomat::AddAdvance(int32_t amount) {
     }
     advanceTaken_ += amount;
     advanceLeft_ += amount;
+    SetMoneyHint("");
     WriteSlot(S::kSwitchedOn, advanceLeft_);
     Kassa(Env().kassa).TakeBoothAdvance(amount);
     NoteMove(MoneyMoveKind::kTopUp, receiptNumber_, amount);
@@ -423,7 +425,7 @@ void KabinaAvtomat::AwaitStart() {
     SetState(S::kNumberComplete);
 }
 
-void KabinaAvtomat::BlockOnError() {
+void KabinaAvtomat::BlockOnError(int lcdText) {
     if (State() == S::kSwitchedOff) {
         return;
     }
@@ -434,7 +436,7 @@ void KabinaAvtomat::BlockOnError() {
     SwitchLine(LineState::kOff);
     SetState(S::kBlocked);
     RequestRedraw();
-    Lcd(kLcdError);
+    Lcd(lcdText);
     ShowAdvanceLeft();
 }
 
@@ -444,12 +446,12 @@ void KabinaAvtomat::RefuseAtCallLimit() {
     RequestRedraw();
 }
 
-void KabinaAvtomat::ResetOnError() {
-    SwitchLineOffOnError(S::kErrorReset, true);
+void KabinaAvtomat::ResetOnError(int lcdText) {
+    SwitchLineOffOnError(S::kErrorReset, true, lcdText);
 }
 
 void KabinaAvtomat::ClearedByCalledParty() {
-    SwitchLineOffOnError(S::kLineCleared, false);
+    SwitchLineOffOnError(S::kLineCleared, false, kLcdError);
 }
 
 void KabinaAvtomat::Settle(bool forceReceipt) {
@@ -465,6 +467,7 @@ void KabinaAvtomat::Settle(bool forceReceipt) {
     RequestRedraw();
     advanceLeft_ = 0;
     SetMoneyText("0.00");
+    SetMoneyHint("");
     remaining_ = 0;
     remainingAfterExtra_ = 0;
     elapsed_ = 0;
@@ -486,6 +489,7 @@ void KabinaAvtomat::Settle(bool forceReceipt) {
 }
 
 void KabinaAvtomat::ReadyToDial() {
+    SetMoneyHint("");
     if (State() == S::kCallingOperator) {
         services_.line.CancelCall();
     }
@@ -626,7 +630,7 @@ void KabinaAvtomat::WriteCallRecord(const InfoKabin& call) {
         {call, receiptNumber_, Env().config.Get(kOperatorOnDuty), advanceTaken_, advanceLeft_});
 }
 
-void KabinaAvtomat::SwitchLineOffOnError(BoothState state, bool clearNumberFlags) {
+void KabinaAvtomat::SwitchLineOffOnError(BoothState state, bool clearNumberFlags, int lcdText) {
     if (State() == S::kSwitchedOff) {
         return;
     }
@@ -641,7 +645,7 @@ void KabinaAvtomat::SwitchLineOffOnError(BoothState state, bool clearNumberFlags
     SetState(state);
     RequestRedraw();
     if (state == S::kErrorReset) {
-        Lcd(kLcdError);
+        Lcd(lcdText);
     }
     ShowAdvanceLeft();
 }
@@ -665,13 +669,29 @@ void KabinaAvtomat::ReconnectAfterError() {
     SetMoneyLook(Align::Centre, Colour::MenuBackground);
 }
 
-int16_t KabinaAvtomat::DiallingError(int16_t result) {
+int16_t KabinaAvtomat::DiallingError(int16_t result, int lcdText) {
     if (Option(kErrorReaction) == 0) {
-        BlockOnError();
+        BlockOnError(lcdText);
     } else {
-        ResetOnError();
+        ResetOnError(lcdText);
     }
     return result;
+}
+
+int16_t KabinaAvtomat::AdvanceTooSmall(int32_t leastCharge) {
+    std::string why;
+    if (flatNumber_) {
+        why = "цена услуги " + MoneyReceiptText(tariff_);
+    } else if (numberLength_ <= kLocalNumberLength && Option(kLocalMinimumMinutes) > 1) {
+        why = "городской минимум " + std::to_string(Option(kLocalMinimumMinutes)) + " мин. по " +
+              MoneyReceiptText(tariff_);
+    } else {
+        why = "минута по " + MoneyReceiptText(tariff_);
+    }
+    SetMoneyHint("Аванса " + MoneyReceiptText(advanceLeft_) +
+                 " не хватает на разговор: " + MoneyReceiptText(leastCharge) + " (" + why + ")");
+    // The terminal's texts for a client whose money is short ("Кончились деньги").
+    return DiallingError(kResultAdvanceTooSmall, kLcdAdvanceUsedUp);
 }
 
 void KabinaAvtomat::ClearDigitData() {

@@ -80,15 +80,19 @@ class KabinaAvtomat final : public Kabina {
     void BillCall(const Bill& bill);
     MeteredTalk Metered() const;
     BillingOptions AutomaticBilling() const;
-    void BlockOnError();  // line off until the operator settles the booth
+    // Line off until the operator settles the booth; the terminal shows `lcdText`.
+    void BlockOnError(int lcdText = kLcdError);
     void RefuseAtCallLimit();
-    void ResetOnError();          // line off, reconnected after three seconds
-    void ClearedByCalledParty();  // the same, after the called party hung up
-    void SwitchLineOffOnError(BoothState state, bool clearNumberFlags);
+    void ResetOnError(int lcdText = kLcdError);  // line off, reconnected after three seconds
+    void ClearedByCalledParty();                 // the same, after the called party hung up
+    void SwitchLineOffOnError(BoothState state, bool clearNumberFlags, int lcdText);
     void GoIdle();
     void ReconnectAfterError();
     // By "Реакция на ошибку": blocked or reset.
-    int16_t DiallingError(int16_t result);
+    int16_t DiallingError(int16_t result, int lcdText = kLcdError);
+    // The advance left does not cover the least the talk would cost: the terminal says the
+    // money is short and the panel's hint says why.
+    int16_t AdvanceTooSmall(int32_t leastCharge);
 
     void ClearDigitData();
     void ShowAdvanceLeft();

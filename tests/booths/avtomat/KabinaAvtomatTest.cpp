@@ -85,17 +85,25 @@ TEST(KabinaAvtomat, NoTalkStartsThatTheAdvanceCannotPayFor) {
         std::function<void(AvtomatRig&)> setup;
         int32_t advance;
         const char* number;
+        const char* hint;  // why, on the panel
     };
     const Refused cases[] = {
         {"a local minimum of three minutes on 0.40",
-         [](AvtomatRig& r) { r.Option(kLocalMinimumMinutes, 3); }, 40, "2345678"},
+         [](AvtomatRig& r) { r.Option(kLocalMinimumMinutes, 3); }, 40, "2345678",
+         "Аванса 0.40 не хватает на разговор: 1.20 (городской минимум 3 мин. по 0.40)"},
         {"a flat price of 5.00 on 1.00, started at once",
-         [](AvtomatRig& r) { r.Option(kServiceWithoutPolarity, true); }, 100, "071"},
-        {"a flat price of 5.00 on 1.00, started by the answer", nullptr, 100, "071"},
+         [](AvtomatRig& r) { r.Option(kServiceWithoutPolarity, true); }, 100, "071",
+         "Аванса 1.00 не хватает на разговор: 5.00 (цена услуги 5.00)"},
+        {"a flat price of 5.00 on 1.00, started by the answer", nullptr, 100, "071",
+         "Аванса 1.00 не хватает на разговор: 5.00 (цена услуги 5.00)"},
+        {"a minute of 1.50 on 1.00, reset after the error",
+         [](AvtomatRig& r) { r.Option(kErrorReaction, 1); }, 100, "84951234567",
+         "Аванса 1.00 не хватает на разговор: 1.50 (минута по 1.50)"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
         AvtomatRig rig;
+        rig.Option(kLcdTerminals, true);
         if (c.setup) {
             c.setup(rig);
         }
@@ -103,11 +111,23 @@ TEST(KabinaAvtomat, NoTalkStartsThatTheAdvanceCannotPayFor) {
         // The dialling error blocks the line (9); digits dialled after it make it 14.
         EXPECT_TRUE(rig.booth.State() == S::kBlocked || rig.booth.State() == S::kErrorReset)
             << StateCode(rig.booth.State());
+        // The client reads that his money is short, the operator why.
+        const auto refusal =
+            std::find_if(rig.terminal.lcd.begin(), rig.terminal.lcd.end(), [](const auto& post) {
+                return std::get<0>(post) == kLcdError || std::get<0>(post) == kLcdAdvanceUsedUp;
+            });
+        ASSERT_NE(refusal, rig.terminal.lcd.end());
+        EXPECT_EQ(std::get<0>(*refusal), int{kLcdAdvanceUsedUp});
+        EXPECT_EQ(rig.booth.View().moneyLabel.hint, c.hint);
         rig.Ticks(30);
         rig.Event(BoothEvent::kHandsetDown);
         EXPECT_EQ(rig.booth.GetInfo().advanceLeft, c.advance);
         EXPECT_EQ(rig.Kassa(kKassaBoothCalls), 0);
         EXPECT_TRUE(rig.calls.rows.empty());
+        // The hint stays while the booth is blocked, and goes with the next try.
+        rig.Event(BoothEvent::kHandsetUp);
+        EXPECT_EQ(rig.booth.View().moneyLabel.hint,
+                  rig.booth.State() == S::kHandsetUp ? "" : c.hint);
     }
 }
 
