@@ -9,7 +9,8 @@
 
 namespace miradel {
 
-BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvironment& env) {
+BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvironment& env,
+                        const TurnHistoryLookup& history) {
     BuiltBooths built;
     if (!kabinOpened) {
         for (int i = 0; i < kBoothCount; ++i) {
@@ -51,7 +52,8 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
                 k.Add(kKassaTotal, -r.advance);
             });
         }
-        built.booths[i]->Resume(r.advance);
+        const std::optional<TurnHistory> turn = history ? history(i, r) : std::nullopt;
+        built.booths[i]->Resume(r.advance, turn ? &*turn : nullptr);
         built.restored[i] = true;
         built.restoredTotal += r.advance;
     }

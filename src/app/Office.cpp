@@ -3,6 +3,7 @@
 #include <thread>
 #include "app/BoothLamps.h"
 #include "app/KabinCheck.h"
+#include "app/StoreAdapters.h"
 
 #include "app/OfficeCore.h"
 #include "booths/Billing.h"
@@ -215,7 +216,9 @@ std::optional<LoadError> Office::Start() {
         if (auto error = RecoverMoney(kabinOpened)) {
             return error;
         }
-        BuiltBooths built = BuildBooths(kabinOpened, c.factory, c.env);
+        BuiltBooths built =
+            BuildBooths(kabinOpened, c.factory, c.env,
+                        [this](int panel, const BoothSlotRecord& r) { return TurnOf(panel, r); });
         c.booths = std::move(built.booths);
         c.restored = built.restored;
         c.restoredTotal = built.restoredTotal;
@@ -386,10 +389,49 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
     c.ledger->Stage(row);
     c.ledger->Note({MoneyMoveKind::kCharge, call.panel, call.boothNumber, call.ticket, bill.charge,
                     host_.clock.Now()});
+    // Its row reaches the call table with the start-up's commit, after the booth resumes.
+    InfoKabin billed;
+    billed.boothNumber = call.boothNumber;
+    billed.SetDigits(call.digits);
+    billed.duration = bill.seconds;
+    billed.charge = bill.charge;
+    billed.tariff = call.tariff;
+    billed.year = call.start.year;
+    billed.month = static_cast<uint8_t>(call.start.month);
+    billed.day = static_cast<uint8_t>(call.start.day);
+    billed.hour = static_cast<uint8_t>(call.start.hour);
+    billed.minute = static_cast<uint8_t>(call.start.minute);
+    billed.second = static_cast<uint8_t>(call.start.second);
+    billed.hundredths = static_cast<uint8_t>(call.start.hundredths);
+    interruptedCalls_[call.panel].push_back({call.ticket, billed});
     if (host_.note) {
         host_.note("Кабина " + std::to_string(call.boothNumber) + ": разговор с " + call.digits +
                    ", прерванный остановкой программы, оплачен: " + MoneyReceiptText(bill.charge) +
                    " за " + std::to_string(bill.seconds) + " с");
+    }
+}
+
+std::optional<TurnHistory> Office::TurnOf(int panel, const BoothSlotRecord& record) {
+    OfficeCore& c = *core_;
+    try {
+        const std::optional<OpenTurn> turn =
+            FindOpenTurn(c.dm->APPD_MAIN(), static_cast<int16_t>(panel));
+        if (!turn || turn->boothNumber != record.boothNumber) {
+            return std::nullopt;
+        }
+        TurnHistory history{turn->ticket, turn->taken, CallsOfReceipt(*c.dm, turn->ticket)};
+        for (const auto& [ticket, call] : interruptedCalls_[panel]) {
+            if (ticket == turn->ticket) {
+                history.calls.push_back(call);
+            }
+        }
+        return history;
+    } catch (const std::exception& e) {
+        if (host_.note) {
+            host_.note("Кабина " + std::to_string(record.boothNumber) +
+                       ": звонки до остановки программы не прочитаны: " + e.what());
+        }
+        return std::nullopt;
     }
 }
 

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "app/BoothCommands.h"
 #include "app/BoothWiring.h"
@@ -350,6 +352,9 @@ class Office {
     // billed for the seconds recorded. Engine thread.
     std::optional<LoadError> RecoverMoney(bool& kabinOpened);
     void BillInterruptedTalk(const RunningCall& call);
+    // Start-up: what a resumed booth's turn held, from the money journal and the call table
+    // (with the talks just billed, whose rows are not written yet). Engine thread.
+    std::optional<TurnHistory> TurnOf(int panel, const BoothSlotRecord& record);
     // Orderly exit: waits while the fiscal register prints what is queued, or tells the
     // operator how many documents wait for the next start.
     void FinishFiscalDocuments();
@@ -371,6 +376,8 @@ class Office {
     std::atomic<bool> fiscalFailed_{false};
     std::atomic<Durability> lastDurability_{Durability::kCommitted};
     bool endLogged_ = false;
+    // The talks a crash interrupted, billed at start-up, with their receipt numbers, by panel.
+    std::array<std::vector<std::pair<int32_t, InfoKabin>>, kBoothCount> interruptedCalls_;
     int operatorOnDuty_ = -1;
     int notAdministrator_ = -1;
     bool closeRequested_ = false;

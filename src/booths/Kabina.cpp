@@ -27,7 +27,7 @@ BoothSnapshot Kabina::GetInfo() {
 
 void Kabina::AddAdvance(int32_t) {}
 
-void Kabina::Resume(int32_t advance) {
+void Kabina::Resume(int32_t advance, const TurnHistory*) {
     HandleEvent(BoothEvent::kSwitchOn, advance);
 }
 

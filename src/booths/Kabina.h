@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "booths/BoothEnvironment.h"
 #include "booths/BoothKinds.h"
@@ -18,6 +19,13 @@
 namespace miradel {
 
 inline constexpr int kOperatorEventPictureFailed = 35;
+
+// What a switched-on booth held before the office stopped, beyond the advance left.
+struct TurnHistory {
+    int32_t receiptNumber = 0;
+    int32_t advanceTaken = 0;  // the advance and its top-ups
+    std::vector<InfoKabin> calls;
+};
 
 class Kabina {
   public:
@@ -32,8 +40,11 @@ class Kabina {
 
     // Start-up: the booth resumes with the advance its kabin.cfg record held. This is the
     // switch-on event, but the money was taken before the office stopped: no new advance is
-    // booked as taken, and no second advance receipt is printed for it.
-    virtual void Resume(int32_t advance);
+    // booked as taken, and no second advance receipt is printed for it. With the turn's
+    // history (the money journal and the call table keep it) the booth goes on with the
+    // turn's receipt number, what was paid in and the calls made; without it, the turn starts
+    // afresh with the advance.
+    virtual void Resume(int32_t advance, const TurnHistory* history = nullptr);
     // The talk under way, for the money journal; nothing when the booth is not metering.
     virtual std::optional<RunningCall> RunningCallNow() const { return std::nullopt; }
     // Before a settlement reads the booth: a talk under way is billed first.

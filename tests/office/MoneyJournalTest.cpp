@@ -244,3 +244,90 @@ TEST(MoneyJournal, ASettlementDuringATalkBillsTheTalkFirst) {
 
 }  // namespace
 }  // namespace miradel
+
+namespace miradel {
+namespace {
+
+// Every receipt the plain printer put in the office's spool folder, as one text.
+std::string SpooledText(const std::filesystem::path& dir) {
+    std::string text;
+    if (!std::filesystem::exists(dir / "spool")) {
+        return text;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "spool")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
+}
+
+void Talk(testing::OfficeRig& rig, const std::string& number, int64_t ms) {
+    rig.controller.Lift(0);
+    rig.Run(400);
+    for (char c : number) {
+        rig.controller.Dial(0, c == '0' ? 10 : c - '0');
+        rig.Run(300);
+    }
+    rig.controller.Answer(0);
+    rig.Run(ms);
+}
+
+// A booth the office resumes goes on with its turn: its receipt number, what the client paid
+// in and the calls made before the stop (the talk a crash cut among them), through a crash and
+// an orderly stop, up to the settlement's answer and receipt.
+TEST(MoneyJournal, AResumedBoothGoesOnWithItsTurn) {
+    auto start = [](testing::OfficeRig& rig) {
+        rig.StartAndRun();
+        rig.office->Config().Set(appcfg::kAutoTariffStart, 1);
+    };
+    testing::OfficeRig first;
+    start(first);
+    first.office->Config().Set(appcfg::kNextBoothReceipt, 41);
+    {
+        HeadlessCommands cmd(*first.office, [&](int64_t ms) { first.Run(ms); });
+        ASSERT_EQ(cmd.Execute("advance 1 10.00").back(),
+                  "ok panel 1 state 2 advance 10.00 receipt 41");
+        Talk(first, "84951111111", 20'500);  // 0.50
+        first.controller.HangUp(0);
+        first.Run(1000);
+        ASSERT_EQ(cmd.Execute("topup 1 5.00").back().rfind("ok panel 1 advance 14.50", 0), 0u);
+        Talk(first, "84952222222", 12'500);  // cut at 10 s recorded: 0.25
+        ASSERT_EQ(first.office->Snapshot(0).state, BoothState::kTalk);
+    }
+
+    testing::OfficeRig second;
+    CopyAsKilled(first.dir.path(), second.dir.path());
+    start(second);
+    BoothSnapshot booth = second.office->Snapshot(0);
+    EXPECT_EQ(booth.receiptNumber, 41);
+    EXPECT_EQ(booth.advanceTaken, 1500);
+    EXPECT_EQ(booth.advanceLeft, 1425);
+    ASSERT_EQ(booth.records.size(), 2u);
+    EXPECT_EQ(booth.records[0].Digits(), "84951111111");
+    EXPECT_EQ(booth.records[0].charge, 50);
+    EXPECT_EQ(booth.records[1].Digits(), "84952222222");
+    EXPECT_EQ(booth.records[1].duration, 10);
+    EXPECT_EQ(second.office->Config().Get(appcfg::kNextBoothReceipt), 42);
+    Talk(second, "84953333333", 40'500);  // 1.00
+    second.controller.HangUp(0);
+    second.Run(1000);
+    second.office->Terminate();
+
+    testing::OfficeRig third;
+    CopyAsKilled(second.dir.path(), third.dir.path());
+    start(third);
+    booth = third.office->Snapshot(0);
+    EXPECT_EQ(booth.receiptNumber, 41);
+    EXPECT_EQ(booth.calls, 3);
+    HeadlessCommands cmd(*third.office, [&](int64_t ms) { third.Run(ms); });
+    EXPECT_EQ(cmd.Execute("settle 1 print").back(),
+              "ok panel 1 state 1 calls 3 taken 15.00 rest 13.25 (К оплате - 1.75) receipt 41");
+    third.office->DrainReceiptPrinter();
+    const std::string receipt = SpooledText(third.dir.path());
+    for (const char* number : {"84951111111", "84952222222", "84953333333"}) {
+        EXPECT_NE(receipt.find(number), std::string::npos) << number << " in:\n" << receipt;
+    }
+}
+
+}  // namespace
+}  // namespace miradel

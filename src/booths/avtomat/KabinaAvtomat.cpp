@@ -98,8 +98,14 @@ void KabinaAvtomat::SwitchOn(int32_t amount) {
     if (State() == S::kSwitchedOff) {
         SetState(S::kSwitchedOn);
         advanceTaken_ = advanceLeft_ = amount;
-        receiptNumber_ = Env().config.Get(kNextBoothReceipt);
-        Env().config.Set(kNextBoothReceipt, receiptNumber_ + 1);
+        if (resumedTurn_ != nullptr) {
+            receiptNumber_ = resumedTurn_->receiptNumber;
+            advanceTaken_ = resumedTurn_->advanceTaken;
+            records_ = resumedTurn_->calls;
+        } else {
+            receiptNumber_ = Env().config.Get(kNextBoothReceipt);
+            Env().config.Set(kNextBoothReceipt, receiptNumber_ + 1);
+        }
         RequestRedraw();
         SetMoneyText(MoneyPanelText(amount));
         WriteSlot(S::kSwitchedOn, amount);
@@ -342,9 +348,14 @@ void KabinaAvtomat::SecondTick() {
     }
 }
 
-void KabinaAvtomat::Resume(int32_t advance) {
+void KabinaAvtomat::Resume(int32_t advance, const TurnHistory* history) {
+    // A history that cannot be this turn's (less paid in than is left) is not taken.
+    const bool fits = history != nullptr && history->advanceTaken >= advance &&
+                      history->calls.size() <= static_cast<std::size_t>(kMaxCallRecords);
     resuming_ = true;
+    resumedTurn_ = fits ? history : nullptr;
     HandleEvent(BoothEvent::kSwitchOn, advance);
+    resumedTurn_ = nullptr;
     resuming_ = false;
 }
 

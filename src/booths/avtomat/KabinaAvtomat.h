@@ -43,7 +43,7 @@ class KabinaAvtomat final : public Kabina {
     int16_t HandleEvent(BoothEvent event, int32_t argument) override;
     BoothSnapshot GetInfo() override;
     void AddAdvance(int32_t amount) override;
-    void Resume(int32_t advance) override;
+    void Resume(int32_t advance, const TurnHistory* history = nullptr) override;
     std::optional<RunningCall> RunningCallNow() const override;
     void EndTalkForSettlement() override;
     void ShowOnTerminal() override;
@@ -131,6 +131,7 @@ class KabinaAvtomat final : public Kabina {
     bool flatNumber_ = false;
     int32_t idleSeconds_ = 0;
     bool resuming_ = false;
+    const TurnHistory* resumedTurn_ = nullptr;  // while resuming with the turn's history
     // What the terminal shows, posted or not (the line may be down): the last text and the
     // digits appended to it.
     int screenType_ = kLcdSwitchedOff;
