@@ -108,7 +108,7 @@ struct OfficeHost {
     // The save timer's own thread; null: it shares the engine's scheduler (tests).
     Scheduler* saveScheduler = nullptr;
     // A plain printer job failed, with the printer's message; called on the printing thread
-    // and must not wait (the headless console's `error printer` line). May be empty.
+    // and must not wait (the headless console's `printer:` line). May be empty.
     std::function<void(const std::string& error)> printFailed{};
     // A fiscal document's journal row changed state (the register's worker thread; may be
     // empty): queued 0, started 1, done 2, set aside 3, dropped 4.

@@ -45,6 +45,14 @@ void Console::Line(std::string_view text) {
     std::cout << text << std::endl;
 }
 
+std::string ProtocolLine() {
+    return "protocol: " + std::to_string(kHeadlessProtocolVersion);
+}
+
+std::string PrinterNotice(std::string_view error) {
+    return "printer: " + OneLine(error);
+}
+
 std::string OneLine(std::string_view text) {
     std::string out;
     for (char c : text) {

@@ -13,6 +13,15 @@ namespace miradel::office {
 
 enum class AnswerPolicy { kYes, kNo, kFirst };
 
+// The headless protocol's version, the first line on standard output. Version 2: a line the
+// office prints on its own begins with a prefix of its own ("note: ", "state: ", "message: ",
+// "prompt: ", "printer: ", "control: ", "protocol: "), never with "ok" or "error", which
+// begin the one result line of each command.
+inline constexpr int kHeadlessProtocolVersion = 2;
+std::string ProtocolLine();  // "protocol: 2"
+// A receipt printer job that failed, as the console tells of it.
+std::string PrinterNotice(std::string_view error);
+
 class Console {
   public:
     void Line(std::string_view text);

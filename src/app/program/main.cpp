@@ -161,19 +161,17 @@ class OfficeRun {
         : console_(console), prompt_(console, options.policy), status_(console) {
         process_ = std::make_unique<OfficeProcess>(
             workdir, options.device,
-            OperatorSide{prompt_, status_, std::move(passwords),
-                         [this](const std::string& note) { console_.Line("note: " + note); },
-                         [loginAnswer = std::move(loginAnswer)](const LoginResult& r) {
-                             loginAnswer(r.LoggedIn()
-                                             ? "ok operator " + std::to_string(r.operatorNo) +
-                                                   " type " + std::to_string(r.type)
-                                             : std::string("error ") +
-                                                   std::string(kPasswordNotFound));
-                         },
-                         nullptr,
-                         [this](const std::string& error) {
-                             console_.Line("error printer " + OneLine(error));
-                         }});
+            OperatorSide{
+                prompt_, status_, std::move(passwords),
+                [this](const std::string& note) { console_.Line("note: " + note); },
+                [loginAnswer = std::move(loginAnswer)](const LoginResult& r) {
+                    loginAnswer(r.LoggedIn()
+                                    ? "ok operator " + std::to_string(r.operatorNo) + " type " +
+                                          std::to_string(r.type)
+                                    : std::string("error ") + std::string(kPasswordNotFound));
+                },
+                nullptr,
+                [this](const std::string& error) { console_.Line(PrinterNotice(error)); }});
         office_ = &process_->office();
         commands_ = std::make_unique<HeadlessCommands>(*office_, SleepMs);
     }
@@ -299,10 +297,11 @@ void ReadStandardInput(const std::shared_ptr<CommandQueue>& queue, Console& cons
 }
 
 int RunHeadless(const Options& options, Console& console) {
+    console.Line(ProtocolLine());
     SingleInstance instance;
     switch (instance.ClaimFolder(options.workdir)) {
         case SingleInstance::Claim::kAlreadyRunning:
-            console.Line("error программа уже работает в папке " + options.workdir);
+            console.Line("message: Error: программа уже работает в папке " + options.workdir);
             return 3;
         case SingleInstance::Claim::kFailed:
             console.Line("note: нет проверки повторного запуска: " + instance.Error());
@@ -316,7 +315,7 @@ int RunHeadless(const Options& options, Console& console) {
     ControlSocket control(queue);
     if (!options.control.empty()) {
         if (const std::string error = control.Listen(options.control); !error.empty()) {
-            console.Line("error " + error);
+            console.Line("message: Error: " + error);
             return 1;
         }
         console.Line("control: listening on " + options.control);
