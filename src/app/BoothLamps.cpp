@@ -23,10 +23,12 @@ void ShowBoothsOnTerminals(BoothArray& booths, const AppConfig& config, BoothTer
         const LampCells cellOf = config.Get(appcfg::kLampMap);
         std::set<int> cells;
         for (int panel = 0; panel < kBoothCount; ++panel) {
-            if (booths[panel] && booths[panel]->LampLit()) {
+            if (booths[panel] && booths[panel]->LampLit().value_or(false)) {
                 cells.insert(cellOf[panel]);
             }
         }
+        // The lit ones only: the unit starts dark, and a command for every cell would hold the
+        // line for seconds before the first client's text.
         PostLampCells(booths, cellOf, cells, terminal);
     }
     for (auto& booth : booths) {

@@ -19,8 +19,7 @@ void PostLampCells(const BoothArray& booths, const LampCells& cellOf, const std:
                    BoothTerminal& terminal);
 
 // The unit is ready after the line's opening or its reset, and has greeted every terminal:
-// every cell of a booth with a lamp as it should be, then the terminals that show more than
-// the greeting.
+// the lamps the booths hold lit, then the terminals that show more than the greeting.
 void ShowBoothsOnTerminals(BoothArray& booths, const AppConfig& config, BoothTerminal& terminal);
 
 // The lamp cells changed from `before` to those of app.cfg: a lit booth's old cell goes out

@@ -167,7 +167,7 @@ TEST(LcdLine, TheTerminalsFollowTheBoothsInAutonomousMode) {
     LcdOffice o;
     o.rig.Run(kUnitReadyMs);
     ASSERT_EQ(o.Do("advance 4 5.00").rfind("ok panel 4 state 2", 0), 0u);
-    o.rig.Run(2000);
+    o.rig.Run(1000);
     ASSERT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(true));
 
     const uint8_t stop[] = {0xFC};
