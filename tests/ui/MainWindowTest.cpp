@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QTableWidget>
+#include <QToolBar>
 #include <filesystem>
+#include <map>
 
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothPanel.h"
@@ -16,6 +20,7 @@
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/WindowCommands.h"
+#include "booths/BoothStates.h"
 #include "office/OfficeFixture.h"
 #include "support/OffscreenApp.h"
 
@@ -102,6 +107,91 @@ TEST(MainWindow, PanelsShowTheBoothsAsPublished) {
     std::filesystem::create_directories(MIRADEL_SCREENSHOTS);
     const QString file = QString(MIRADEL_SCREENSHOTS) + "/main-window.png";
     ASSERT_TRUE(w.window->grab().save(file, "PNG"));
+}
+
+// A booth's change shows on its panel at once, though the booth redraws its button on its
+// next second tick and the feed's own round comes once a second: the engine operation that
+// made the change publishes it, and the window looks as soon as it is published. The panels
+// that did not change are not redrawn.
+TEST(MainWindow, APanelShowsABoothsChangeAtOnce) {
+    WindowRig w;
+    w.rig.office->ApplyAdvanceResult(0, 1000);
+    w.Run(1500);
+    // Just after a second tick, so that the next one is far.
+    w.Run(1000 - w.rig.scheduler.NowMs() % 1000 + 10);
+    const BoothPanel& first = w.window->Panel(0);
+    ASSERT_EQ(first.Caption().toStdString(), "включен");
+    std::array<int, kBoothCount> shown{};
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        shown[panel] = w.window->Panel(panel).ShownViews();
+    }
+
+    w.rig.controller.Lift(0);
+    int64_t waited = 0;
+    while (first.Caption().toStdString() == "включен" && waited < 2000) {
+        w.rig.Run(10);  // virtual time only: no look of the window's own timer
+        QApplication::processEvents();
+        waited += 10;
+    }
+    EXPECT_LE(waited, 100);
+    EXPECT_EQ(first.Caption().toStdString(), StateCaption(BoothState::kHandsetUp));
+    EXPECT_EQ(first.Picture(), StatePicture(BoothState::kHandsetUp));
+    for (int panel = 1; panel < kBoothCount; ++panel) {
+        EXPECT_EQ(w.window->Panel(panel).ShownViews(), shown[panel]) << "panel " << panel + 1;
+    }
+}
+
+// The window is as wide as the office asks for the booths in use and shows their columns only;
+// the tool bar takes as few rows as the width allows, also when the window is widened.
+TEST(MainWindow, ShowsTheColumnsOfTheBoothsInUse) {
+    WindowRig w;
+    w.Run(1500);
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case c : {Case{525, 5}, Case{543, 6}, Case{632, 7}, Case{720, 8}}) {
+        w.window->SetBoardWidth(c.width);
+        QApplication::processEvents();
+        EXPECT_EQ(w.window->width(), c.width);
+        for (int panel = 0; panel < kBoothCount; ++panel) {
+            EXPECT_EQ(w.window->Panel(panel).isVisibleTo(w.window.get()), panel / 2 < c.columns)
+                << "width " << c.width << ", panel " << panel + 1;
+        }
+        EXPECT_GE(w.window->centralWidget()->geometry().right(),
+                  w.window->Panel(2 * c.columns - 1).geometry().right());
+    }
+    auto rows = [&w] {
+        int shown = 0;
+        for (QToolBar* bar : w.window->findChildren<QToolBar*>()) {
+            shown += bar->isVisibleTo(w.window.get()) && !bar->actions().isEmpty() ? 1 : 0;
+        }
+        return shown;
+    };
+    const int at720 = rows();
+    w.window->resize(4000, w.window->height());  // maximised on a wide screen
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), 1);
+    w.window->SetBoardWidth(720);
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), at720);
+}
+
+// The status bar reads state, date, tariff, from the left.
+TEST(MainWindow, StatusBarShowsStateDateAndTariffInThisOrder) {
+    WindowRig w;
+    w.status.ShowProgramState(kStateNormalText, StateColour::Black, false);
+    w.Run(1500);
+    std::map<QString, int> x;
+    for (QLabel* label : w.window->statusBar()->findChildren<QLabel*>()) {
+        x[label->text()] = label->mapTo(w.window.get(), QPoint(0, 0)).x();
+    }
+    const QString date =
+        QLocale(QLocale::Russian, QLocale::Russia).toString(QDate(2009, 3, 5), QLocale::LongFormat);
+    ASSERT_TRUE(x.count(QString::fromUtf8(kStateNormalText)) && x.count(date) &&
+                x.count("Тариф - обычный"));
+    EXPECT_LT(x[QString::fromUtf8(kStateNormalText)], x[date]);
+    EXPECT_LT(x[date], x["Тариф - обычный"]);
 }
 
 TEST(MainWindow, StatusBarShowsTheProgramState) {
