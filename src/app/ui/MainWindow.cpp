@@ -102,6 +102,7 @@ void MainWindow::Refresh() {
         // The long date of the office's language ("11 декабря 2026 г.").
         date_->setText(
             QLocale(QLocale::Russian, QLocale::Russia).toString(today, QLocale::LongFormat));
+        date_->setMinimumWidth(std::max(kDateWidth, date_->sizeHint().width()));
     }
     if (hooks_.tariff) {
         const std::string tariff = hooks_.tariff();
@@ -256,13 +257,19 @@ void MainWindow::ShowColumns(int columns) {
                          2 * kBoardMargin + 2 * kRowHeight);
 }
 
+int MainWindow::BarsWidth() const {
+    return std::max(menuBar()->sizeHint().width(), statusBar()->sizeHint().width());
+}
+
 void MainWindow::SetBoardWidth(int width) {
     // Only the columns of the booths in use: the window is as wide as the office asks, with
-    // no strip of empty columns (a booth beyond them is disabled and its panel hidden anyway).
+    // no strip of empty columns (a booth beyond them is disabled and its panel hidden anyway),
+    // unless its menus or its status bar need more in the desktop's font.
     ShowColumns(BoardColumns(width));
-    FlowToolBar(width);
+    const int shown = std::max(width, BarsWidth());
+    FlowToolBar(shown);
     layout()->activate();
-    resize(std::max(width, minimumSizeHint().width()), sizeHint().height());
+    resize(std::max(shown, minimumSizeHint().width()), sizeHint().height());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

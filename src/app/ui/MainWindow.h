@@ -96,6 +96,8 @@ class MainWindow : public QMainWindow {
     void BuildToolBar();
     void FlowToolBar(int width);
     void ShowColumns(int columns);
+    // The width the menu bar and the status bar need to show every menu and text whole.
+    int BarsWidth() const;
 
     PanelFeed& feed_;
     const PublishedProgramStatus& status_;
