@@ -532,9 +532,7 @@ std::vector<Entry> Windows() {
              g.office().window->SetBoardWidth(narrow);
              g.Look("main-window-narrow", *g.Main());
              // No wider than the office asks, or than its menus and status texts need.
-             const int bars = std::max(g.office().window->menuBar()->sizeHint().width(),
-                                       g.office().window->statusBar()->sizeHint().width());
-             if (g.Main()->width() > std::max(narrow, bars)) {
+             if (g.Main()->width() > std::max(narrow, g.office().window->BarsWidth())) {
                  g.Fault("main-window-narrow: " + std::to_string(g.Main()->width()) +
                          " px wide, the office asks " + std::to_string(narrow));
              }

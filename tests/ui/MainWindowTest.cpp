@@ -194,6 +194,26 @@ TEST(MainWindow, StatusBarShowsStateDateAndTariffInThisOrder) {
     EXPECT_LT(x[date], x["Тариф - обычный"]);
 }
 
+// A state text longer than the one the window was sized for widens the window: the narrow
+// window of five columns, in a desktop's font, keeps every status text whole.
+TEST(MainWindow, ALongerStateTextWidensTheWindow) {
+    App();
+    const QFont before = QApplication::font();
+    QFont desktop("DejaVu Sans");
+    desktop.setPointSize(11);
+    QApplication::setFont(desktop);
+    {
+        WindowRig w;
+        w.window->SetBoardWidth(525);
+        w.status.ShowProgramState(kFiscalLinkLost, StateColour::Red, true);
+        w.Run(100);
+        for (QLabel* label : w.window->statusBar()->findChildren<QLabel*>()) {
+            EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+        }
+    }
+    QApplication::setFont(before);
+}
+
 TEST(MainWindow, StatusBarShowsTheProgramState) {
     WindowRig w;
     w.status.ShowProgramState(kStateNormalText, StateColour::Black, false);

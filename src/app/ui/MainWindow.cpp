@@ -109,6 +109,10 @@ void MainWindow::Refresh() {
         SetLabel(tariff_, QString::fromStdString(tariff),
                  tariff == "Тариф - обычный" ? "color: black;" : "color: red;");
     }
+    // A longer state text or date widens the window rather than being cut.
+    if (const int bars = BarsWidth(); bars > width()) {
+        resize(bars, height());
+    }
     if (feed_.Serial() == shownSerial_) {
         return;
     }
@@ -258,7 +262,12 @@ void MainWindow::ShowColumns(int columns) {
 }
 
 int MainWindow::BarsWidth() const {
-    return std::max(menuBar()->sizeHint().width(), statusBar()->sizeHint().width());
+    // The status bar's three texts whole, with its spaces and its size grip.
+    constexpr int kStatusBarExtras = 48;
+    const int status = state_->sizeHint().width() +
+                       std::max(date_->sizeHint().width(), kDateWidth) +
+                       tariff_->sizeHint().width() + kStatusBarExtras;
+    return std::max(menuBar()->sizeHint().width(), status);
 }
 
 void MainWindow::SetBoardWidth(int width) {

@@ -76,6 +76,9 @@ class MainWindow : public QMainWindow {
     // The window's width for the enabled panels: the panels of the columns that fit are shown.
     void SetBoardWidth(int width);
 
+    // The width the menu bar and the status bar need to show every menu and text whole.
+    int BarsWidth() const;
+
     QAction* Action(MenuCommand command, int panel = -1) const;
     QMenu* Menu(const std::string& title) const;
     QLabel* RemoteLabel() const { return remote_; }
@@ -96,8 +99,6 @@ class MainWindow : public QMainWindow {
     void BuildToolBar();
     void FlowToolBar(int width);
     void ShowColumns(int columns);
-    // The width the menu bar and the status bar need to show every menu and text whole.
-    int BarsWidth() const;
 
     PanelFeed& feed_;
     const PublishedProgramStatus& status_;
