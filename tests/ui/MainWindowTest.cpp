@@ -7,16 +7,21 @@
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <thread>
 
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothPanel.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/MessagePrompt.h"
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/WindowCommands.h"
@@ -241,6 +246,38 @@ TEST(MainWindow, ClickHandsTheDialogResultToTheBooth) {
     w.Run(1500);
     EXPECT_EQ(w.rig.office->Snapshot(2).state, BoothState::kSwitchedOff);
     EXPECT_EQ(w.window->Panel(2).Caption().toStdString(), "выключен");
+}
+
+// A note the office raises on its engine thread while the window thread waits for that thread
+// (a note of the start-up: the window thread waits for the office to start) holds up neither:
+// the engine goes on at once, and the note is on screen as soon as the window's loop runs.
+TEST(EngineerNotes, NobodyWaitsForANote) {
+    App();
+    MessagePrompt prompt;
+    const auto note = EngineerNotes(prompt);
+    std::promise<void> told;
+    std::future<void> engineWentOn = told.get_future();
+    std::thread engine([&] {
+        note("kabin.cfg расходится с журналом денег; кабины взяты из журнала");
+        told.set_value();
+    });
+    // The window thread waits for the engine, running none of its events meanwhile.
+    EXPECT_EQ(engineWentOn.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+    QApplication::processEvents();
+    QMessageBox* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible()) {
+            shown = box;
+        }
+    }
+    EXPECT_NE(shown, nullptr);
+    if (shown != nullptr) {
+        EXPECT_EQ(shown->text().toStdString(),
+                  "kabin.cfg расходится с журналом денег; кабины взяты из журнала");
+        shown->accept();  // lets an engine that waited for it go
+    }
+    engine.join();
 }
 
 // The panel's labels show their whole text: an eleven-digit number being dialled keeps its

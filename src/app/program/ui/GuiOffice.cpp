@@ -112,9 +112,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                      status,
                      // The "Паспорт" dialog at start-up and at a shift change.
                      [&loginParent] { return AskLoginPassword(loginParent.data()); },
-                     [&prompt](const std::string& note) {
-                         prompt.Ask({note, "Miradel", PromptButtons::Ok, PromptIcon::Warning});
-                     },
+                     EngineerNotes(prompt),
                      {},
                      &relay,
                      {},
