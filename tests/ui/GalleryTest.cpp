@@ -754,8 +754,15 @@ std::vector<Entry> Windows() {
              kabsim::KabSimClients clients(g.office().rig.controller, g.office().rig.scheduler);
              office::BoothSimulatorWindow window(
                  clients, [&g](int line) { return g.office().rig.controller.Line(line); });
+             // Beside the main window as the demo opens it, and wholly on the screen.
+             const QPoint main = g.Main()->pos();
+             window.PlaceBeside(*g.Main());
              window.show();
              g.Look("booth-simulator", window);
+             if (!QRect(QPoint(0, 0), kScreen).contains(window.frameGeometry())) {
+                 g.Fault("booth-simulator: partly off the screen");
+             }
+             g.Main()->move(main);
          }},
     };
 }
