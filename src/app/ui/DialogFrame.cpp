@@ -25,26 +25,27 @@ QDialog* DialogWindow(QObject* object) {
     return dialog != nullptr && dialog->isWindow() ? dialog : nullptr;
 }
 
+// The strut this filter put in the dialog's layout, while the layout still holds it.
 QSpacerItem* TitleStrut(QDialog& dialog) {
-    return static_cast<QSpacerItem*>(dialog.property(kTitleStrut).value<void*>());
+    auto* strut = static_cast<QSpacerItem*>(dialog.property(kTitleStrut).value<void*>());
+    return strut != nullptr && dialog.layout() != nullptr && dialog.layout()->indexOf(strut) >= 0
+               ? strut
+               : nullptr;
 }
 
-// The dialog's own layout grows to the width, so that a dialog that sizes itself from its
-// layout (a message box, a dialog of fixed size) keeps it too.
+// The dialog's own layout grows to the width, through one strut kept for every showing, so
+// that a dialog that sizes itself from its layout (a message box, a dialog of fixed size)
+// keeps it too. The layout is worked out at once, before the window is mapped.
 void WidenForTitle(QDialog& dialog) {
     const int need = TitleBarWidth(dialog);
     QLayout* layout = dialog.layout();
-    if (auto* box = qobject_cast<QBoxLayout*>(layout);
-        box != nullptr && (box->direction() == QBoxLayout::TopToBottom ||
-                           box->direction() == QBoxLayout::BottomToTop)) {
-        box->addStrut(need);  // the widest strut holds
-        box->activate();      // at once, before the window is mapped
-        return;
-    }
+    auto* box = qobject_cast<QBoxLayout*>(layout);
     auto* grid = qobject_cast<QGridLayout*>(layout);
     auto* form = qobject_cast<QFormLayout*>(layout);
-    if (grid == nullptr && form == nullptr) {
-        dialog.setMinimumWidth(std::max({dialog.minimumWidth(), need}));
+    const bool column = box != nullptr && (box->direction() == QBoxLayout::TopToBottom ||
+                                           box->direction() == QBoxLayout::BottomToTop);
+    if (!column && grid == nullptr && form == nullptr) {
+        dialog.setMinimumWidth(std::max(dialog.minimumWidth(), need));
         return;
     }
     if (QSpacerItem* strut = TitleStrut(dialog)) {
@@ -53,8 +54,11 @@ void WidenForTitle(QDialog& dialog) {
         layout->activate();
         return;
     }
+    // No height, so no spacing either: a spacer counts as an empty item.
     auto* strut = new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (grid != nullptr) {
+    if (column) {
+        box->addItem(strut);
+    } else if (grid != nullptr) {
         grid->addItem(strut, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
     } else {
         form->addItem(strut);
