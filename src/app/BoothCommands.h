@@ -37,8 +37,10 @@ inline constexpr const char* kEnterNumberCaption = "Ввести номер";
 const std::array<const char*, kKindCount>& BoothKindNames();
 
 struct BoothSettingsView {
-    std::string caption;     // "Физический номер кабины - 4"
+    std::string caption;  // "Физический номер кабины - 4"
+    std::string numberLabel{"Физический номер:"};
     std::string numberText;  // the physical number, selected for overtyping
+    std::string kindLabel{"Тип кабины:"};
     int kindIndex = 0;
 };
 

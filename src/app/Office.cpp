@@ -128,6 +128,7 @@ std::optional<LoadError> Office::Start() {
     c.env.moves = c.ledger.get();
     c.env.engine = &host_.scheduler;
     c.committingRouter.ledger = c.ledger.get();
+    c.committingRouter.after = [this] { NotePanelChanges(); };
     c.calls = std::make_unique<JournalCallRecords>(*c.ledger);
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
 
@@ -258,12 +259,38 @@ void Office::SecondTick() {
         }
         c.debug.ToggleSecondTick();
         c.ledger->Commit();
+        NotePanelChanges();
     }
 }
 
 void Office::AfterEngineWork() {
     if (core_ && core_->ledger) {
         lastDurability_ = core_->ledger->Commit();
+    }
+    NotePanelChanges();
+}
+
+void Office::SetPanelsChanged(std::function<void()> changed) {
+    panelsChanged_ = std::move(changed);
+}
+
+void Office::NotePanelChanges() {
+    if (!core_ || !panelsChanged_) {
+        return;
+    }
+    bool changed = false;
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        PanelMark mark;
+        if (const auto& booth = core_->booths[panel]) {
+            mark = {booth->ViewVersion(), booth->State(), booth->RedrawPending()};
+        }
+        if (!(mark == panelMarks_[panel])) {
+            panelMarks_[panel] = mark;
+            changed = true;
+        }
+    }
+    if (changed) {
+        panelsChanged_();
     }
 }
 
@@ -822,6 +849,13 @@ BoothView Office::ViewOf(int panel) {
     return OnEngine([this, panel] {
         auto& booth = core_->booths.at(panel);
         return booth ? booth->View() : BoothView{};
+    });
+}
+
+BoothView Office::PanelViewOf(int panel) {
+    return OnEngine([this, panel] {
+        auto& booth = core_->booths.at(panel);
+        return booth ? booth->PanelView() : BoothView{};
     });
 }
 

@@ -204,6 +204,12 @@ class Office {
     BoothSnapshot Snapshot(int panel);
     std::array<BoothSnapshot, kBoothCount> Snapshots();
     BoothView ViewOf(int panel);
+    // What a booth's panel shows now (Kabina::PanelView); engine thread or waits for it.
+    BoothView PanelViewOf(int panel);
+    // Called on the engine thread at the end of every engine operation after which a panel
+    // shows something else (a view changed, a state changed, a redraw waits); it must not
+    // wait. Set on the engine thread; empty: nobody is told.
+    void SetPanelsChanged(std::function<void()> changed);
     // Both acknowledge only a durable movement: kCommitted or kPendingFile.
     Durability ApplyAdvanceResult(int panel, int32_t result);
     Durability AddAdvance(int panel, int32_t amount);
@@ -348,6 +354,9 @@ class Office {
     void FirstTick();
     // Engine thread, after each operation: commits what the operation moved.
     void AfterEngineWork();
+    // Engine thread, after each operation: tells SetPanelsChanged's listener when a panel
+    // shows something else now.
+    void NotePanelChanges();
     // Start-up: the journal's state over the state files, and the talks a crash interrupted
     // billed for the seconds recorded. Engine thread.
     std::optional<LoadError> RecoverMoney(bool& kabinOpened);
@@ -385,6 +394,15 @@ class Office {
     bool privileges_ = false;
     std::string savedStateText_;
     StateColour savedStateColour_ = StateColour::Black;
+    // What each panel showed when the listener was last told (engine thread).
+    struct PanelMark {
+        uint64_t viewVersion = 0;
+        BoothState state = BoothState::kAbsent;
+        bool redraw = false;
+        friend bool operator==(const PanelMark&, const PanelMark&) = default;
+    };
+    std::array<PanelMark, kBoothCount> panelMarks_{};
+    std::function<void()> panelsChanged_;
 };
 
 }  // namespace miradel

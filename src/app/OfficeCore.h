@@ -1,6 +1,7 @@
 #pragma once
 // What the office owns, shared by the files that implement Office; not for other users.
 #include <exception>
+#include <functional>
 
 #include "app/AdvanceDialogActions.h"
 #include "app/BoothBuilder.h"
@@ -91,8 +92,12 @@ class CommittingRouter final : public BoothEventSink {
         if (ledger != nullptr) {
             ledger->Commit();
         }
+        if (after) {
+            after();
+        }
     }
     MoneyLedger* ledger = nullptr;
+    std::function<void()> after;  // once the event's money is committed
 
   private:
     BoothRouter& router_;

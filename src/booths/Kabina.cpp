@@ -72,6 +72,21 @@ bool Kabina::PaintButton(bool recover) {
     return true;
 }
 
+BoothView Kabina::PanelView() const {
+    if (!redraw_) {
+        return view_;
+    }
+    const int picture = StatePicture(state_);
+    if (!env_.pictures.Usable(picture)) {
+        return view_;
+    }
+    BoothView shown = view_;
+    shown.button.text = std::string(StateCaption(state_));
+    shown.button.picture = picture;
+    shown.button.visible = true;
+    return shown;
+}
+
 void Kabina::RedrawIfRequested() {
     if (!redraw_) {
         return;

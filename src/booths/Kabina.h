@@ -69,6 +69,10 @@ class Kabina {
     void SetDialogOpen(bool open) { dialogOpen_ = open; }
 
     const BoothView& View() const { return view_; }
+    // What the panel shows now: the view, with a redraw that waits for the next second tick
+    // already applied (the state's caption and picture), so that a state change shows at once.
+    // A picture that cannot be used is left to the tick's recovery.
+    BoothView PanelView() const;
     // Grows with every change of the view, so a publisher can tell what to send.
     uint64_t ViewVersion() const { return viewVersion_; }
     bool RedrawPending() const { return redraw_; }

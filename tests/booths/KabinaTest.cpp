@@ -121,6 +121,28 @@ TEST(Kabina, RedrawHappensOnTheNextTickAndOnlyWhenMarked) {
     EXPECT_FALSE(booth.RedrawPending());
 }
 
+// The panel shows a state change at once: a redraw waiting for the tick is already in the
+// panel's view, while the booth's own view waits for the tick; a picture that cannot be set is
+// left to the tick's recovery.
+TEST(Kabina, PanelShowsARedrawWaitingForTheTick) {
+    testing::BoothTestEnv t;
+    TestBooth booth(kKindAvtomat, 0, 1, t.env);
+    EXPECT_EQ(booth.PanelView(), booth.View());
+
+    booth.Enter(S::kTalk);
+    EXPECT_EQ(booth.View().button.text, "выключен");
+    EXPECT_EQ(booth.PanelView().button.text, StateCaption(S::kTalk));
+    EXPECT_EQ(booth.PanelView().button.picture, kPictureRazg);
+    EXPECT_EQ(booth.PanelView().moneyLabel, booth.View().moneyLabel);
+    booth.RedrawIfRequested();
+    EXPECT_EQ(booth.PanelView(), booth.View());
+
+    t.pictures.usable = false;
+    booth.Enter(S::kIdle);
+    EXPECT_EQ(booth.PanelView(), booth.View());
+    EXPECT_TRUE(t.pictures.reloaded.empty());  // only the tick reloads and logs
+}
+
 TEST(Kabina, PictureThatCannotBeSetLeavesTheButtonHiddenAndTriesAgain) {
     testing::BoothTestEnv t;
     TestBooth booth(kKindAvtomat, 0, 1, t.env);

@@ -6,16 +6,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QTableWidget>
+#include <QToolBar>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <map>
+#include <thread>
 
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothPanel.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/MessagePrompt.h"
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/WindowCommands.h"
+#include "booths/BoothStates.h"
 #include "office/OfficeFixture.h"
 #include "support/OffscreenApp.h"
 
@@ -104,6 +114,111 @@ TEST(MainWindow, PanelsShowTheBoothsAsPublished) {
     ASSERT_TRUE(w.window->grab().save(file, "PNG"));
 }
 
+// A booth's change shows on its panel at once, though the booth redraws its button on its
+// next second tick and the feed's own round comes once a second: the engine operation that
+// made the change publishes it, and the window looks as soon as it is published. The panels
+// that did not change are not redrawn.
+TEST(MainWindow, APanelShowsABoothsChangeAtOnce) {
+    WindowRig w;
+    w.rig.office->ApplyAdvanceResult(0, 1000);
+    w.Run(1500);
+    // Just after a second tick, so that the next one is far.
+    w.Run(1000 - w.rig.scheduler.NowMs() % 1000 + 10);
+    const BoothPanel& first = w.window->Panel(0);
+    ASSERT_EQ(first.Caption().toStdString(), "включен");
+    std::array<int, kBoothCount> shown{};
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        shown[panel] = w.window->Panel(panel).ShownViews();
+    }
+
+    w.rig.controller.Lift(0);
+    int64_t waited = 0;
+    while (first.Caption().toStdString() == "включен" && waited < 2000) {
+        w.rig.Run(10);  // virtual time only: no look of the window's own timer
+        QApplication::processEvents();
+        waited += 10;
+    }
+    EXPECT_LE(waited, 100);
+    EXPECT_EQ(first.Caption().toStdString(), StateCaption(BoothState::kHandsetUp));
+    EXPECT_EQ(first.Picture(), StatePicture(BoothState::kHandsetUp));
+    for (int panel = 1; panel < kBoothCount; ++panel) {
+        EXPECT_EQ(w.window->Panel(panel).ShownViews(), shown[panel]) << "panel " << panel + 1;
+    }
+}
+
+// The window is as wide as the office asks for the booths in use and shows their columns only;
+// the tool bar takes as few rows as the width allows, also when the window is widened.
+TEST(MainWindow, ShowsTheColumnsOfTheBoothsInUse) {
+    WindowRig w;
+    w.Run(1500);
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case c : {Case{525, 5}, Case{543, 6}, Case{632, 7}, Case{720, 8}}) {
+        w.window->SetBoardWidth(c.width);
+        QApplication::processEvents();
+        EXPECT_EQ(w.window->width(), c.width);
+        for (int panel = 0; panel < kBoothCount; ++panel) {
+            EXPECT_EQ(w.window->Panel(panel).isVisibleTo(w.window.get()), panel / 2 < c.columns)
+                << "width " << c.width << ", panel " << panel + 1;
+        }
+        EXPECT_GE(w.window->centralWidget()->geometry().right(),
+                  w.window->Panel(2 * c.columns - 1).geometry().right());
+    }
+    auto rows = [&w] {
+        int shown = 0;
+        for (QToolBar* bar : w.window->findChildren<QToolBar*>()) {
+            shown += bar->isVisibleTo(w.window.get()) && !bar->actions().isEmpty() ? 1 : 0;
+        }
+        return shown;
+    };
+    const int at720 = rows();
+    w.window->resize(4000, w.window->height());  // maximised on a wide screen
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), 1);
+    w.window->SetBoardWidth(720);
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), at720);
+}
+
+// The status bar reads state, date, tariff, from the left.
+TEST(MainWindow, StatusBarShowsStateDateAndTariffInThisOrder) {
+    WindowRig w;
+    w.status.ShowProgramState(kStateNormalText, StateColour::Black, false);
+    w.Run(1500);
+    std::map<QString, int> x;
+    for (QLabel* label : w.window->statusBar()->findChildren<QLabel*>()) {
+        x[label->text()] = label->mapTo(w.window.get(), QPoint(0, 0)).x();
+    }
+    const QString date =
+        QLocale(QLocale::Russian, QLocale::Russia).toString(QDate(2009, 3, 5), QLocale::LongFormat);
+    ASSERT_TRUE(x.count(QString::fromUtf8(kStateNormalText)) && x.count(date) &&
+                x.count("Тариф - обычный"));
+    EXPECT_LT(x[QString::fromUtf8(kStateNormalText)], x[date]);
+    EXPECT_LT(x[date], x["Тариф - обычный"]);
+}
+
+// A state text longer than the one the window was sized for widens the window: the narrow
+// window of five columns, in a desktop's font, keeps every status text whole.
+TEST(MainWindow, ALongerStateTextWidensTheWindow) {
+    App();
+    const QFont before = QApplication::font();
+    QFont desktop("DejaVu Sans");
+    desktop.setPointSize(11);
+    QApplication::setFont(desktop);
+    {
+        WindowRig w;
+        w.window->SetBoardWidth(525);
+        w.status.ShowProgramState(kFiscalLinkLost, StateColour::Red, true);
+        w.Run(100);
+        for (QLabel* label : w.window->statusBar()->findChildren<QLabel*>()) {
+            EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+        }
+    }
+    QApplication::setFont(before);
+}
+
 TEST(MainWindow, StatusBarShowsTheProgramState) {
     WindowRig w;
     w.status.ShowProgramState(kStateNormalText, StateColour::Black, false);
@@ -131,6 +246,38 @@ TEST(MainWindow, ClickHandsTheDialogResultToTheBooth) {
     w.Run(1500);
     EXPECT_EQ(w.rig.office->Snapshot(2).state, BoothState::kSwitchedOff);
     EXPECT_EQ(w.window->Panel(2).Caption().toStdString(), "выключен");
+}
+
+// A note the office raises on its engine thread while the window thread waits for that thread
+// (a note of the start-up: the window thread waits for the office to start) holds up neither:
+// the engine goes on at once, and the note is on screen as soon as the window's loop runs.
+TEST(EngineerNotes, NobodyWaitsForANote) {
+    App();
+    MessagePrompt prompt;
+    const auto note = EngineerNotes(prompt);
+    std::promise<void> told;
+    std::future<void> engineWentOn = told.get_future();
+    std::thread engine([&] {
+        note("kabin.cfg расходится с журналом денег; кабины взяты из журнала");
+        told.set_value();
+    });
+    // The window thread waits for the engine, running none of its events meanwhile.
+    EXPECT_EQ(engineWentOn.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+    QApplication::processEvents();
+    QMessageBox* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible()) {
+            shown = box;
+        }
+    }
+    EXPECT_NE(shown, nullptr);
+    if (shown != nullptr) {
+        EXPECT_EQ(shown->text().toStdString(),
+                  "kabin.cfg расходится с журналом денег; кабины взяты из журнала");
+        shown->accept();  // lets an engine that waited for it go
+    }
+    engine.join();
 }
 
 // The panel's labels show their whole text: an eleven-digit number being dialled keeps its

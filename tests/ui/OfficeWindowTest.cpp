@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <cstring>
@@ -297,6 +298,13 @@ TEST(OfficeWindow, BoothSettingsAndBoothByNumber) {
     OfficeWindow w;
     WhenShown<BoothSettingsDialog>([](BoothSettingsDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Физический номер кабины - 4");
+        // Each field under its label.
+        QStringList labels;
+        for (QLabel* label : d.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        EXPECT_TRUE(labels.contains("Физический номер:") && labels.contains("Тип кабины:"))
+            << labels.join(", ").toStdString();
         EXPECT_TRUE(d.NumberEdit()->hasSelectedText());
         d.NumberEdit()->setText("44x");
         d.KindList()->setCurrentIndex(5);  // "Обзвон"

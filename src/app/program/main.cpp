@@ -47,6 +47,8 @@
 #include "state/AppConfigFields.h"
 #include "state/StateFiles.h"
 #ifdef MIRADEL_WITH_GUI
+#include <QTimer>
+
 #include "ui/BoothSimulatorWindow.h"
 #include "ui/GuiOffice.h"
 #endif
@@ -482,6 +484,10 @@ struct DemoController {
 };
 
 #ifdef MIRADEL_WITH_GUI
+// How long a window manager takes to frame and place newly shown windows, at most as an
+// operator would notice.
+constexpr std::chrono::milliseconds kWindowManagerSettles{300};
+
 // The demo office in its window, with the booth simulator window beside it.
 int RunGuiDemo(const Options& options, int argc, char** argv) {
     Console console;
@@ -534,8 +540,12 @@ int RunGuiDemo(const Options& options, int argc, char** argv) {
             auto* simulator = new BoothSimulatorWindow(clients, read, &keypad, readTerminal);
             simulator->setAttribute(Qt::WA_QuitOnClose, false);
             QObject::connect(mainWindow, &QObject::destroyed, [simulator] { delete simulator; });
-            simulator->move(mainWindow->x() + mainWindow->width() + 16, mainWindow->y());
+            simulator->PlaceBeside(*mainWindow);
             simulator->show();
+            // Once more when the window manager has put both windows up: it places a window
+            // by its own rule when it maps it, whatever the program asked before.
+            QTimer::singleShot(kWindowManagerSettles, simulator,
+                               [simulator, mainWindow] { simulator->PlaceBeside(*mainWindow); });
         }};
     return RunGui(gui, argc, argv);
 }

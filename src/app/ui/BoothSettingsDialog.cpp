@@ -26,8 +26,8 @@ BoothSettingsDialog::BoothSettingsDialog(int panel, int16_t kind, int16_t boothN
     number_->selectAll();
 
     auto* form = new QFormLayout(this);
-    form->addRow(number_);
-    form->addRow(kinds_);
+    form->addRow(QString::fromStdString(view.numberLabel), number_);
+    form->addRow(QString::fromStdString(view.kindLabel), kinds_);
     auto* buttons = new QHBoxLayout;
     auto* apply = new QPushButton("Применить", this);
     auto* cancel = new QPushButton("Отменить", this);

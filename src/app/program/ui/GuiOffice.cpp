@@ -26,6 +26,7 @@
 #include "app/ui/AppLogWindow.h"
 #include "app/ui/BoothNumberDialog.h"
 #include "app/ui/ComPortWindow.h"
+#include "app/ui/DialogFrame.h"
 #include "app/ui/DialogRelay.h"
 #include "app/ui/LoginDialog.h"
 #include "app/ui/MainOptionsWindow.h"
@@ -88,6 +89,7 @@ bool DisplayAvailable() {
 
 int RunGui(const GuiOptions& options, int argc, char** argv) {
     QApplication app(argc, argv);
+    KeepDialogFrames(app);
     if (InstallQtTranslations(app).isEmpty()) {
         std::cerr << "miradel: Qt's Russian translations were not found (Debian package "
                      "qt6-translations-l10n); standard buttons stay English\n";
@@ -110,9 +112,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                      status,
                      // The "Паспорт" dialog at start-up and at a shift change.
                      [&loginParent] { return AskLoginPassword(loginParent.data()); },
-                     [&prompt](const std::string& note) {
-                         prompt.Ask({note, "Miradel", PromptButtons::Ok, PromptIcon::Warning});
-                     },
+                     EngineerNotes(prompt),
                      {},
                      &relay,
                      {},
