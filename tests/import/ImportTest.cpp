@@ -339,6 +339,17 @@ TEST(ImportTest, DamagedOddAndEmptyTablesAreReportedRecordByRecord) {
         f.seekp(0);
         f.write(bytes.data(), std::streamsize(bytes.size()));
     };
+    // A field whose length does not fit its type (pxlib would copy ten bytes into eight).
+    old.Table({{"NUMBER", FieldKind::Number, 8},
+               {"BAD_ATTEMPT", FieldKind::Long, 4},
+               {"GOOD_ATTEMPT", FieldKind::Long, 4}},
+              {{testing::Real(4951234), Int(0), Int(0)}}, "RINGROUND.db");
+    patch("RINGROUND.db", [](std::string& b, std::size_t header, std::size_t) {
+        const std::size_t types = b.find(std::string("\x06\x08\x04\x04\x04\x04", 6));
+        ASSERT_LT(types, header);
+        b[types + 1] = 10;  // Number of 10 bytes, and the next field of 2
+        b[types + 3] = 2;
+    });
     patch("TPAY.db", [](std::string& b, std::size_t header, std::size_t block) {
         b[header + block] = 1;  // block 2's next block: block 1
         b[header + block + 1] = 0;
@@ -371,6 +382,7 @@ TEST(ImportTest, DamagedOddAndEmptyTablesAreReportedRecordByRecord) {
              "RETSUMMA record 2: _DATE: day 0 is not a date",
              "NS: not brought: NS.db is too short for a Paradox table",
              "TPAY: the chain of blocks comes back to block 1",
+             "RINGROUND: not brought: RINGROUND.db: field NUMBER is Number of 10 bytes, not 8",
              "FPRINT: block 1 cannot hold the records it counts (last at byte 32752); they are "
              "left out",
              "old office 2 for 8.71; this office before 0 for 0.00, after 1 for 6.21: NOT ALL "

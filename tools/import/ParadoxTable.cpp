@@ -44,6 +44,27 @@ void CollectError(pxdoc_t*, int level, const char* message, void* data) {
     }
 }
 
+// The size of the kinds pxlib decodes into a number; 0 for the others.
+int FixedSize(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Logical:
+            return 1;
+        case FieldKind::Short:
+            return 2;
+        case FieldKind::Long:
+        case FieldKind::AutoInc:
+        case FieldKind::Date:
+        case FieldKind::Time:
+            return 4;
+        case FieldKind::Number:
+        case FieldKind::Currency:
+        case FieldKind::Timestamp:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 std::string KindName(FieldKind kind) {
@@ -160,8 +181,16 @@ std::unique_ptr<Table> Table::Open(const std::filesystem::path& db,
             error = name + ": field " + std::to_string(i + 1) + " cannot be read";
             return nullptr;
         }
-        table->fields_.push_back({field->px_fname != nullptr ? field->px_fname : "",
-                                  static_cast<FieldKind>(field->px_ftype), field->px_flen});
+        const auto kind = static_cast<FieldKind>(field->px_ftype);
+        const std::string fieldName = field->px_fname != nullptr ? field->px_fname : "";
+        // pxlib decodes a number into a variable of its own size, copying as many bytes as the
+        // header says the field has: a damaged length would overrun its stack.
+        if (const int size = FixedSize(kind); size != 0 && field->px_flen != size) {
+            error = fmt::format("{}: field {} is {} of {} bytes, not {}", name, fieldName,
+                                KindName(kind), field->px_flen, size);
+            return nullptr;
+        }
+        table->fields_.push_back({fieldName, kind, field->px_flen});
         table->offsets_.push_back(static_cast<int>(offset));
         offset += static_cast<std::size_t>(field->px_flen);
     }
