@@ -16,6 +16,7 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev
     qt6-translations-l10n
+    lintian python3 systemd
 )
 
 sudo_cmd=()

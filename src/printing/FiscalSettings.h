@@ -2,7 +2,7 @@
 // fiscal.cfg in the working folder: which driver plug-in serves each register model.
 //
 //   # comment
-//   m130f = /usr/local/lib/miradel/miradel-emu-m130f.so
+//   m130f = /opt/kkm/lib/m130-driver.so
 //   m130f.options = text handed to the driver
 //   m114f = lib/miradel-emu-m114f.so        (relative to the working folder)
 //   m114f = miradel-emu-m114f.so            (a bare name: the working folder's file, else the
