@@ -180,10 +180,13 @@ TEST(ImportTest, BringsEveryTableInTheStoresFormsAndCopiesTheOfficesFiles) {
     EXPECT_EQ(run.result.unpaidOld, (UnpaidBalances{2, 1861}));
     EXPECT_EQ(run.result.unpaidBefore, (UnpaidBalances{0, 0}));
     EXPECT_EQ(run.result.unpaidAfter, (UnpaidBalances{2, 1861}));
-    EXPECT_TRUE(
-        run.Says("old office 2 for 18.61; this office before 0 for 0.00, after 2 for "
-                 "18.61: all arrived"))
-        << run.All();
+    // Before the rows are written, as the old table is read, and after.
+    for (const char* line : {"unpaid unclaimed balances here before the import: 0 for 0.00",
+                             "RETSUMMA: unpaid unclaimed balances of the old office: 2 for 18.61",
+                             "old office 2 for 18.61; this office before 0 for 0.00, after 2 for "
+                             "18.61: all arrived"}) {
+        EXPECT_TRUE(run.Says(line)) << line << "\n" << run.All();
+    }
 
     // The office's files under the names it reads, byte for byte; nothing else.
     EXPECT_EQ(Rows(work.path(), "APPD.sqlite", "SELECT count(*) FROM MONEYSTATE"),

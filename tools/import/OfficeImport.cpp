@@ -235,6 +235,10 @@ class TableImport {
             store_.Db().exec(sql);
         }
         out_(fmt::format("{}: {} read, {} written", def_.name, counts.read, counts.written));
+        if (def_.name == "RETSUMMA") {
+            out_(fmt::format("RETSUMMA: unpaid unclaimed balances of the old office: {}",
+                             Figures(result_.unpaidOld)));
+        }
     }
 
   private:
@@ -431,6 +435,8 @@ ImportResult ImportOffice(const ImportOptions& options, const Out& out) {
         Connection appd(options.target, Alias::APPD, OpenMode::CreateIfMissing);
         Connection appz(options.target, Alias::APPZ, OpenMode::CreateIfMissing);
         result.unpaidBefore = Unpaid(appd);
+        out(fmt::format("unpaid unclaimed balances here before the import: {}",
+                        Figures(result.unpaidBefore)));
         for (Connection* store : {&appd, &appz}) {
             auto lock = store->Lock();
             // A large page cache: a million rows are written in one transaction.
