@@ -78,6 +78,9 @@ PromptAnswer ConsolePrompt::Ask(const PromptRequest& request) {
 
 void ConsoleStatus::ShowProgramState(std::string_view text, StateColour, bool) {
     console_.Line("state: " + std::string(text));
+    if (service_ != nullptr) {
+        service_->ProgramState(text);
+    }
 }
 
 void ConsoleStatus::RaiseError(std::string_view text) {

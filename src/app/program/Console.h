@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/channel/ServiceNotifier.h"
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
 
@@ -43,15 +44,18 @@ class ConsolePrompt final : public OperatorPrompt {
     AnswerPolicy policy_;
 };
 
+// Program states are also told to systemd when it runs the office (`service` not null).
 class ConsoleStatus final : public ProgramStatusSink {
   public:
-    explicit ConsoleStatus(Console& console) : console_(console) {}
+    explicit ConsoleStatus(Console& console, ServiceNotifier* service = nullptr)
+        : console_(console), service_(service) {}
     void ShowProgramState(std::string_view text, StateColour colour, bool abnormal) override;
     void RaiseError(std::string_view text) override;
     void DisableWindowTimer() override {}
 
   private:
     Console& console_;
+    ServiceNotifier* service_;
 };
 
 }  // namespace miradel::office

@@ -42,6 +42,7 @@
 #include "cashdesk/ui/KassaWindow.h"
 #include "cashdesk/ui/TopUpDialog.h"
 #include "common/Clock.h"
+#include "common/InstallLayout.h"
 #include "common/Scheduler.h"
 #include "controller/ControllerDebugModel.h"
 #include "controller/LinuxSerialPort.h"
@@ -128,7 +129,9 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     if (auto error = process.Start()) {
         // The office's own text, and below it which file and what is wrong, for the engineer.
         QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(error->text));
-        box.setInformativeText(QString::fromStdString(error->detail));
+        const std::string folder = "Рабочая папка: " + workdir.string();
+        box.setInformativeText(
+            QString::fromStdString(error->detail.empty() ? folder : error->detail + "\n" + folder));
         box.exec();
         return 1;
     }
@@ -220,7 +223,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         debugWindow->raise();
     };
 
-    commands = std::make_unique<WindowCommands>(office, prompt, publisher, MIRADEL_HELP_DIR,
+    commands = std::make_unique<WindowCommands>(office, prompt, publisher, ProgramLayout().help,
                                                 std::move(factories));
     commands->Connect(hooks);
     MainWindow mainWindow(feed, status, hooks);
