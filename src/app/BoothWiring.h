@@ -35,14 +35,14 @@ class LineTerminal final : public BoothTerminal {
     // Before any booth posts.
     void Attach(LcdTerminal* line) { line_ = line; }
     bool LcdActive() override { return line_ != nullptr && line_->Active(); }
-    void PostLcd(int type, int address, int32_t value) override {
+    void PostLcd(LcdMessage type, int address, int32_t value) override {
         if (line_ != nullptr) {
-            line_->Post(static_cast<uint8_t>(address), static_cast<int16_t>(type), value);
+            line_->Post(static_cast<uint8_t>(address), type, value);
         }
     }
-    void PostLamp(int type, int cell) override {
+    void PostLamp(LcdMessage lamp, int cell) override {
         if (line_ != nullptr) {
-            line_->Post(static_cast<uint8_t>(cell), static_cast<int16_t>(type), 0);
+            line_->Post(static_cast<uint8_t>(cell), lamp, 0);
         }
     }
 

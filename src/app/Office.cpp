@@ -351,7 +351,7 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
         return;
     }
     const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
-    if (slot.kind != kKindAvtomat || slot.advance != call.advanceLeft) {
+    if (BoothKindFromCode(slot.kind) != BoothKind::kAvtomat || slot.advance != call.advanceLeft) {
         if (host_.note) {
             host_.note("Разговор в кабине " + std::to_string(call.boothNumber) +
                        ", прерванный остановкой программы, не совпадает с записью кабины и не "

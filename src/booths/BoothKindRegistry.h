@@ -23,8 +23,8 @@ struct BoothKindRegistration {
     BoothCreator create = nullptr;  // none: the kind is not built yet
 };
 
-// The registration of a kind code; a code that is no kind gives the position without a booth.
-const BoothKindRegistration& KindRegistration(int kind);
-const BoothKindTraits& KindTraits(int kind);
+// The registration of a kind; BoothKind::kNone's is the position without a booth.
+const BoothKindRegistration& KindRegistration(BoothKind kind);
+const BoothKindTraits& KindTraits(BoothKind kind);
 
 }  // namespace miradel

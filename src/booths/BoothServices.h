@@ -10,6 +10,7 @@
 
 #include "booths/BoothSnapshot.h"
 #include "common/ControllerCodes.h"
+#include "common/LcdCodes.h"
 
 namespace miradel {
 
@@ -79,8 +80,10 @@ class BoothTerminal {
     virtual ~BoothTerminal() = default;
     // Only when the LCD terminals are on and the LCD line is active.
     virtual bool LcdActive() = 0;
-    virtual void PostLcd(int type, int address, int32_t value) = 0;
-    virtual void PostLamp(int type, int cell) = 0;
+    // `address`: the booth's panel.
+    virtual void PostLcd(LcdMessage type, int address, int32_t value) = 0;
+    // LcdMessage::kLampOn or kLampOff to the lamp cell.
+    virtual void PostLamp(LcdMessage lamp, int cell) = 0;
 };
 
 // The advance dialog while it shows this booth.

@@ -72,12 +72,12 @@ class RecordingReceipts final : public BoothReceipts {
 class RecordingTerminal final : public BoothTerminal {
   public:
     bool LcdActive() override { return active; }
-    void PostLcd(int type, int address, int32_t value) override {
+    void PostLcd(LcdMessage type, int address, int32_t value) override {
         lcd.push_back({type, address, value});
     }
-    void PostLamp(int type, int cell) override { lamps.push_back({type, cell}); }
-    std::vector<std::tuple<int, int, int32_t>> lcd;
-    std::vector<std::pair<int, int>> lamps;
+    void PostLamp(LcdMessage lamp, int cell) override { lamps.push_back({lamp, cell}); }
+    std::vector<std::tuple<LcdMessage, int, int32_t>> lcd;
+    std::vector<std::pair<LcdMessage, int>> lamps;
     bool active = true;  // the LCD line
 };
 

@@ -30,7 +30,7 @@ BoothSnapshot IdleBooth() {
     b.state = BoothState::kSwitchedOff;
     b.boothNumber = 3;
     b.panel = 2;
-    b.kind = 1;
+    b.kind = BoothKind::kAvtomat;
     return b;
 }
 

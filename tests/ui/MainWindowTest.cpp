@@ -162,7 +162,7 @@ TEST(AdvanceDialog, DepositsTheTypedAmount) {
     App();
     BoothSnapshot idle;
     idle.state = BoothState::kSwitchedOff;
-    idle.kind = 1;
+    idle.kind = BoothKind::kAvtomat;
     idle.boothNumber = 3;
     idle.panel = 2;
     AdvanceDialog dialog(idle);
@@ -184,7 +184,7 @@ TEST(AdvanceDialog, SettlementViewShowsTheCallGrid) {
     App();
     BoothSnapshot held;
     held.state = BoothState::kDialling;
-    held.kind = 1;
+    held.kind = BoothKind::kAvtomat;
     held.boothNumber = 3;
     held.panel = 2;
     held.advanceTaken = 1000;

@@ -304,7 +304,7 @@ TEST(OfficeWindow, BoothSettingsAndBoothByNumber) {
     });
     w.Trigger(MenuCommand::kBoothSettings, 3);
     w.Run(1500);
-    EXPECT_EQ(w.rig.office->Snapshot(3).kind, 5);
+    EXPECT_EQ(w.rig.office->Snapshot(3).kind, BoothKind::kAround);
     EXPECT_EQ(w.rig.office->Snapshot(3).boothNumber, 44);
     EXPECT_EQ(w.rig.office->Config().Get(appcfg::kAroundPanel), 3);
 
@@ -314,7 +314,7 @@ TEST(OfficeWindow, BoothSettingsAndBoothByNumber) {
     });
     w.Trigger(MenuCommand::kBoothSettings, 8);
     EXPECT_EQ(w.LastPrompt(), "Error Set: Кабина обзвона уже есть в конфигурации!");
-    EXPECT_EQ(w.rig.office->Snapshot(8).kind, 1);
+    EXPECT_EQ(w.rig.office->Snapshot(8).kind, BoothKind::kAvtomat);
 
     // "Кабина" with a physical number opens that booth's advance dialog; the dial-around
     // booth and unknown numbers are ignored.

@@ -12,7 +12,7 @@ std::unique_ptr<Kabina> Create(int panel, int16_t boothNumber, BoothEnvironment&
 }
 
 constexpr BoothKindTraits kTraits{
-    .kind = kKindAvtomat,
+    .kind = BoothKind::kAvtomat,
     .nameText = "Автомат ",
     .nameColour = Colour::Black,
     .firstMoneyText = "0.00",

@@ -25,8 +25,8 @@ KabinaAvtomat::KabinaAvtomat(int panel, int16_t boothNumber, BoothEnvironment& e
                              BoothServices& services)
     : Kabina(panel, boothNumber, env),
       services_(services),
-      log_(KindTraits(kKindAvtomat).nameText, boothNumber) {
-    SetUpAsKind(kKindAvtomat);
+      log_(KindTraits(BoothKind::kAvtomat).nameText, boothNumber) {
+    SetUpAsKind(BoothKind::kAvtomat);
 }
 
 int16_t KabinaAvtomat::HandleEvent(BoothEvent event, int32_t argument) {
@@ -116,13 +116,13 @@ void KabinaAvtomat::SwitchOn(int32_t amount) {
                 services_.receipts.PrintAdvanceReceipt(GetInfo());
             }
         }
-        Lcd(kLcdSwitchedOn, amount);
+        Lcd(LcdMessage::kSwitchedOn, amount);
     }
     idleSeconds_ = 0;
     inductorBlock_ = true;
     inductorBlockSeconds_ = 0;
-    Lcd(kLcdSwitchedOn, advanceLeft_);
-    Lamp(kLampOn);
+    Lcd(LcdMessage::kSwitchedOn, advanceLeft_);
+    Lamp(LcdMessage::kLampOn);
 }
 
 void KabinaAvtomat::HandsetUp() {
@@ -131,7 +131,7 @@ void KabinaAvtomat::HandsetUp() {
     const BoothState state = State();
     if (In(state, {S::kSwitchedOn, S::kCallingOperator, S::kIdle})) {
         ReadyToDial();
-        Lcd(kLcdHandsetUp);
+        Lcd(LcdMessage::kHandsetUp);
     } else if (In(state, {S::kDialling, S::kNumberComplete}) && digitCount_ > 2) {
         ResetOnError();
     } else if (state == S::kTalk && Option(kClearByCalledParty) && !Option(kShortPolarity)) {
@@ -164,7 +164,7 @@ int16_t KabinaAvtomat::Digit(int32_t value) {
         BeginDialling();
         SetMoneyText("");
         SetMoneyLook(Align::Left, View().moneyLabel.background);
-        Lcd(kLcdFirstDigit, digit);
+        Lcd(LcdMessage::kFirstDigit, digit);
         firstDigitPosted = true;
     }
     if (In(State(), {S::kDialling, S::kNumberComplete})) {
@@ -177,7 +177,7 @@ int16_t KabinaAvtomat::Digit(int32_t value) {
             label.push_back(digitChar);
             SetMoneyText(label);
             if (!firstDigitPosted) {
-                Lcd(kLcdDigit, digit);
+                Lcd(LcdMessage::kDigit, digit);
             }
             if (DialogOpen()) {
                 services_.dialog.AppendDigit(digitChar);
@@ -314,7 +314,7 @@ void KabinaAvtomat::SecondTick() {
             numberLength_ > 7) {
             elapsed_ += remaining_ - remainingAfterExtra_;
             remaining_ = remainingAfterExtra_;
-            Lcd(kLcdTalk, remaining_);
+            Lcd(LcdMessage::kTalk, remaining_);
         }
         ++elapsed_;
         if (!flatNumber_) {
@@ -407,10 +407,10 @@ void KabinaAvtomat::AddAdvance(int32_t amount) {
             remaining_ += more;
             remainingAfterExtra_ += more;
         }
-        Lcd(kLcdTalk, remaining_);
+        Lcd(LcdMessage::kTalk, remaining_);
     } else {
         ShowAdvanceLeft();
-        Lcd(kLcdSwitchedOn, advanceLeft_);
+        Lcd(LcdMessage::kSwitchedOn, advanceLeft_);
     }
     if (Option(kPrintAdvance)) {
         services_.receipts.PrintAdvanceReceipt(GetInfo());
@@ -436,7 +436,7 @@ void KabinaAvtomat::AwaitStart() {
     SetState(S::kNumberComplete);
 }
 
-void KabinaAvtomat::BlockOnError(int lcdText) {
+void KabinaAvtomat::BlockOnError(LcdMessage lcdText) {
     if (State() == S::kSwitchedOff) {
         return;
     }
@@ -457,12 +457,12 @@ void KabinaAvtomat::RefuseAtCallLimit() {
     RequestRedraw();
 }
 
-void KabinaAvtomat::ResetOnError(int lcdText) {
+void KabinaAvtomat::ResetOnError(LcdMessage lcdText) {
     SwitchLineOffOnError(S::kErrorReset, true, lcdText);
 }
 
 void KabinaAvtomat::ClearedByCalledParty() {
-    SwitchLineOffOnError(S::kLineCleared, false, kLcdError);
+    SwitchLineOffOnError(S::kLineCleared, false, LcdMessage::kError);
 }
 
 void KabinaAvtomat::Settle(bool forceReceipt) {
@@ -494,8 +494,8 @@ void KabinaAvtomat::Settle(bool forceReceipt) {
     records_.clear();
     current_ = {};
     WriteSlot(S::kSwitchedOff, 0);
-    Lcd(kLcdSwitchedOff);
-    Lamp(kLampOff);
+    Lcd(LcdMessage::kSwitchedOff);
+    Lamp(LcdMessage::kLampOff);
     SetMoneyLook(Align::Centre, View().moneyLabel.background);
 }
 
@@ -510,7 +510,7 @@ void KabinaAvtomat::ReadyToDial() {
     }
     SetState(S::kHandsetUp);
     RequestRedraw();
-    Lcd(kLcdHandsetUp);
+    Lcd(LcdMessage::kHandsetUp);
 }
 
 void KabinaAvtomat::StartTalk() {
@@ -526,7 +526,7 @@ void KabinaAvtomat::StartTalk() {
     }
     SetState(S::kTalk);
     RequestRedraw();
-    Lcd(kLcdTalk, remaining_);
+    Lcd(LcdMessage::kTalk, remaining_);
     const LocalDateTime now = Env().clock.Now();
     current_ = {};
     current_.year = now.year;
@@ -570,7 +570,7 @@ void KabinaAvtomat::HangUpAndBill() {
         elapsed_ = 0;
         current_ = {};
         ShowAdvanceLeft();
-        Lcd(kLcdSwitchedOn, advanceLeft_);
+        Lcd(LcdMessage::kSwitchedOn, advanceLeft_);
     } else {
         SetState(S::kSwitchedOn);
         RequestRedraw();
@@ -581,7 +581,7 @@ void KabinaAvtomat::HangUpAndBill() {
     if (DialogOpen()) {
         services_.dialog.Refresh(GetInfo());
     }
-    Lcd(kLcdSwitchedOn, advanceLeft_);
+    Lcd(LcdMessage::kSwitchedOn, advanceLeft_);
     ShowAdvanceLeft();
     SetMoneyLook(Align::Centre, View().moneyLabel.background);
 }
@@ -599,14 +599,14 @@ void KabinaAvtomat::BillCall(const Bill& bill) {
         RequestRedraw();
         remaining_ = 0;
         ShowAdvanceLeft();
-        Lcd(kLcdSwitchedOn, advanceLeft_);
+        Lcd(LcdMessage::kSwitchedOn, advanceLeft_);
     } else {
         SwitchLine(LineState::kOff);
         SetState(S::kAdvanceUsedUp);
         RequestRedraw();
         remaining_ = 0;
         SetMoneyText("0.00");
-        Lcd(kLcdAdvanceUsedUp);
+        Lcd(LcdMessage::kAdvanceUsedUp);
         WriteSlot(S::kAdvanceUsedUp, 0);
     }
     current_.boothNumber = BoothNumber();
@@ -641,7 +641,8 @@ void KabinaAvtomat::WriteCallRecord(const InfoKabin& call) {
         {call, receiptNumber_, Env().config.Get(kOperatorOnDuty), advanceTaken_, advanceLeft_});
 }
 
-void KabinaAvtomat::SwitchLineOffOnError(BoothState state, bool clearNumberFlags, int lcdText) {
+void KabinaAvtomat::SwitchLineOffOnError(BoothState state, bool clearNumberFlags,
+                                         LcdMessage lcdText) {
     if (State() == S::kSwitchedOff) {
         return;
     }
@@ -680,7 +681,7 @@ void KabinaAvtomat::ReconnectAfterError() {
     SetMoneyLook(Align::Centre, Colour::MenuBackground);
 }
 
-int16_t KabinaAvtomat::DiallingError(int16_t result, int lcdText) {
+int16_t KabinaAvtomat::DiallingError(int16_t result, LcdMessage lcdText) {
     if (Option(kErrorReaction) == 0) {
         BlockOnError(lcdText);
     } else {
@@ -702,7 +703,7 @@ int16_t KabinaAvtomat::AdvanceTooSmall(int32_t leastCharge) {
     SetMoneyHint("Аванса " + MoneyReceiptText(advanceLeft_) +
                  " не хватает на разговор: " + MoneyReceiptText(leastCharge) + " (" + why + ")");
     // The terminal's texts for a client whose money is short ("Кончились деньги").
-    return DiallingError(kResultAdvanceTooSmall, kLcdAdvanceUsedUp);
+    return DiallingError(kResultAdvanceTooSmall, LcdMessage::kAdvanceUsedUp);
 }
 
 void KabinaAvtomat::ClearDigitData() {
@@ -721,8 +722,8 @@ void KabinaAvtomat::LogMark(std::string_view mark) {
     }
 }
 
-void KabinaAvtomat::Lcd(int type, int32_t value) {
-    if (type == kLcdDigit) {
+void KabinaAvtomat::Lcd(LcdMessage type, int32_t value) {
+    if (type == LcdMessage::kDigit) {
         if (screenDigits_.size() < static_cast<std::size_t>(kMaxDialledDigits)) {
             screenDigits_.push_back(value);
         }
@@ -737,16 +738,16 @@ void KabinaAvtomat::Lcd(int type, int32_t value) {
 }
 
 void KabinaAvtomat::ShowOnTerminal() {
-    if (screenType_ == kLcdSwitchedOff || !Option(kLcdTerminals) ||
+    if (screenType_ == LcdMessage::kSwitchedOff || !Option(kLcdTerminals) ||
         !services_.terminal.LcdActive()) {
         return;
     }
     // The terminal counts a talk down by itself: it starts from the seconds left now.
     const int32_t value =
-        screenType_ == kLcdTalk && State() == S::kTalk ? remaining_ : screenValue_;
+        screenType_ == LcdMessage::kTalk && State() == S::kTalk ? remaining_ : screenValue_;
     services_.terminal.PostLcd(screenType_, Panel(), value);
     for (const int32_t digit : screenDigits_) {
-        services_.terminal.PostLcd(kLcdDigit, Panel(), digit);
+        services_.terminal.PostLcd(LcdMessage::kDigit, Panel(), digit);
     }
 }
 
@@ -754,9 +755,9 @@ std::optional<bool> KabinaAvtomat::LampLit() const {
     return State() != S::kSwitchedOff;
 }
 
-void KabinaAvtomat::Lamp(int type) {
+void KabinaAvtomat::Lamp(LcdMessage lamp) {
     if (Option(kLightingControl)) {
-        services_.terminal.PostLamp(type, Env().config.Get(kLampMap)[Panel()]);
+        services_.terminal.PostLamp(lamp, Env().config.Get(kLampMap)[Panel()]);
     }
 }
 

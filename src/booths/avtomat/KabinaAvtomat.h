@@ -11,22 +11,9 @@
 #include "booths/BoothProtocolLine.h"
 #include "booths/BoothServices.h"
 #include "booths/Kabina.h"
+#include "common/LcdCodes.h"
 
 namespace miradel {
-
-// LCD message types an advance booth posts.
-enum BoothLcd : int {
-    kLcdSwitchedOff = 1,
-    kLcdSwitchedOn = 2,  // value: advance left
-    kLcdHandsetUp = 3,
-    kLcdFirstDigit = 4,  // value: the digit
-    kLcdTalk = 6,        // value: remaining seconds
-    kLcdError = 9,
-    kLcdAdvanceUsedUp = 10,
-    kLcdDigit = 27,  // value: the digit
-    kLampOff = 28,
-    kLampOn = 29,
-};
 
 // HandleEvent results (informational).
 enum BoothResult : int16_t {
@@ -81,15 +68,16 @@ class KabinaAvtomat final : public Kabina {
     MeteredTalk Metered() const;
     BillingOptions AutomaticBilling() const;
     // Line off until the operator settles the booth; the terminal shows `lcdText`.
-    void BlockOnError(int lcdText = kLcdError);
+    void BlockOnError(LcdMessage lcdText = LcdMessage::kError);
     void RefuseAtCallLimit();
-    void ResetOnError(int lcdText = kLcdError);  // line off, reconnected after three seconds
-    void ClearedByCalledParty();                 // the same, after the called party hung up
-    void SwitchLineOffOnError(BoothState state, bool clearNumberFlags, int lcdText);
+    void ResetOnError(
+        LcdMessage lcdText = LcdMessage::kError);  // line off, reconnected after three seconds
+    void ClearedByCalledParty();                   // the same, after the called party hung up
+    void SwitchLineOffOnError(BoothState state, bool clearNumberFlags, LcdMessage lcdText);
     void GoIdle();
     void ReconnectAfterError();
     // By "Реакция на ошибку": blocked or reset.
-    int16_t DiallingError(int16_t result, int lcdText = kLcdError);
+    int16_t DiallingError(int16_t result, LcdMessage lcdText = LcdMessage::kError);
     // The advance left does not cover the least the talk would cost: the terminal says the
     // money is short and the panel's hint says why.
     int16_t AdvanceTooSmall(int32_t leastCharge);
@@ -98,8 +86,8 @@ class KabinaAvtomat final : public Kabina {
     void ShowAdvanceLeft();
     void WriteCallRecord(const InfoKabin& call);
     void LogMark(std::string_view mark);
-    void Lcd(int type, int32_t value = 0);
-    void Lamp(int type);
+    void Lcd(LcdMessage type, int32_t value = 0);
+    void Lamp(LcdMessage lamp);
     void SwitchLine(LineState state);
     bool Option(appcfg::Flag flag) const { return Env().config.Get(flag); }
     int32_t Option(appcfg::I32 field) const { return Env().config.Get(field); }
@@ -134,7 +122,7 @@ class KabinaAvtomat final : public Kabina {
     const TurnHistory* resumedTurn_ = nullptr;  // while resuming with the turn's history
     // What the terminal shows, posted or not (the line may be down): the last text and the
     // digits appended to it.
-    int screenType_ = kLcdSwitchedOff;
+    LcdMessage screenType_ = LcdMessage::kSwitchedOff;
     int32_t screenValue_ = 0;
     std::vector<int32_t> screenDigits_;
 };

@@ -10,9 +10,9 @@ namespace {
 
 TEST(AvtomatKind, RegistersTheAutomaticBoothWithItsTraits) {
     const BoothKindRegistration& kind = AvtomatKind();
-    EXPECT_EQ(&KindRegistration(kKindAvtomat), &kind);
+    EXPECT_EQ(&KindRegistration(BoothKind::kAvtomat), &kind);
     const BoothKindTraits& t = kind.traits;
-    EXPECT_EQ(t.kind, kKindAvtomat);
+    EXPECT_EQ(t.kind, BoothKind::kAvtomat);
     EXPECT_EQ(t.nameText, "Автомат ");
     EXPECT_EQ(t.nameColour, Colour::Black);
     EXPECT_EQ(t.firstMoneyText, "0.00");
