@@ -94,4 +94,12 @@ const BoothKindTraits& KindTraits(BoothKind kind) {
     return KindRegistration(kind).traits;
 }
 
+std::optional<BillingOptions> BillingOptionsFor(BoothKind kind, const AppConfig& config) {
+    const BillingRule billing = KindRegistration(kind).billing;
+    if (billing == nullptr) {
+        return std::nullopt;
+    }
+    return billing(config);
+}
+
 }  // namespace miradel

@@ -1,6 +1,9 @@
 #include "booths/avtomat/AvtomatKind.h"
 
+#include <algorithm>
+
 #include "booths/avtomat/KabinaAvtomat.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel {
 
@@ -9,6 +12,15 @@ namespace {
 std::unique_ptr<Kabina> Create(int panel, int16_t boothNumber, BoothEnvironment& env,
                                BoothServices& services) {
     return std::make_unique<KabinaAvtomat>(panel, boothNumber, env, services);
+}
+
+// "Льготное время", "Min. время гор." and "Коррекция 1 сек.".
+BillingOptions Billing(const AppConfig& config) {
+    BillingOptions options;
+    options.graceSeconds = std::max<int32_t>(config.Get(appcfg::kGraceTime), 0);
+    options.localMinimumMinutes = config.Get(appcfg::kLocalMinimumMinutes);
+    options.oneSecondCorrection = config.Get(appcfg::kOneSecondCorrection);
+    return options;
 }
 
 constexpr BoothKindTraits kTraits{
@@ -23,7 +35,7 @@ constexpr BoothKindTraits kTraits{
     .advanceReceipt = AdvanceReceiptFamily::kAutomatic,
 };
 
-constexpr BoothKindRegistration kAvtomat{kTraits, &Create};
+constexpr BoothKindRegistration kAvtomat{kTraits, &Create, &Billing};
 
 }  // namespace
 
