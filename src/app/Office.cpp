@@ -7,6 +7,7 @@
 
 #include "app/OfficeCore.h"
 #include "booths/Billing.h"
+#include "booths/BoothKindRegistry.h"
 #include "common/Money.h"
 #include "controller/PortStandIns.h"
 
@@ -351,7 +352,10 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
         return;
     }
     const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
-    if (BoothKindFromCode(slot.kind) != BoothKind::kAvtomat || slot.advance != call.advanceLeft) {
+    // The talk is billed as its booth's kind bills talks.
+    const std::optional<BillingOptions> options =
+        BillingOptionsFor(BoothKindFromCode(slot.kind).value_or(BoothKind::kNone), c.config);
+    if (!options || slot.advance != call.advanceLeft) {
         if (host_.note) {
             host_.note("Разговор в кабине " + std::to_string(call.boothNumber) +
                        ", прерванный остановкой программы, не совпадает с записью кабины и не "
@@ -359,13 +363,9 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
         }
         return;
     }
-    BillingOptions options;
-    options.graceSeconds = std::max<int32_t>(c.config.Get(kGraceTime), 0);
-    options.localMinimumMinutes = c.config.Get(kLocalMinimumMinutes);
-    options.oneSecondCorrection = c.config.Get(kOneSecondCorrection);
     const Bill bill =
         BillTalk({call.tariff, call.elapsed, call.remaining, call.flat, call.numberLength},
-                 call.advanceLeft, options);
+                 call.advanceLeft, *options);
     if (!bill.billed) {
         return;
     }
