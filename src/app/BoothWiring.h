@@ -4,7 +4,9 @@
 // All of it runs on the engine thread.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "booths/BoothServices.h"
 #include "booths/Kabina.h"
@@ -48,6 +50,21 @@ class LineTerminal final : public BoothTerminal {
 
   private:
     LcdTerminal* line_ = nullptr;
+};
+
+// What the booths report for the desk goes to the engineer's notes until the services that act
+// on it (incoming fax billing, order settlement, the remote station) take it over.
+class NotedOutbound final : public BoothOutbound {
+  public:
+    explicit NotedOutbound(std::function<void(const std::string&)> note) : note_(std::move(note)) {}
+    void Report(const IncomingFaxEnded& fax) override;
+    void Report(const OrderTalkEnded& talk) override;
+    void Report(const DialAroundNotice& notice) override;
+
+  private:
+    void Note(const std::string& text);
+
+    std::function<void(const std::string&)> note_;
 };
 
 class TrftorTariffs final : public TariffLookup {

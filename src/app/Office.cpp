@@ -195,9 +195,10 @@ std::optional<LoadError> Office::Start() {
             [&c] { ShowBoothsOnTerminals(c.booths, c.config, c.terminal); }});
         c.terminal.Attach(c.lcd.get());
     }
+    c.outbound = std::make_unique<NotedOutbound>(host_.note);
     c.services = std::make_unique<BoothServices>(
         BoothServices{*c.line, *c.tariffs, *c.calls, *c.durableReceipts, c.terminal,
-                      host_.dialog != nullptr ? *host_.dialog : c.dialog});
+                      host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
     c.actions = std::make_unique<AdvanceDialogActions>(
         AdvanceDialogActions::Dependencies{c.booths, *c.line, *c.ledger, c.config, host_.clock});
     c.factory.RegisterBuiltKinds(*c.services);

@@ -1,13 +1,15 @@
 #pragma once
 // The services an advance booth uses beyond the state files: the controller line, the tariff
-// engine, the call table, receipts, the LCD terminals and lamps, and the advance dialog. The
-// office wires each to its subsystem; tests record them.
+// engine, the call table, receipts, the LCD terminals and lamps, the advance dialog, and where
+// it reports what the desk goes on with (BoothOutbound). The office wires each to its
+// subsystem; tests record them.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "booths/BoothOutbound.h"
 #include "booths/BoothSnapshot.h"
 #include "common/ControllerCodes.h"
 #include "common/LcdCodes.h"
@@ -102,6 +104,7 @@ struct BoothServices {
     BoothReceipts& receipts;
     BoothTerminal& terminal;
     AdvanceDialogLink& dialog;
+    BoothOutbound& outbound = NoBoothOutbound::Instance();
 };
 
 }  // namespace miradel

@@ -28,8 +28,9 @@ struct BoothRig {
     RecordingReceipts receipts;
     RecordingTerminal terminal;
     RecordingDialog dialog;
+    RecordingOutbound outbound;
     RecordingMoves moves;
-    BoothServices services{line, tariffs, calls, receipts, terminal, dialog};
+    BoothServices services{line, tariffs, calls, receipts, terminal, dialog, outbound};
 
     BoothRig() {
         // A long-distance prefix, a local one, a free and a flat service.

@@ -91,4 +91,14 @@ class RecordingDialog final : public AdvanceDialogLink {
     int closes = 0;
 };
 
+class RecordingOutbound final : public BoothOutbound {
+  public:
+    void Report(const IncomingFaxEnded& fax) override { faxes.push_back(fax); }
+    void Report(const OrderTalkEnded& talk) override { orderTalks.push_back(talk); }
+    void Report(const DialAroundNotice& notice) override { notices.push_back(notice); }
+    std::vector<IncomingFaxEnded> faxes;
+    std::vector<OrderTalkEnded> orderTalks;
+    std::vector<DialAroundNotice> notices;
+};
+
 }  // namespace miradel::testing
