@@ -826,7 +826,7 @@ BoothView Office::ViewOf(int panel) {
     });
 }
 
-Durability Office::ApplyAdvanceResult(int panel, int32_t result) {
+Durability Office::ApplyAdvanceResult(int panel, AdvanceDialogResult result) {
     OnEngine([this, panel, result] { core_->actions->Apply(panel, result); });
     return LastDurability();
 }
@@ -866,7 +866,7 @@ void Office::Async(std::function<void()> work, std::function<void()> done) {
     }
 }
 
-void Office::PostAdvanceResult(int panel, int32_t result, std::function<void()> done) {
+void Office::PostAdvanceResult(int panel, AdvanceDialogResult result, std::function<void()> done) {
     Async([this, panel, result] { core_->actions->Apply(panel, result); }, std::move(done));
 }
 

@@ -156,10 +156,10 @@ TEST(OfficeStart, RestoredBoothsGetTheirLineAndTheTillIsReconciled) {
 TEST(OfficeStart, ExitAsksSavesAndLogs) {
     OfficeRig rig;
     rig.StartAndRun();
-    rig.office->ApplyAdvanceResult(0, 1000);
+    rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
     rig.Run(300);
     EXPECT_EQ(rig.office->RequestExit(), ExitOutcome::kRefused);
-    rig.office->ApplyAdvanceResult(0, -1);
+    rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Settle());
     rig.Run(300);
 
     rig.prompt.Queue(PromptAnswer::Cancel);
@@ -332,7 +332,7 @@ TEST(OfficeStart, AFailedFiscalLinkMakesTheOfficeAutonomousOnce) {
 TEST(OfficeStart, TheSaveTimerWritesTheBoothsWithinHalfASecond) {
     OfficeRig rig;
     rig.StartAndRun();
-    rig.office->ApplyAdvanceResult(4, 700);
+    rig.office->ApplyAdvanceResult(4, AdvanceDialogResult::Deposit(700));
     rig.Run(600);
     const auto file = ReadWholeFile(rig.dir / "kabin.cfg");
     ASSERT_TRUE(file);

@@ -197,7 +197,7 @@ TEST(OfficeWindow, WholeCallThroughTheAdvanceDialog) {
 
 TEST(OfficeWindow, TheOpenAdvanceDialogHearsItsBooth) {
     OfficeWindow w;
-    w.rig.office->ApplyAdvanceResult(0, 1000);
+    w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
     w.Run(1500);
     std::string dialled;
     WhenShown<AdvanceDialog>([&](AdvanceDialog& d) {
@@ -225,7 +225,7 @@ TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
     w.Trigger(MenuCommand::kComPort);
     EXPECT_EQ(w.LastPrompt(), "Error Avtonom: Требуется перевести программу в режим АВТОНОМ");
 
-    w.rig.office->ApplyAdvanceResult(1, 500);
+    w.rig.office->ApplyAdvanceResult(1, AdvanceDialogResult::Deposit(500));
     w.Run(1500);
     w.Trigger(MenuCommand::kShift);
     EXPECT_EQ(w.LastPrompt(), "Error Close: Одна из кабин активна!");
@@ -235,7 +235,7 @@ TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
 
     // The cash window opens in view mode; a collection that was booked is logged.
     w.Trigger(MenuCommand::kKassa);
-    w.rig.office->ApplyAdvanceResult(1, kAdvanceSettle);
+    w.rig.office->ApplyAdvanceResult(1, AdvanceDialogResult::Settle());
     w.Run(1500);
     w.kassaResult = kKassaCollected;
     w.Trigger(MenuCommand::kCollection);
@@ -336,8 +336,8 @@ TEST(OfficeWindow, BoothSettingsAndBoothByNumber) {
 
     // A busy office for the reviewer's eye: one booth talking, one switched on, a
     // dial-around booth, a disabled position.
-    w.rig.office->ApplyAdvanceResult(0, 1000);
-    w.rig.office->ApplyAdvanceResult(4, 2500);
+    w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
+    w.rig.office->ApplyAdvanceResult(4, AdvanceDialogResult::Deposit(2500));
     w.Run(1500);
     w.rig.controller.Lift(0);
     w.Run(400);
