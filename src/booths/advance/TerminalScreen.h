@@ -2,8 +2,8 @@
 // What an advance booth's LCD terminal shows, and its lamp. Each text the booth posts is kept
 // (the last text and the digits appended to it), posted or not, so that when the LCD line
 // comes up again the terminal can be shown where the booth is. Texts go out only while
-// "Терминалы ЖКИ" is on and the line is active; lamp commands whenever "Упр. освещением" is on, to
-// the lamp cell app.cfg gives the booth (they wait in the line's queue for the unit).
+// "Терминалы ЖКИ" is on and the line is active; lamp commands whenever "Упр. освещением" is
+// on, to the lamp cell app.cfg gives the booth (they wait in the line's queue for the unit).
 
 #include <cstddef>
 #include <cstdint>
