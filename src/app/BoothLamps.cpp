@@ -14,7 +14,7 @@ void PostLampCells(const BoothArray& booths, const LampCells& cellOf, const std:
                 lit = lit || booths[panel]->LampLit().value_or(false);
             }
         }
-        terminal.PostLamp(lit ? kLcdTypeLampOn : kLcdTypeLampOff, cell);
+        terminal.PostLamp(lit ? LcdMessage::kLampOn : LcdMessage::kLampOff, cell);
     }
 }
 

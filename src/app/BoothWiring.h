@@ -4,7 +4,9 @@
 // All of it runs on the engine thread.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "booths/BoothServices.h"
 #include "booths/Kabina.h"
@@ -35,19 +37,34 @@ class LineTerminal final : public BoothTerminal {
     // Before any booth posts.
     void Attach(LcdTerminal* line) { line_ = line; }
     bool LcdActive() override { return line_ != nullptr && line_->Active(); }
-    void PostLcd(int type, int address, int32_t value) override {
+    void PostLcd(LcdMessage type, int address, int32_t value) override {
         if (line_ != nullptr) {
-            line_->Post(static_cast<uint8_t>(address), static_cast<int16_t>(type), value);
+            line_->Post(static_cast<uint8_t>(address), type, value);
         }
     }
-    void PostLamp(int type, int cell) override {
+    void PostLamp(LcdMessage lamp, int cell) override {
         if (line_ != nullptr) {
-            line_->Post(static_cast<uint8_t>(cell), static_cast<int16_t>(type), 0);
+            line_->Post(static_cast<uint8_t>(cell), lamp, 0);
         }
     }
 
   private:
     LcdTerminal* line_ = nullptr;
+};
+
+// What the booths report for the desk goes to the engineer's notes until the services that act
+// on it (incoming fax billing, order settlement, the remote station) take it over.
+class NotedOutbound final : public BoothOutbound {
+  public:
+    explicit NotedOutbound(std::function<void(const std::string&)> note) : note_(std::move(note)) {}
+    void Report(const IncomingFaxEnded& fax) override;
+    void Report(const OrderTalkEnded& talk) override;
+    void Report(const DialAroundNotice& notice) override;
+
+  private:
+    void Note(const std::string& text);
+
+    std::function<void(const std::string&)> note_;
 };
 
 class TrftorTariffs final : public TariffLookup {

@@ -59,7 +59,7 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
                 return {};
             }
             dialog.Deposit();
-            if (dialog.Result() <= 0) {
+            if (dialog.Result().Action() != AdvanceAction::kDeposit) {
                 failure = "no advance";
             }
             return {dialog.Result(), false};
@@ -97,7 +97,7 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
         } else {
             dialogs_.topUp = *outcome.amount;
         }
-        return {0, outcome.amount.has_value() && !outcome.message};
+        return {{}, outcome.amount.has_value() && !outcome.message};
     };
 
     if (target.boothNumber) {

@@ -7,6 +7,7 @@
 
 #include "app/OfficeCore.h"
 #include "booths/Billing.h"
+#include "booths/BoothKindRegistry.h"
 #include "common/Money.h"
 #include "controller/PortStandIns.h"
 
@@ -195,9 +196,10 @@ std::optional<LoadError> Office::Start() {
             [&c] { ShowBoothsOnTerminals(c.booths, c.config, c.terminal); }});
         c.terminal.Attach(c.lcd.get());
     }
+    c.outbound = std::make_unique<NotedOutbound>(host_.note);
     c.services = std::make_unique<BoothServices>(
         BoothServices{*c.line, *c.tariffs, *c.calls, *c.durableReceipts, c.terminal,
-                      host_.dialog != nullptr ? *host_.dialog : c.dialog});
+                      host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
     c.actions = std::make_unique<AdvanceDialogActions>(
         AdvanceDialogActions::Dependencies{c.booths, *c.line, *c.ledger, c.config, host_.clock});
     c.factory.RegisterBuiltKinds(*c.services);
@@ -378,7 +380,10 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
         return;
     }
     const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
-    if (slot.kind != kKindAvtomat || slot.advance != call.advanceLeft) {
+    // The talk is billed as its booth's kind bills talks.
+    const std::optional<BillingOptions> options =
+        BillingOptionsFor(BoothKindFromCode(slot.kind).value_or(BoothKind::kNone), c.config);
+    if (!options || slot.advance != call.advanceLeft) {
         if (host_.note) {
             host_.note("Разговор в кабине " + std::to_string(call.boothNumber) +
                        ", прерванный остановкой программы, не совпадает с записью кабины и не "
@@ -386,13 +391,9 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
         }
         return;
     }
-    BillingOptions options;
-    options.graceSeconds = std::max<int32_t>(c.config.Get(kGraceTime), 0);
-    options.localMinimumMinutes = c.config.Get(kLocalMinimumMinutes);
-    options.oneSecondCorrection = c.config.Get(kOneSecondCorrection);
     const Bill bill =
         BillTalk({call.tariff, call.elapsed, call.remaining, call.flat, call.numberLength},
-                 call.advanceLeft, options);
+                 call.advanceLeft, *options);
     if (!bill.billed) {
         return;
     }
@@ -859,7 +860,7 @@ BoothView Office::PanelViewOf(int panel) {
     });
 }
 
-Durability Office::ApplyAdvanceResult(int panel, int32_t result) {
+Durability Office::ApplyAdvanceResult(int panel, AdvanceDialogResult result) {
     OnEngine([this, panel, result] { core_->actions->Apply(panel, result); });
     return LastDurability();
 }
@@ -899,7 +900,7 @@ void Office::Async(std::function<void()> work, std::function<void()> done) {
     }
 }
 
-void Office::PostAdvanceResult(int panel, int32_t result, std::function<void()> done) {
+void Office::PostAdvanceResult(int panel, AdvanceDialogResult result, std::function<void()> done) {
     Async([this, panel, result] { core_->actions->Apply(panel, result); }, std::move(done));
 }
 

@@ -29,6 +29,7 @@
 #include "app/ledger/MoneyLedger.h"
 #include "booths/BoothServices.h"
 #include "booths/BoothSnapshot.h"
+#include "cashdesk/AdvanceDialogResult.h"
 #include "cashdesk/KassaWindowModel.h"
 #include "common/Clock.h"
 #include "common/OperatorPrompt.h"
@@ -211,11 +212,11 @@ class Office {
     // wait. Set on the engine thread; empty: nobody is told.
     void SetPanelsChanged(std::function<void()> changed);
     // Both acknowledge only a durable movement: kCommitted or kPendingFile.
-    Durability ApplyAdvanceResult(int panel, int32_t result);
+    Durability ApplyAdvanceResult(int panel, AdvanceDialogResult result);
     Durability AddAdvance(int panel, int32_t amount);
     // The same, posted: the caller goes on, and `done` comes back on the window thread once
     // the engine has done it (may be empty).
-    void PostAdvanceResult(int panel, int32_t result, std::function<void()> done);
+    void PostAdvanceResult(int panel, AdvanceDialogResult result, std::function<void()> done);
     void PostAddAdvance(int panel, int32_t amount, std::function<void()> done);
     void PostBoothEvent(int panel, BoothEvent event, int32_t argument, std::function<void()> done);
     // The booth's dialog-open flag while its advance dialog is shown (posted).

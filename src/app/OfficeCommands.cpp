@@ -7,7 +7,7 @@
 #include "app/OfficeCore.h"
 #include "app/options/MainOptionsFile.h"
 #include "app/options/MainOptionsModel.h"
-#include "booths/BoothKinds.h"
+#include "common/BoothCodes.h"
 
 namespace miradel {
 

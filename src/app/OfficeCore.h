@@ -167,6 +167,7 @@ class OfficeCore {
     std::unique_ptr<LcdTerminal> lcd;
     LineTerminal terminal;
     NoDialog dialog;
+    std::unique_ptr<NotedOutbound> outbound;
     std::unique_ptr<BoothServices> services;
     std::unique_ptr<AdvanceDialogActions> actions;
     BoothFactory factory;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "booths/BoothEnvironment.h"
-#include "booths/BoothKinds.h"
 #include "booths/BoothSnapshot.h"
 #include "booths/DisplayElement.h"
 #include "common/BoothCodes.h"
@@ -59,7 +58,7 @@ class Kabina {
     // Whether the booth holds its lamp lit; nothing for a kind without a lamp.
     virtual std::optional<bool> LampLit() const { return std::nullopt; }
 
-    int16_t Kind() const { return kind_; }
+    BoothKind Kind() const { return kind_; }
     BoothState State() const { return state_; }
     int Panel() const { return panel_; }
     int16_t BoothNumber() const { return boothNumber_; }
@@ -116,7 +115,7 @@ class Kabina {
     void Touch() { ++viewVersion_; }
 
     BoothEnvironment& env_;
-    int16_t kind_ = kKindNone;
+    BoothKind kind_ = BoothKind::kNone;
     BoothState state_ = BoothState::kAbsent;
     int16_t panel_;
     int16_t boothNumber_;

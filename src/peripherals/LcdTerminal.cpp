@@ -59,11 +59,11 @@ bool LcdTerminal::Open() {
 
 // Every terminal shows "Телефон выключен", twice over for a unit that may miss the first.
 void LcdTerminal::Greet() {
-    Post(kLcdBroadcast, kLcdTypeSwitchedOff, 0);
-    Post(kLcdBroadcast, kLcdTypeSwitchedOff, 0);
+    Post(kLcdBroadcast, LcdMessage::kSwitchedOff, 0);
+    Post(kLcdBroadcast, LcdMessage::kSwitchedOff, 0);
 }
 
-void LcdTerminal::Post(uint8_t address, int16_t type, int32_t value) {
+void LcdTerminal::Post(uint8_t address, LcdMessage type, int32_t value) {
     if (failed_ || stopped_ || queue_.Size() >= kLcdQueueLimit) {
         return;
     }

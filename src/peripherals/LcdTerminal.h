@@ -100,7 +100,7 @@ class LcdTerminal {
     void Stop();
 
     // Any thread. A message for the terminal or lamp at `address`.
-    void Post(uint8_t address, int16_t type, int32_t value);
+    void Post(uint8_t address, LcdMessage type, int32_t value);
     void SetTexts(LcdTexts texts);
     LcdTexts Texts() const;
 

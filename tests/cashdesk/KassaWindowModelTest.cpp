@@ -520,7 +520,7 @@ TEST(BoothsAllowCollection, OnlyIdleBoothsOrTheDialAroundLine) {
     EXPECT_TRUE(BoothsAllowCollection(booths));
     booths[2].state = BoothState::kTalk;
     EXPECT_FALSE(BoothsAllowCollection(booths));
-    booths[2].kind = 5;  // the dial-around booth never counts as active
+    booths[2].kind = BoothKind::kAround;  // the dial-around booth never counts as active
     EXPECT_TRUE(BoothsAllowCollection(booths));
     EXPECT_EQ(ActiveBoothRefusal().text, "Одна из кабин активна!");
     EXPECT_EQ(ActiveBoothRefusal().caption, "Error Close");

@@ -85,7 +85,7 @@ TEST(LcdLinePty, FramesGoOutAndDigitsComeInOverARealPort) {
     PeriodicTask turns(
         engine, 32, "turn", [&] { lcd->BuilderTurn(); }, [] { return true; }, status);
     OnEngine(engine, [&] {
-        lcd->Post(5, kLcdTypeLampOn, 0);
+        lcd->Post(5, LcdMessage::kLampOn, 0);
         return turns.Start();
     });
     EXPECT_TRUE(WaitOnEngine(engine, [&] { return sim.Lamp(5).value_or(false); }));

@@ -394,10 +394,10 @@ struct GalleryOffice {
     // talks, one dials, one is switched on and waits; the others are off.
     void Populate() {
         rig.office->Config().Set(appcfg::kAutoTariffStart, 1);
-        rig.office->ApplyAdvanceResult(0, 5000);
-        rig.office->ApplyAdvanceResult(1, 1000);
-        rig.office->ApplyAdvanceResult(2, 2500);
-        rig.office->ApplyAdvanceResult(4, 300);
+        rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(5000));
+        rig.office->ApplyAdvanceResult(1, AdvanceDialogResult::Deposit(1000));
+        rig.office->ApplyAdvanceResult(2, AdvanceDialogResult::Deposit(2500));
+        rig.office->ApplyAdvanceResult(4, AdvanceDialogResult::Deposit(300));
         Run(1500);
         Dial(0, "84951234567");
         rig.controller.Answer(0);

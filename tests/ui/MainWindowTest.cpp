@@ -83,7 +83,7 @@ struct WindowRig {
     std::unique_ptr<WindowCommands> commands;
     std::unique_ptr<MainWindow> window;
     std::vector<BoothSnapshot> dialogs;
-    int nextResult = 0;
+    AdvanceDialogResult nextResult;
     bool openWhileShown = false;
 };
 
@@ -100,7 +100,7 @@ TEST(MainWindow, PanelsShowTheBoothsAsPublished) {
     EXPECT_FALSE(QPixmap(PictureResource(1)).isNull());
 
     // Switching booth 1 on with 10.00 through the office, as the headless channel does.
-    w.rig.office->ApplyAdvanceResult(0, 1000);
+    w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
     w.Run(1500);
     EXPECT_EQ(first.Caption().toStdString(), "включен");
     EXPECT_EQ(first.Money().toStdString(), "10.00");
@@ -229,7 +229,7 @@ TEST(MainWindow, StatusBarShowsTheProgramState) {
 TEST(MainWindow, ClickHandsTheDialogResultToTheBooth) {
     WindowRig w;
     w.Run(1500);
-    w.nextResult = 2500;
+    w.nextResult = AdvanceDialogResult::Deposit(2500);
     w.window->ClickPanel(2);
     ASSERT_EQ(w.dialogs.size(), 1u);
     EXPECT_EQ(w.dialogs[0].panel, 2);
@@ -241,7 +241,7 @@ TEST(MainWindow, ClickHandsTheDialogResultToTheBooth) {
     EXPECT_EQ(w.rig.office->Snapshot(2).advanceLeft, 2500);
 
     // Settling with "Печать" closes the booth again.
-    w.nextResult = kAdvanceSettleAndPrint;
+    w.nextResult = AdvanceDialogResult::SettleAndPrint();
     w.window->ClickPanel(2);
     w.Run(1500);
     EXPECT_EQ(w.rig.office->Snapshot(2).state, BoothState::kSwitchedOff);
@@ -309,7 +309,7 @@ TEST(AdvanceDialog, DepositsTheTypedAmount) {
     App();
     BoothSnapshot idle;
     idle.state = BoothState::kSwitchedOff;
-    idle.kind = 1;
+    idle.kind = BoothKind::kAvtomat;
     idle.boothNumber = 3;
     idle.panel = 2;
     AdvanceDialog dialog(idle);
@@ -322,7 +322,7 @@ TEST(AdvanceDialog, DepositsTheTypedAmount) {
         dialog.TypeKey(key);
     }
     dialog.DepositButton()->click();
-    EXPECT_EQ(dialog.Result(), 1250);
+    EXPECT_EQ(dialog.Result(), AdvanceDialogResult::Deposit(1250));
 }
 
 // The operator shows the client what each call cost before taking the money: the grid holds
@@ -331,7 +331,7 @@ TEST(AdvanceDialog, SettlementViewShowsTheCallGrid) {
     App();
     BoothSnapshot held;
     held.state = BoothState::kDialling;
-    held.kind = 1;
+    held.kind = BoothKind::kAvtomat;
     held.boothNumber = 3;
     held.panel = 2;
     held.advanceTaken = 1000;

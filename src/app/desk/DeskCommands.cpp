@@ -124,7 +124,7 @@ void DeskCommands::ClickPanel(int panel) {
             break;
     }
     const AdvanceDialogOutcome outcome = RunAdvanceDialog(panel, booth);
-    if (outcome.result != 0) {
+    if (!outcome.result.IsNone()) {
         office_.PostAdvanceResult(panel, outcome.result, [this] { dialogs_.PanelsChanged(); });
     }
     if (outcome.topUp) {
@@ -137,7 +137,7 @@ AdvanceDialogOutcome DeskCommands::RunAdvanceDialog(int panel, BoothSnapshot boo
         office_.PostDialogOpen(panel, true);
         const AdvanceDialogOutcome outcome = dialogs_.RunAdvanceDialog(panel, booth);
         office_.PostDialogOpen(panel, false);
-        if (outcome.result >= 0 || outcome.result < kAdvanceUnclaimed || !outcome.shown) {
+        if (!outcome.result.Settles() || !outcome.shown) {
             return outcome;
         }
         // What the operator hands back is what the till pays back: a talk still under way is

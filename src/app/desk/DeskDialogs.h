@@ -22,7 +22,7 @@ namespace miradel {
 
 // How the advance dialog of a booth ended.
 struct AdvanceDialogOutcome {
-    int result = 0;      // an advance (> 0), 0, or a settlement code (AdvanceResult)
+    AdvanceDialogResult result;
     bool topUp = false;  // "Доплата" closed it: the top-up dialog comes next
     // The money the settlement view showed when its button was pressed; nothing when unknown.
     std::optional<ShownMoney> shown = std::nullopt;

@@ -8,7 +8,7 @@
 
 namespace miradel {
 
-BoothSettingsDialog::BoothSettingsDialog(int panel, int16_t kind, int16_t boothNumber,
+BoothSettingsDialog::BoothSettingsDialog(int panel, BoothKind kind, int16_t boothNumber,
                                          int32_t aroundPanel, QWidget* parent)
     : QDialog(parent),
       aroundPanel_(aroundPanel),

@@ -14,7 +14,6 @@
 
 #include "app/BoothCommands.h"
 #include "app/ui/AdvanceDialog.h"
-#include "booths/BoothKinds.h"
 
 // The pictures live in a static library: their resources are registered by hand.
 static void RegisterPictures() {
