@@ -126,7 +126,7 @@ TEST(Kabina, RedrawHappensOnTheNextTickAndOnlyWhenMarked) {
 // left to the tick's recovery.
 TEST(Kabina, PanelShowsARedrawWaitingForTheTick) {
     testing::BoothTestEnv t;
-    TestBooth booth(kKindAvtomat, 0, 1, t.env);
+    TestBooth booth(BoothKind::kAvtomat, 0, 1, t.env);
     EXPECT_EQ(booth.PanelView(), booth.View());
 
     booth.Enter(S::kTalk);

@@ -120,7 +120,7 @@ TEST(MainWindow, PanelsShowTheBoothsAsPublished) {
 // that did not change are not redrawn.
 TEST(MainWindow, APanelShowsABoothsChangeAtOnce) {
     WindowRig w;
-    w.rig.office->ApplyAdvanceResult(0, 1000);
+    w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
     w.Run(1500);
     // Just after a second tick, so that the next one is far.
     w.Run(1000 - w.rig.scheduler.NowMs() % 1000 + 10);
