@@ -106,11 +106,11 @@ std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
     if (cmd == "set-booth") {
         return SetBooth(args);
     }
-    if (cmd == "lcd") {
-        return Lcd(line, args);
-    }
-    if (cmd == "lamps") {
-        return Lamps(args);
+    if (const HeadlessCommand* run = office_.ModuleDesk().HeadlessFor(cmd)) {
+        dialogs_.Clear();
+        std::vector<std::string> lines = (*run)(line, args, moduleDesk_);
+        dialogs_.Clear();  // the answers may refer to the command's own words
+        return lines;
     }
     if (cmd == "reprint") {
         return Reprint();

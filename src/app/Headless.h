@@ -48,11 +48,6 @@ class HeadlessCommands {
     std::vector<std::string> SetBooth(const std::vector<std::string>& args);
     std::vector<std::string> ShowConfig(const std::vector<std::string>& args);
     std::vector<std::string> ShowFailedPrints();
-    // "lcd texts", "lcd LINE TEXT", "lcd copyright": the LCD terminals' window; TEXT is the
-    // rest of the line as typed, blanks kept.
-    std::vector<std::string> Lcd(std::string_view line, const std::vector<std::string>& args);
-    // "lamps CELL…": the lamps window, the cells of booths 1, 2 … typed, then "Применить".
-    std::vector<std::string> Lamps(const std::vector<std::string>& args);
     std::vector<std::string> Reprint();
     // "advance", "settle", "topup" on a panel or on a booth by number (HeadlessPanels.cpp).
     struct PanelTarget {
@@ -65,11 +60,27 @@ class HeadlessCommands {
     std::vector<std::string> PanelCommand(const std::string& cmd, const PanelTarget& target,
                                           const std::string& argument);
 
+    // The desk as the modules' headless words see it.
+    class ModuleDesk final : public HeadlessDesk {
+      public:
+        explicit ModuleDesk(HeadlessCommands& commands) : commands_(commands) {}
+        WindowRoute& Answers() override { return commands_.dialogs_.answers; }
+        bool Run(MenuCommand command) override { return commands_.desk_.Run(command); }
+        const std::vector<PromptRequest>& Shown() const override {
+            return commands_.dialogs_.shown;
+        }
+        void Show(const PromptRequest& message) override { commands_.dialogs_.Show(message); }
+
+      private:
+        HeadlessCommands& commands_;
+    };
+
     Office& office_;
     OfficeWindowServices windows_;  // what the commands that stand for windows reach
     std::function<void(int64_t)> wait_;
     ScriptedDialogs dialogs_;
     DeskCommands desk_;
+    ModuleDesk moduleDesk_{*this};
     bool quit_ = false;
 };
 

@@ -23,22 +23,6 @@ std::vector<std::string> Ok(std::string text) {
     return {"ok " + std::move(text)};
 }
 
-// The text after the first `count` words of a line and the one blank that follows them, the
-// rest of its blanks kept.
-std::string TextAfterWords(std::string_view line, int count) {
-    std::size_t pos = 0;
-    for (int i = 0; i < count; ++i) {
-        pos = line.find_first_not_of(" \t", pos);
-        if (pos != std::string_view::npos) {
-            pos = line.find_first_of(" \t", pos);
-        }
-        if (pos == std::string_view::npos) {
-            return {};
-        }
-    }
-    return std::string(line.substr(pos + 1));
-}
-
 }  // namespace
 
 std::vector<std::string> HeadlessCommands::Collect(const std::vector<std::string>& args) {
@@ -203,86 +187,6 @@ std::vector<std::string> HeadlessCommands::Reprint() {
         return Error(counts + " (" + outcome.error + ")");
     }
     return Ok(counts);
-}
-
-}  // namespace miradel
-
-namespace miradel {
-
-std::vector<std::string> HeadlessCommands::Lcd(std::string_view line,
-                                               const std::vector<std::string>& args) {
-    const char* usage = "lcd texts|copyright|LINE TEXT (LINE 1..12)";
-    if (args.empty()) {
-        return Error(usage);
-    }
-    dialogs_.Clear();
-    ScriptedDialogs::LcdAnswer answer;
-    std::vector<std::string> lines;
-    std::optional<std::size_t> typed;
-    if (args[0] == "texts" && args.size() == 1) {
-        answer.apply = false;
-        answer.look = [&lines](const LcdSettingsModel& window) {
-            for (std::size_t i = 0; i < kLcdTextCount; ++i) {
-                lines.push_back("line " + std::to_string(i + 1) + " \"" + window.Field(i) + "\"" +
-                                (LcdFieldEditable(i) ? "" : " disabled"));
-            }
-            lines.push_back("ok caption \"" + window.Caption() + "\"");
-        };
-    } else if (args[0] == "copyright" && args.size() == 1) {
-        if (office_.LcdLine() == nullptr) {
-            return Error("the LCD line is not open");
-        }
-        answer.apply = false;
-        answer.service = true;
-        answer.look = [&lines](const LcdSettingsModel&) {
-            lines.push_back("ok service frame to every terminal");
-        };
-    } else {
-        const std::optional<int> number = WordAsInt(args[0]);
-        if (!number || *number < 1 || *number > int(kLcdTextCount)) {
-            return Error(usage);
-        }
-        typed = std::size_t(*number - 1);
-        if (!LcdFieldEditable(*typed)) {
-            return Error("line " + args[0] + " is not editable");
-        }
-        answer.typed.emplace_back(*typed, TextAfterWords(line, 2));
-        answer.look = [&lines, typed](const LcdSettingsModel& window) {
-            lines.push_back("ok line " + std::to_string(*typed + 1) + " \"" + window.Field(*typed) +
-                            "\"");
-        };
-    }
-    dialogs_.lcd = std::move(answer);
-    const bool applied = desk_.Run(MenuCommand::kLcdTerminals);
-    if (typed && !applied) {
-        return Error(dialogs_.shown.empty() ? "lcd.cfg not written" : dialogs_.shown.back().text);
-    }
-    if (lines.empty()) {  // refused before the window opened
-        return Error(dialogs_.shown.empty() ? usage : dialogs_.shown.back().text);
-    }
-    // What the window said on opening (lcd.cfg unreadable) comes first.
-    std::vector<std::string> said;
-    for (const PromptRequest& message : dialogs_.shown) {
-        said.push_back("message: " + message.caption + ": " + message.text);
-    }
-    lines.insert(lines.begin(), said.begin(), said.end());
-    return lines;
-}
-
-std::vector<std::string> HeadlessCommands::Lamps(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > std::size_t(kBoothCount)) {
-        return Error("lamps CELL… (the cells of booths 1, 2 …, 0..99 each)");
-    }
-    dialogs_.Clear();
-    dialogs_.lamps = args;
-    if (!desk_.Run(MenuCommand::kLighting)) {
-        return Error(dialogs_.shown.empty() ? "lamps" : dialogs_.shown.back().text);
-    }
-    std::string cells = "cells";
-    for (const uint8_t cell : office_.Config().Get(appcfg::kLampMap)) {
-        cells += " " + std::to_string(cell);
-    }
-    return Ok(cells);
 }
 
 }  // namespace miradel

@@ -6,6 +6,8 @@
 #include "app/StoreAdapters.h"
 
 #include "app/OfficeCore.h"
+#include "app/OfficeModules.h"
+#include "app/modules/LcdModule.h"
 #include "booths/Billing.h"
 #include "booths/BoothKindRegistry.h"
 #include "common/Money.h"
@@ -178,28 +180,36 @@ std::optional<LoadError> Office::Start() {
     c.port = host_.makePort(c.config.Get(kComPortApp));
     c.exchange = std::make_unique<ControllerExchange>(ControllerExchange::Dependencies{
         host_.scheduler, *c.port, c.committingRouter, c.indicator, c.operatorLog, host_.prompt,
-        c.debug, nullptr, nullptr, [&c] { return c.lcd != nullptr && c.lcd->BuilderTurn(); }});
+        c.debug, nullptr, nullptr, [this] {
+            // The LCD line's frame builder takes the exchange's turn, when there is a line.
+            LcdTerminal* lcd = shelf_.Find<LcdTerminal>();
+            return lcd != nullptr && lcd->BuilderTurn();
+        }});
     c.line = std::make_unique<ExchangeLine>(*c.exchange);
-    // The LCD line exists from here on when one of its options is on, so the lamp commands of
-    // booths restored below wait in its queue; it opens on the first tick.
-    if (c.config.Get(kLcdTerminals) || c.config.Get(kDtmf) || c.config.Get(kLightingControl)) {
-        if (host_.makeLcdPort) {
-            c.lcdPort = host_.makeLcdPort(c.config.Get(kComPortLcd));
+
+    // The modules, with what the office offers them: each loads its files and offers its
+    // services before the booths are built.
+    shelf_.Offer<ControllerExchange>(*c.exchange);
+    shelf_.Offer<StateIndicator>(c.indicator);
+    shelf_.Offer<BoothEventSink>(c.committingRouter);
+    shelf_.Offer<BoothArray>(c.booths);
+    c.lcdPorts = LcdPortFactory{host_.makeLcdPort};
+    shelf_.Offer<LcdPortFactory>(c.lcdPorts);
+    context_ = std::make_unique<ModuleContext>(
+        ModuleContext{workDir_, host_.clock, host_.scheduler, *c.ledger, *c.dm, c.operatorLog,
+                      host_.prompt, c.config, shelf_, host_.note,
+                      [this](const std::function<void()>& work) { OnEngine(work); }});
+    modules_ = OfficeModules();
+    for (const auto& module : modules_) {
+        if (auto error = module->Load(*context_)) {
+            return error;
         }
-        if (!c.lcdPort) {
-            c.lcdPort = std::make_unique<AbsentPort>("no LCD port in this office");
-        }
-        c.lcd = std::make_unique<LcdTerminal>(LcdTerminal::Dependencies{
-            host_.scheduler, *c.lcdPort, c.committingRouter, c.indicator, host_.prompt,
-            [&c] { c.exchange->StopForPortFault(); }, [&c] { c.exchange->RequestTurn(); },
-            [&c] { return c.config.Get(kDtmf) != 0; }, [&c] { return !c.indicator.Abnormal(); },
-            [&c] { ShowBoothsOnTerminals(c.booths, c.config, c.terminal); }});
-        c.terminal.Attach(c.lcd.get());
+        module->RegisterDesk(moduleDesk_);
     }
     c.outbound = std::make_unique<NotedOutbound>(host_.note);
-    c.services = std::make_unique<BoothServices>(
-        BoothServices{*c.line, *c.tariffs, *c.calls, *c.durableReceipts, c.terminal,
-                      host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
+    c.services = std::make_unique<BoothServices>(BoothServices{
+        *c.line, *c.tariffs, *c.calls, *c.durableReceipts, shelf_.Need<BoothTerminal>(),
+        host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
     c.actions = std::make_unique<AdvanceDialogActions>(
         AdvanceDialogActions::Dependencies{c.booths, *c.line, *c.ledger, c.config, host_.clock});
     c.factory.RegisterBuiltKinds(*c.services);
@@ -476,6 +486,10 @@ void Office::MainTimerTick() {
     }
     if (phase_ == kPhaseConstructed) {
         FirstTick();
+        return;
+    }
+    for (const auto& module : modules_) {
+        module->MainTick(*context_);
     }
 }
 
@@ -515,21 +529,14 @@ void Office::FirstTick() {
 
     c.menus = MenuSetupFor(c.config, false);
 
-    // The LCD and DTMF line; without its port the start-up stops here, as without the
-    // controller's.
-    if (c.lcd) {
-        if (!OnEngine([&c] { return c.lcd->Open(); })) {
+    // The modules' lines open (the LCD and DTMF line); without its port the start-up stops
+    // here, as without the controller's.
+    for (const auto& module : modules_) {
+        if (!module->FirstTick(*context_)) {
             return;
         }
-        if (c.config.Get(kLcdTerminals)) {
-            LcdTextsLoad texts = LoadLcdTexts(workDir_);
-            if (!texts.problem.empty() && host_.note) {
-                host_.note(texts.problem);
-            }
-            c.lcd->SetTexts(std::move(texts.texts));
-        }
-        c.menus = MenuSetupFor(c.config, true);
     }
+    c.menus = MenuSetupFor(c.config, shelf_.Find<LcdTerminal>() != nullptr);
 
     OnEngine([&c] {
         try {
@@ -674,7 +681,7 @@ ExitOutcome Office::RequestExit() {
     }
     c.exchange->SetApplicationRunning(false);
     c.exchange->StopTimers();
-    StopLcdLine();
+    StopModules();
     FinishFiscalDocuments();
     c.fiscal->Stop();  // closes a 130Ф session on the worker's own thread first
     OnEngine([&c] {
@@ -692,13 +699,13 @@ ExitOutcome Office::RequestExit() {
     return ExitOutcome::kClosing;
 }
 
-void Office::StopLcdLine() {
-    OfficeCore& c = *core_;
-    OnEngine([&c] {
-        if (c.lcd) {
-            c.lcd->Stop();
-        }
-    });
+void Office::StopModules() {
+    if (!context_) {
+        return;
+    }
+    for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
+        (*module)->Stop(*context_);
+    }
 }
 
 void Office::FinishFiscalDocuments() {
@@ -739,7 +746,7 @@ void Office::Terminate() {
         c.exchange->SetApplicationRunning(false);
         c.exchange->StopTimers();
     }
-    StopLcdLine();
+    StopModules();
     if (c.fiscal) {
         c.fiscal->Stop();
     }
@@ -768,7 +775,7 @@ void Office::Shutdown() {
             host_.saveScheduler != nullptr ? *host_.saveScheduler : host_.scheduler;
         RunOn(saveScheduler, [&c] { c.saveTick->Kill(); });
     }
-    OnEngine([&c] {
+    OnEngine([this, &c] {
         if (c.secondTick) {
             c.secondTick->Kill();
         }
@@ -782,14 +789,20 @@ void Office::Shutdown() {
             booth.reset();
         }
         c.debugModel.reset();
-        c.terminal.Attach(nullptr);
-        c.lcd.reset();
-        c.lcdPort.reset();
+        if (context_) {
+            for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
+                (*module)->Shutdown(*context_);
+            }
+        }
         c.exchange.reset();
         c.secondTick.reset();
         c.saveTick.reset();
     });
     core_.reset();
+    modules_.clear();
+    context_.reset();
+    shelf_ = ServiceShelf();
+    moduleDesk_ = DeskRegistry();
 }
 
 std::string Office::StateText() const {

@@ -36,6 +36,9 @@
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
 #include "controller/SerialPort.h"
+#include "module/DeskRegistry.h"
+#include "module/Module.h"
+#include "module/ServiceShelf.h"
 #include "printing/raw/FailedPrints.h"
 #include "state/AppConfig.h"
 #include "state/FixedLineFile.h"
@@ -265,17 +268,6 @@ class Office {
     LocalDateTime Now() const { return host_.clock.Now(); }
     // "Снять вызов": the controller's call signal cancelled.
     void DropCall();
-    // "Сброс БУОТ": the LCD and DTMF unit reset (its line inactive for 15 s). Nothing when the
-    // line was not opened.
-    void ResetLcdUnit();
-    // "Освещение" → "Применить" changed the lamp cells from `before`: lit booths' lamps move.
-    void LampCellsChanged(const std::array<uint8_t, kBoothCount>& before);
-    // The LCD line's state, for tests and the settings window: opened, active.
-    bool LcdLineOpen() const;
-    bool LcdLineActive() const;
-    // The LCD line for the settings window (its texts, its caption, "©"); null when the office
-    // has none. Its Post, Active and SetTexts may be called from the window's thread.
-    LcdTerminal* LcdLine();
     // "Восстановить связь": the link back from autonomous mode and "Норма"; autonomous still
     // when the controller's port cannot be opened.
     void RestoreLink();
@@ -286,6 +278,15 @@ class Office {
     // The dial-around record (app.cfg), -1 none.
     int32_t AroundPanel();
     const Clock& OfficeClock() const { return host_.clock; }
+
+    // The menu commands and headless words the modules carry out.
+    const DeskRegistry& ModuleDesk() const { return moduleDesk_; }
+    // A service a module offers (the LCD line ...), for the office's tests and the gallery;
+    // null when none is offered.
+    template <class Service>
+    Service* Offered() const {
+        return shelf_.Find<Service>();
+    }
 
     // Runs a booth click's event for an order booth (event 1).
     void RaiseBoothEvent(int panel, BoothEvent event, int32_t argument);
@@ -368,8 +369,8 @@ class Office {
     // Orderly exit: waits while the fiscal register prints what is queued, or tells the
     // operator how many documents wait for the next start.
     void FinishFiscalDocuments();
-    // Exit: the LCD line's tick ends, nothing more goes to the terminals.
-    void StopLcdLine();
+    // The orderly way out: each module ends what must end before the last save.
+    void StopModules();
     // Three attempts through the dialog; after three failures the office closes as with
     // nobody on duty.
     LoginResult LoginProcedure();
@@ -379,6 +380,11 @@ class Office {
 
     std::filesystem::path workDir_;
     OfficeHost host_;
+    // What the modules share, and the modules themselves (OfficeModules), in their order.
+    ServiceShelf shelf_;
+    DeskRegistry moduleDesk_;
+    std::unique_ptr<ModuleContext> context_;
+    std::vector<std::unique_ptr<Module>> modules_;
     std::unique_ptr<OfficeCore> core_;
     std::atomic<int> phase_{kPhaseConstructed};
     std::atomic<bool> preferential_{false};

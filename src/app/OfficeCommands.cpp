@@ -3,7 +3,6 @@
 #include <chrono>
 #include <future>
 
-#include "app/BoothLamps.h"
 #include "app/OfficeCore.h"
 #include "app/options/MainOptionsFile.h"
 #include "app/options/MainOptionsModel.h"
@@ -139,32 +138,6 @@ bool Office::ZReportCommand() {
 
 void Office::DropCall() {
     core_->line->CancelCall();
-}
-
-void Office::ResetLcdUnit() {
-    OfficeCore& c = *core_;
-    OnEngine([&c] {
-        if (c.lcd) {
-            c.lcd->Reset();
-        }
-    });
-}
-
-void Office::LampCellsChanged(const LampCells& before) {
-    OfficeCore& c = *core_;
-    OnEngine([&c, &before] { MoveLamps(c.booths, before, c.config, c.terminal); });
-}
-
-bool Office::LcdLineOpen() const {
-    return core_ && core_->lcd && core_->lcd->IsOpen();
-}
-
-bool Office::LcdLineActive() const {
-    return core_ && core_->lcd && core_->lcd->Active();
-}
-
-LcdTerminal* Office::LcdLine() {
-    return core_ ? core_->lcd.get() : nullptr;
 }
 
 void Office::RestoreLink() {

@@ -8,10 +8,12 @@
 #include "app/BoothReceiptPrinter.h"
 #include "app/OperatorRegistration.h"
 #include "app/PrintFailureReporter.h"
+#include "app/StateIndicator.h"
 #include "app/StoreAdapters.h"
 #include "app/ledger/LedgerAdapters.h"
 #include "app/ledger/MoneyLedger.h"
 #include "app/log/OperatorLog.h"
+#include "app/modules/LcdModule.h"
 #include "booths/BoothActivity.h"
 #include "booths/BoothFactory.h"
 #include "booths/BoothPictures.h"
@@ -39,48 +41,6 @@
 #include "printing/FiscalCommands.h"
 
 namespace miradel {
-
-// The state indicator: remembers what it shows (the autonomous mark follows it) and passes
-// everything on to the program's own display.
-class StateIndicator final : public ProgramStatusSink {
-  public:
-    explicit StateIndicator(ProgramStatusSink& display) : display_(display) {}
-    void ShowProgramState(std::string_view text, StateColour colour, bool abnormal) override {
-        {
-            std::lock_guard lock(mutex_);
-            text_ = text;
-            colour_ = colour;
-            abnormal_ = abnormal;
-        }
-        display_.ShowProgramState(text, colour, abnormal);
-    }
-    void RaiseError(std::string_view text) override { display_.RaiseError(text); }
-    void DisableWindowTimer() override {
-        windowTimerDisabled_ = true;
-        display_.DisableWindowTimer();
-    }
-    std::string Text() const {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-    bool Abnormal() const {
-        std::lock_guard lock(mutex_);
-        return abnormal_;
-    }
-    StateColour Colour() const {
-        std::lock_guard lock(mutex_);
-        return colour_;
-    }
-    bool WindowTimerDisabled() const { return windowTimerDisabled_; }
-
-  private:
-    ProgramStatusSink& display_;
-    mutable std::mutex mutex_;
-    std::string text_;
-    StateColour colour_ = StateColour::Black;
-    bool abnormal_ = false;
-    std::atomic<bool> windowTimerDisabled_{false};
-};
 
 // Controller messages reach the booths through this: each booth event is one engine
 // operation, and the money it moved is committed to the journal before the next one.
@@ -161,11 +121,7 @@ class OfficeCore {
     std::unique_ptr<ControllerExchange> exchange;
     std::unique_ptr<ControllerDebugModel> debugModel;
     std::unique_ptr<ExchangeLine> line;
-    // The LCD and DTMF line, when one of its options is on; the booths post through
-    // `terminal` from their construction on (lamp commands wait for the line).
-    std::unique_ptr<SerialPort> lcdPort;
-    std::unique_ptr<LcdTerminal> lcd;
-    LineTerminal terminal;
+    LcdPortFactory lcdPorts;
     NoDialog dialog;
     std::unique_ptr<NotedOutbound> outbound;
     std::unique_ptr<BoothServices> services;

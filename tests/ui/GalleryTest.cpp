@@ -665,7 +665,8 @@ std::vector<Entry> Windows() {
                  "Разговор\n\nОшибка набора\nПовторите набор\nКончились деньги\n"
                  "Положите трубку\n");
              std::ofstream(g.office().rig.dir.path() / "lcd.cfg", std::ios::binary) << texts;
-             LcdSettingsModel model(g.office().rig.dir.path(), g.office().rig.office->LcdLine());
+             LcdSettingsModel model(g.office().rig.dir.path(),
+                                    g.office().rig.office->Offered<LcdTerminal>());
              LcdSettingsWindow window(model, g.office().rig.prompt, g.Main());
              g.Modal("lcd-settings", [&] { window.exec(); });
          }},

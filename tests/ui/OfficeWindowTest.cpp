@@ -27,6 +27,7 @@
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
 #include "peripherals/ui/LcdSettingsWindow.h"
+#include "peripherals/ui/PeripheralsWindows.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 
@@ -69,12 +70,7 @@ struct OfficeWindow {
         };
         factories.windows[MenuCommand::kDebugWindow] = [this] { ++debugWindows; };
         // The peripherals' windows as the program opens them.
-        factories.lcdSettings = [this](LcdSettingsModel& model) {
-            return LcdSettingsWindow(model, rig.prompt, window.get()).exec() == QDialog::Accepted;
-        };
-        factories.lamps = [this](LampsModel& model) {
-            return LampsWindow(model, rig.prompt, window.get()).exec() == QDialog::Accepted;
-        };
+        RegisterPeripheralsWindows(factories.views, rig.prompt, [this] { return window.get(); });
         factories.privilegesPassword = [] { return std::optional<std::string>("qzr40316258"); };
         commands = std::make_unique<WindowCommands>(*rig.office, rig.prompt, *publisher, "/help",
                                                     std::move(factories));

@@ -34,6 +34,9 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
         dialogs_.Show(kNeedsMercury1141);  // the window shows none of them then
         return false;
     }
+    if (const DeskCommand* run = office_.ModuleDesk().CommandFor(command)) {
+        return (*run)(dialogs_);
+    }
     switch (command) {
         case MenuCommand::kBoothSettings:
             return BoothSettings(panel);
@@ -77,13 +80,6 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
         case MenuCommand::kRestoreLink:
             office_.RestoreLink();
             return true;
-        case MenuCommand::kResetLcdUnit:
-            office_.ResetLcdUnit();
-            return true;
-        case MenuCommand::kLcdTerminals:
-            return LcdTerminals();
-        case MenuCommand::kLighting:
-            return Lighting();
         case MenuCommand::kReadOperatorLog:
             ReadOperatorLog();
             return true;
@@ -254,29 +250,6 @@ void DeskCommands::AroundInfo() {
     if (!dialogs_.Window(MenuCommand::kAroundInfo)) {
         dialogs_.Show({kNotYetAvailable, "Обзвон", PromptButtons::Ok, PromptIcon::Information});
     }
-}
-
-bool DeskCommands::LcdTerminals() {
-    // The window writes lcd.cfg and hands the line its texts and "©" from this thread: the
-    // line takes both from any thread and sends them on the engine's.
-    LcdSettingsModel window(office_.WorkDir(), office_.LcdLine());
-    if (!window.LoadProblem().empty()) {
-        dialogs_.Show(
-            {window.LoadProblem(), kLcdSettingsTitle, PromptButtons::Ok, PromptIcon::Warning});
-    }
-    return dialogs_.LcdSettings(window);
-}
-
-bool DeskCommands::Lighting() {
-    // The cells go into app.cfg, which is marked for saving; the booths read them when they
-    // post their lamp commands. A lit lamp follows its booth to the new cell.
-    const auto before = office_.Config().Get(appcfg::kLampMap);
-    LampsModel window(office_.Config());
-    if (!dialogs_.Lamps(window)) {
-        return false;
-    }
-    office_.LampCellsChanged(before);
-    return true;
 }
 
 void DeskCommands::NotYet(const MenuEntry& entry) {

@@ -52,8 +52,6 @@ class DeskCommands {
     void Privileges();
     void ReadOperatorLog();
     void AroundInfo();
-    bool LcdTerminals();
-    bool Lighting();
     void NotYet(const MenuEntry& entry);
 
     Office& office_;

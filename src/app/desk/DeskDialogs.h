@@ -15,8 +15,7 @@
 #include "cashdesk/AdvanceDialogModel.h"
 #include "cashdesk/KassaWindowModel.h"
 #include "common/OperatorPrompt.h"
-#include "peripherals/LampsModel.h"
-#include "peripherals/LcdSettingsModel.h"
+#include "module/WindowRoute.h"
 
 namespace miradel {
 
@@ -28,15 +27,10 @@ struct AdvanceDialogOutcome {
     std::optional<ShownMoney> shown = std::nullopt;
 };
 
-class DeskDialogs {
+// Show, Confirm and the windows registered by their model's type (WindowOpener::Open) come
+// from the opener that modules use too; the rest are the desk's own dialogs.
+class DeskDialogs : public WindowOpener {
   public:
-    virtual ~DeskDialogs() = default;
-
-    // A message box with OK.
-    virtual void Show(const PromptRequest& message) = 0;
-    // A question: true for OK or Yes.
-    virtual bool Confirm(const PromptRequest& question) = 0;
-
     // "Временные привилегии": the administrator's password; nothing for "Отмена".
     virtual std::optional<std::string> PrivilegesPassword() = 0;
     // "Кабина" ("Ввести номер"): the typed number; nothing for Escape.
@@ -50,10 +44,6 @@ class DeskDialogs {
     virtual std::optional<int32_t> TopUp(int panel, int boothNumber) = 0;
     // The cash window in a mode: its result (KassaResult).
     virtual int Kassa(KassaMode mode) = 0;
-    // "ЖКИ - терминалы" over its model: true when "Применить" stored the texts.
-    virtual bool LcdSettings(LcdSettingsModel& window) = 0;
-    // "Освещение" ("Лампы") over its model: true when "Применить" stored the cells.
-    virtual bool Lamps(LampsModel& window) = 0;
     // A window of another part by its command; false when there is none yet.
     virtual bool Window(MenuCommand command) = 0;
     // A file opened with the desktop's application for it (help, hdop.log); false on failure.

@@ -10,8 +10,7 @@ void ScriptedDialogs::Clear() {
     topUp.reset();
     kassa = nullptr;
     window = nullptr;
-    lcd.reset();
-    lamps.reset();
+    answers.Clear();
     confirm = true;
     shown.clear();
     unanswered = false;
@@ -60,43 +59,13 @@ int ScriptedDialogs::Kassa(KassaMode mode) {
     return kassa(mode);
 }
 
-bool ScriptedDialogs::LcdSettings(LcdSettingsModel& window) {
-    if (!lcd) {
+bool ScriptedDialogs::ShowWindow(std::type_index type, void* model) {
+    const std::optional<bool> applied = answers.ShowModel(type, model);
+    if (!applied) {
         unanswered = true;
         return false;
     }
-    for (const auto& [line, text] : lcd->typed) {
-        if (line < kLcdTextCount && LcdFieldEditable(line)) {
-            window.SetField(line, text);
-        }
-    }
-    if (lcd->service) {
-        window.ServiceFrame();
-    }
-    const std::string problem = lcd->apply ? window.Apply() : std::string();
-    if (!problem.empty()) {
-        Show({problem, kLcdSettingsTitle, PromptButtons::Ok, PromptIcon::Warning});
-    }
-    if (lcd->look) {
-        lcd->look(window);
-    }
-    return lcd->apply && problem.empty();
-}
-
-bool ScriptedDialogs::Lamps(LampsModel& window) {
-    if (!lamps) {
-        unanswered = true;
-        return false;
-    }
-    for (std::size_t panel = 0; panel < lamps->size() && panel < std::size_t(kBoothCount);
-         ++panel) {
-        window.SetField(int(panel), (*lamps)[panel]);
-    }
-    if (const std::optional<std::string> problem = window.Apply()) {
-        Show({*problem, kLampsTitle, PromptButtons::Ok, PromptIcon::Warning});
-        return false;
-    }
-    return true;
+    return *applied;
 }
 
 }  // namespace miradel

@@ -26,18 +26,8 @@ class ScriptedDialogs final : public DeskDialogs {
     std::optional<int32_t> topUp;
     std::function<int(KassaMode)> kassa;
     std::function<bool(MenuCommand)> window;
-    // "ЖКИ - терминалы": the texts typed (UTF-8, by line 0..11 of lcd.cfg; a disabled field
-    // takes no typing), then "©" when asked, then "Применить", or "Закрыть" when not.
-    struct LcdAnswer {
-        std::vector<std::pair<std::size_t, std::string>> typed;
-        bool service = false;
-        bool apply = true;
-        // Shown the window as it is when it closes.
-        std::function<void(const LcdSettingsModel&)> look;
-    };
-    std::optional<LcdAnswer> lcd;
-    // "Освещение": the fields typed, from booth 1 on (the rest as they are), then "Применить".
-    std::optional<std::vector<std::string>> lamps;
+    // The windows opened over their models (WindowOpener::Open), answered by model type.
+    WindowRoute answers;
     bool confirm = true;
 
     // What the command showed, in order; cleared with the answers.
@@ -60,8 +50,7 @@ class ScriptedDialogs final : public DeskDialogs {
     AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
     std::optional<int32_t> TopUp(int panel, int boothNumber) override;
     int Kassa(KassaMode mode) override;
-    bool LcdSettings(LcdSettingsModel& window) override;
-    bool Lamps(LampsModel& window) override;
+    bool ShowWindow(std::type_index type, void* model) override;
     bool Window(MenuCommand command) override { return window && window(command); }
     bool OpenFile(const std::filesystem::path&) override { return false; }
     // The login of a shift change or a Z report comes with the next command line.

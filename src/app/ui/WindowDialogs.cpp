@@ -61,20 +61,12 @@ int WindowDialogs::Kassa(KassaMode mode) {
     return factories_.kassa ? factories_.kassa(mode) : kKassaNotCollected;
 }
 
-bool WindowDialogs::LcdSettings(LcdSettingsModel& window) {
-    if (!factories_.lcdSettings) {
-        Show({kNotYetAvailable, "ЖКИ - терминалы", PromptButtons::Ok, PromptIcon::Information});
-        return false;
+bool WindowDialogs::ShowWindow(std::type_index type, void* model) {
+    if (const std::optional<bool> applied = factories_.views.ShowModel(type, model)) {
+        return *applied;
     }
-    return factories_.lcdSettings(window);
-}
-
-bool WindowDialogs::Lamps(LampsModel& window) {
-    if (!factories_.lamps) {
-        Show({kNotYetAvailable, "Освещение", PromptButtons::Ok, PromptIcon::Information});
-        return false;
-    }
-    return factories_.lamps(window);
+    Show({kNotYetAvailable, "Miradel", PromptButtons::Ok, PromptIcon::Information});
+    return false;
 }
 
 bool WindowDialogs::Window(MenuCommand command) {

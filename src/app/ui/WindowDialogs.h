@@ -26,9 +26,9 @@ struct WindowFactories {
     std::function<std::optional<std::string>()> boothNumber;
     // Instead of the advance dialog (tests): its outcome for the booth.
     std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
-    // "ЖКИ - терминалы" and "Освещение" over their models; true when "Применить" stored.
-    std::function<bool(LcdSettingsModel&)> lcdSettings;
-    std::function<bool(LampsModel&)> lamps;
+    // The Qt windows by their model's type, each subsystem's registered by its ui library
+    // (RegisterPeripheralsWindows ...); a model without one opens the "not yet available" note.
+    WindowRoute views;
     // Windows of other parts by command (main options, debug window ...); a command without
     // one opens the "not yet available" note.
     std::map<MenuCommand, std::function<void()>> windows;
@@ -56,8 +56,7 @@ class WindowDialogs final : public DeskDialogs {
     AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
     std::optional<int32_t> TopUp(int panel, int boothNumber) override;
     int Kassa(KassaMode mode) override;
-    bool LcdSettings(LcdSettingsModel& window) override;
-    bool Lamps(LampsModel& window) override;
+    bool ShowWindow(std::type_index type, void* model) override;
     bool Window(MenuCommand command) override;
     bool OpenFile(const std::filesystem::path& file) override;
     void CloseMainWindow() override;

@@ -48,8 +48,7 @@
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
 #include "controller/ui/DebugWindow.h"
-#include "peripherals/ui/LampsWindow.h"
-#include "peripherals/ui/LcdSettingsWindow.h"
+#include "peripherals/ui/PeripheralsWindows.h"
 #include "state/AppConfigFields.h"
 #include "tariff/Calendar.h"
 #include "tariff/CalendarWindowModel.h"
@@ -192,12 +191,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         CalendarWindowModel model(*opened.calendar, clock.Now().day);
         CalendarWindow(model, prompt, window).exec();
     };
-    factories.lcdSettings = [&](LcdSettingsModel& model) {
-        return LcdSettingsWindow(model, prompt, window).exec() == QDialog::Accepted;
-    };
-    factories.lamps = [&](LampsModel& model) {
-        return LampsWindow(model, prompt, window).exec() == QDialog::Accepted;
-    };
+    RegisterPeripheralsWindows(factories.views, prompt, [&window] { return window; });
     factories.windows[MenuCommand::kComPort] = [&] {
         ComPortWindow(services.SetupFiles().Options(), workdir, window).exec();
     };

@@ -1,0 +1,41 @@
+#pragma once
+// A part of the office that owns one subsystem's life. The office is a list of modules
+// (OfficeModules); each takes part in every stage of the office's life in the list's order
+// (the shut-down in reverse), and reaches the rest only through its ModuleContext and the
+// services others offer on the shelf.
+//
+// Threads: Load, FirstTick, MainTick, RegisterDesk and Stop are called on the window thread
+// (the office's caller); Shutdown on the engine thread. Work on booths or lines goes through
+// ModuleContext::onEngine.
+#include <optional>
+#include <string_view>
+
+#include "module/DeskRegistry.h"
+#include "module/ModuleContext.h"
+#include "state/LoadError.h"
+
+namespace miradel {
+
+class Module {
+  public:
+    virtual ~Module() = default;
+    virtual std::string_view Name() const = 0;
+
+    // Start-up: the module's files and objects; an error ends the process with its text.
+    // Offer the services others use here (ServiceShelf::Offer).
+    virtual std::optional<LoadError> Load(ModuleContext& context) = 0;
+    // The first tick of the main timer, once the operator logged in and the controller link
+    // started. False stops the start-up here (a line whose port is missing).
+    virtual bool FirstTick(ModuleContext& /*context*/) { return true; }
+    // Every later tick of the main timer (once a second, window thread).
+    virtual void MainTick(ModuleContext& /*context*/) {}
+    // The module's menu commands (and so its windows) and its headless words.
+    virtual void RegisterDesk(DeskRegistry& /*desk*/) {}
+    // The orderly way out (exit or a signal): what must end before the state files are
+    // written for the last time.
+    virtual void Stop(ModuleContext& /*context*/) {}
+    // Engine thread, after the booths are gone: let go of lines and withdraw services.
+    virtual void Shutdown(ModuleContext& /*context*/) {}
+};
+
+}  // namespace miradel
