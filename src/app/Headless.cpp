@@ -92,9 +92,6 @@ std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
         cmd == "cancel") {
         return FiscalCommand(cmd);
     }
-    if (cmd == "fiscal") {
-        return SetAsideCommand(args);
-    }
     if (cmd == "restore-link" || cmd == "drop-call") {
         dialogs_.Clear();
         const bool restore = cmd == "restore-link";
@@ -111,9 +108,6 @@ std::vector<std::string> HeadlessCommands::Execute(std::string_view line) {
         std::vector<std::string> lines = (*run)(line, args, moduleDesk_);
         dialogs_.Clear();  // the answers may refer to the command's own words
         return lines;
-    }
-    if (cmd == "reprint") {
-        return Reprint();
     }
     if (cmd == "answer-fax") {
         return Error("incoming fax billing is not yet available");

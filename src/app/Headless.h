@@ -43,12 +43,9 @@ class HeadlessCommands {
     std::vector<std::string> Collect(const std::vector<std::string>& args);
     std::vector<std::string> Shift();
     std::vector<std::string> FiscalCommand(const std::string& cmd);
-    // "fiscal aside|retry ID|drop ID": the documents the fiscal worker set aside.
-    std::vector<std::string> SetAsideCommand(const std::vector<std::string>& args);
     std::vector<std::string> SetBooth(const std::vector<std::string>& args);
     std::vector<std::string> ShowConfig(const std::vector<std::string>& args);
     std::vector<std::string> ShowFailedPrints();
-    std::vector<std::string> Reprint();
     // "advance", "settle", "topup" on a panel or on a booth by number (HeadlessPanels.cpp).
     struct PanelTarget {
         int panel = -1;

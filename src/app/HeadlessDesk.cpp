@@ -98,36 +98,6 @@ std::vector<std::string> HeadlessCommands::FiscalCommand(const std::string& cmd)
     return Ok(cmd + " queued");
 }
 
-std::vector<std::string> HeadlessCommands::SetAsideCommand(const std::vector<std::string>& args) {
-    PrintQueue& queue = office_.FiscalQueue();
-    if (args.size() == 1 && args[0] == "aside") {
-        std::vector<std::string> lines;
-        const std::vector<SetAsideEntry> list = queue.SetAsideList();
-        for (const SetAsideEntry& entry : list) {
-            lines.push_back("aside " + std::to_string(entry.id) + " receipt " +
-                            std::to_string(entry.receiptNumber) + " at " +
-                            DateText(entry.note.when) + " " + TimeText(entry.note.when) + ": " +
-                            entry.note.error);
-            for (const std::string& line : entry.note.lines) {
-                lines.push_back("  " + line);
-            }
-        }
-        lines.push_back("ok " + std::to_string(list.size()) + " set aside");
-        return lines;
-    }
-    const std::optional<int64_t> id =
-        args.size() == 2 ? WordAsInt64(args[1]) : std::optional<int64_t>();
-    if (id && args[0] == "retry") {
-        return queue.Retry(*id) ? Ok(args[1] + " back in the queue")
-                                : Error("no set-aside document " + args[1]);
-    }
-    if (id && args[0] == "drop") {
-        return queue.Drop(*id) ? Ok(args[1] + " dropped")
-                               : Error("no set-aside document " + args[1]);
-    }
-    return Error("fiscal aside|retry ID|drop ID");
-}
-
 std::vector<std::string> HeadlessCommands::SetBooth(const std::vector<std::string>& args) {
     if (args.size() != 3) {
         return Error("set-booth N KIND NUMBER");
@@ -170,23 +140,15 @@ std::vector<std::string> HeadlessCommands::ShowConfig(const std::vector<std::str
 
 std::vector<std::string> HeadlessCommands::ShowFailedPrints() {
     std::vector<std::string> lines;
-    const std::vector<FailedPrint> failed = office_.FailedReceipts();
+    const FailedPrints* kept = office_.Offered<FailedPrints>();
+    const std::vector<FailedPrint> failed =
+        kept != nullptr ? kept->List() : std::vector<FailedPrint>{};
     for (std::size_t i = 0; i < failed.size(); ++i) {
         lines.push_back("failed-print " + std::to_string(i + 1) + " " +
                         DescribeFailedPrint(failed[i]));
     }
     lines.push_back("ok " + std::to_string(failed.size()) + " kept");
     return lines;
-}
-
-std::vector<std::string> HeadlessCommands::Reprint() {
-    const ReprintOutcome outcome = office_.ReprintFailedReceipts();
-    const std::string counts = "reprinted " + std::to_string(outcome.printed) + ", kept " +
-                               std::to_string(outcome.stillKept);
-    if (outcome.failedAgain > 0) {
-        return Error(counts + " (" + outcome.error + ")");
-    }
-    return Ok(counts);
 }
 
 }  // namespace miradel

@@ -135,37 +135,6 @@ std::optional<LoadError> Office::Start() {
     c.calls = std::make_unique<JournalCallRecords>(*c.ledger);
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
 
-    const PrinterConfigLoad printerLoad = LoadPrinterConfig(workDir_);
-    // Every problem names printer.cfg itself.
-    for (const std::string& p : printerLoad.problems) {
-        if (host_.note) {
-            host_.note(p);
-        }
-    }
-    c.printer = std::make_unique<PrintJobQueue>(
-        MakePrinterBackend(printerLoad.config, workDir_),
-        [&c](const RawJob& job, const std::string& error) { c.printFailures.Report(job, error); });
-    c.fiscalQueue = std::make_unique<PrintQueue>(PrintQueue::Dependencies{
-        c.indicator, c.operatorLog, [&c] { return c.indicator.Abnormal(); }});
-    c.fiscalJobs =
-        std::make_unique<FiscalJobs>(*c.dm, *c.fiscalQueue, host_.note, host_.printJobChanged);
-    c.fiscalQueue->SetJournal(
-        [&c](const CheckQueue& document) { return c.fiscalJobs->Journal(document); });
-    c.fiscalQueue->SetJobEvents(c.fiscalJobs.get());
-    c.fiscalProtocol = std::make_unique<StoreFiscalProtocol>(*c.dm);
-    c.fiscalFlags.protocolOn = c.config.Get(kFiscalProtocol);
-    c.fiscal = std::make_unique<FiscalPipeline>(FiscalPipeline::Dependencies{
-        c.config, *c.fiscalQueue, c.fiscalFlags, *c.fiscalProtocol, host_.prompt, host_.clock,
-        workDir_, [this] { FiscalLinkFailed(); }, host_.fiscalScheduler});
-    c.receipts = std::make_unique<BoothReceiptPrinter>(
-        BoothReceiptPrinter::Dependencies{c.texts, c.config, host_.clock, c.printer.get(),
-                                          c.fiscalQueue.get(), printerLoad.config.encoding});
-    c.durableReceipts =
-        std::make_unique<DurableReceipts>(*c.ledger, *c.receipts, c.config, *c.fiscalJobs);
-
-    c.fiscalCommands = std::make_unique<FiscalCommands>(c.config, *c.fiscalQueue, c.fiscalFlags);
-    c.collectionPrinter = std::make_unique<OfficeCollectionPrinter>(
-        *c.printer, *c.fiscalQueue, printerLoad.config.encoding, host_.whileWaiting);
     c.kassaWindow =
         std::make_unique<KassaWindowModel>(c.kassa, c.config, c.incass, c.texts.Text(15));
     c.kassaWindow->SetBooker([this, &c](Money left) {
@@ -193,8 +162,15 @@ std::optional<LoadError> Office::Start() {
     shelf_.Offer<StateIndicator>(c.indicator);
     shelf_.Offer<BoothEventSink>(c.committingRouter);
     shelf_.Offer<BoothArray>(c.booths);
+    shelf_.Offer<OperatorLog>(c.operatorLog);
+    shelf_.Offer<ReceiptTexts>(c.texts);
+    duty_ = std::make_unique<OfficeOnDuty>(*this);
+    shelf_.Offer<OfficeDuty>(*duty_);
     c.lcdPorts = LcdPortFactory{host_.makeLcdPort};
     shelf_.Offer<LcdPortFactory>(c.lcdPorts);
+    c.printing = PrintingHost{host_.printFailed, host_.printJobChanged, host_.whileWaiting,
+                              host_.fiscalScheduler};
+    shelf_.Offer<PrintingHost>(c.printing);
     context_ = std::make_unique<ModuleContext>(
         ModuleContext{workDir_, host_.clock, host_.scheduler, *c.ledger, *c.dm, c.operatorLog,
                       host_.prompt, c.config, shelf_, host_.note,
@@ -208,7 +184,7 @@ std::optional<LoadError> Office::Start() {
     }
     c.outbound = std::make_unique<NotedOutbound>(host_.note);
     c.services = std::make_unique<BoothServices>(BoothServices{
-        *c.line, *c.tariffs, *c.calls, *c.durableReceipts, shelf_.Need<BoothTerminal>(),
+        *c.line, *c.tariffs, *c.calls, shelf_.Need<BoothReceipts>(), shelf_.Need<BoothTerminal>(),
         host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
     c.actions = std::make_unique<AdvanceDialogActions>(
         AdvanceDialogActions::Dependencies{c.booths, *c.line, *c.ledger, c.config, host_.clock});
@@ -477,19 +453,13 @@ void Office::MainTimerTick() {
     if (!core_ || core_->indicator.WindowTimerDisabled()) {
         return;  // autonomous mode stops the main window timer for good
     }
-    if (fiscalFailed_ || core_->fiscalFlags.linkFailed) {
-        OfficeCore& c = *core_;
-        OnEngine([&c] { c.exchange->EnterAutonomous(kLinkStopFiscal); });
-        c.indicator.ShowProgramState(kFiscalLinkLost, StateColour::Red, true);
-        c.operatorLog.LogEvent(kEventStateError, {kFiscalLinkLost});
-        return;
+    for (const auto& module : modules_) {
+        if (!module->MainTick(*context_)) {
+            return;
+        }
     }
     if (phase_ == kPhaseConstructed) {
         FirstTick();
-        return;
-    }
-    for (const auto& module : modules_) {
-        module->MainTick(*context_);
     }
 }
 
@@ -511,20 +481,6 @@ void Office::FirstTick() {
 
     if (!OnEngine([&c] { return c.exchange->StartExchange(); })) {
         return;  // the port is missing: the office stays inert in phase 1
-    }
-
-    const int device = c.config.Get(kReceiptDevice);
-    if (device == kReceiptMercury130F || device == kReceiptMercury1141F) {
-        // What an earlier run left unprinted goes first, before anything this run queues.
-        const std::size_t offered = c.fiscalJobs->OfferUnfinished();
-        if (offered > 0 && host_.note) {
-            host_.note("Документы ККМ, не напечатанные при прошлой работе, снова в очереди: " +
-                       std::to_string(offered));
-        }
-        const FiscalPipeline::StartResult fiscal = c.fiscal->Start();
-        if (!fiscal.error.empty()) {
-            host_.prompt.Ask({fiscal.error, "Error", PromptButtons::Ok, PromptIcon::Error});
-        }
     }
 
     c.menus = MenuSetupFor(c.config, false);
@@ -586,7 +542,8 @@ void Office::Login(const LoginResult& result) {
     notAdministrator_ = result.type;
     c.exchange->RequestStart();
     RecordShiftStart(c.config, result.operatorNo);
-    RegisterOperatorAtRegister(c.config, *c.fiscalQueue, c.fiscalFlags, result.operatorNo);
+    RegisterOperatorAtRegister(c.config, shelf_.Need<PrintQueue>(), shelf_.Need<FiscalFlags>(),
+                               result.operatorNo);
 }
 
 LoginResult Office::LoginWith(std::string_view password) {
@@ -599,13 +556,6 @@ LoginResult Office::LoginWith(std::string_view password) {
         core_->operatorLog.LogEvent(kEventOperatorLogin);
     }
     return result;
-}
-
-void Office::FiscalLinkFailed() {
-    fiscalFailed_ = true;
-    if (core_ && core_->exchange) {
-        core_->exchange->SetFiscalFailed(true);
-    }
 }
 
 bool Office::TakeTemporaryPrivileges(std::string_view password) {
@@ -663,7 +613,7 @@ ExitOutcome Office::RequestExit() {
         return ExitOutcome::kClosing;
     }
     // Receipts the printer failed are kept only while the program runs.
-    if (const std::size_t failed = FailedReceiptCount(); failed > 0) {
+    if (const std::size_t failed = shelf_.Need<FailedPrints>().Size(); failed > 0) {
         const PromptAnswer keep =
             host_.prompt.Ask({kExitLosesFailedReceipts + std::to_string(failed),
                               kExitQuestionCaption, PromptButtons::OkCancel, PromptIcon::Warning});
@@ -671,8 +621,8 @@ ExitOutcome Office::RequestExit() {
             return ExitOutcome::kCancelled;
         }
     }
-    const bool m130 =
-        c.config.Get(kReceiptDevice) == kReceiptMercury130F && c.fiscal->M130ConnectionOpen();
+    const bool m130 = c.config.Get(kReceiptDevice) == kReceiptMercury130F &&
+                      shelf_.Need<FiscalPipeline>().M130ConnectionOpen();
     const PromptAnswer answer =
         host_.prompt.Ask({m130 ? kExitQuestion130F : kExitQuestion, kExitQuestionCaption,
                           PromptButtons::OkCancel, PromptIcon::Question});
@@ -681,9 +631,7 @@ ExitOutcome Office::RequestExit() {
     }
     c.exchange->SetApplicationRunning(false);
     c.exchange->StopTimers();
-    StopModules();
-    FinishFiscalDocuments();
-    c.fiscal->Stop();  // closes a 130Ф session on the worker's own thread first
+    StopModules(StopReason::kExit);
     OnEngine([&c] {
         try {
             c.dm->tblInfo.Close();
@@ -699,41 +647,12 @@ ExitOutcome Office::RequestExit() {
     return ExitOutcome::kClosing;
 }
 
-void Office::StopModules() {
+void Office::StopModules(StopReason reason) {
     if (!context_) {
         return;
     }
     for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
-        (*module)->Stop(*context_);
-    }
-}
-
-void Office::FinishFiscalDocuments() {
-    OfficeCore& c = *core_;
-    // The register prints what is queued while it works; a document it cannot take stays in
-    // the print-job journal for the next start. Nothing queued is ever dropped.
-    constexpr int kSteps = 1200;  // 100 ms each: two minutes at most
-    std::size_t shown = 0;
-    for (int step = 0; step < kSteps && c.fiscal->Running() && !c.fiscalQueue->WorkerFailing();
-         ++step) {
-        const std::size_t left = c.fiscalQueue->DocumentCount();
-        if (c.fiscalQueue->Empty()) {
-            break;
-        }
-        if (left != shown) {
-            shown = left;
-            c.indicator.ShowProgramState(kExitPrinting + std::to_string(left), StateColour::Red,
-                                         c.indicator.Abnormal());
-        }
-        if (host_.whileWaiting) {
-            host_.whileWaiting();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const std::size_t left = c.fiscalQueue->DocumentCount();
-    if (!c.fiscalQueue->Empty()) {
-        host_.prompt.Ask({kExitPrintsLater + std::to_string(left), kExitQuestionCaption,
-                          PromptButtons::Ok, PromptIcon::Information});
+        (*module)->Stop(*context_, reason);
     }
 }
 
@@ -746,10 +665,7 @@ void Office::Terminate() {
         c.exchange->SetApplicationRunning(false);
         c.exchange->StopTimers();
     }
-    StopModules();
-    if (c.fiscal) {
-        c.fiscal->Stop();
-    }
+    StopModules(StopReason::kSignal);
     OnEngine([] {});  // commits anything an operation left staged
     if (!c.saver.SaveAll() && host_.note) {
         host_.note(c.saver.LastError());
@@ -767,9 +683,7 @@ void Office::Shutdown() {
     }
     ticking_ = false;
     OfficeCore& c = *core_;
-    if (c.fiscal) {
-        c.fiscal->Stop();  // its failure report reaches the exchange, which goes next
-    }
+    StopModules(StopReason::kShutdown);  // their threads end before the exchange goes
     if (c.saveTick) {
         Scheduler& saveScheduler =
             host_.saveScheduler != nullptr ? *host_.saveScheduler : host_.scheduler;
@@ -941,12 +855,6 @@ void Office::PostDialogOpen(int panel, bool open) {
             }
         },
         {});
-}
-
-void Office::DrainReceiptPrinter() {
-    if (core_ && core_->printer) {
-        core_->printer->Drain();
-    }
 }
 
 BoothSnapshot Office::BillTalkForSettlement(int panel) {

@@ -27,6 +27,7 @@
 #include "app/Login.h"
 #include "app/MainMenu.h"
 #include "app/ledger/MoneyLedger.h"
+#include "app/log/OfficeLogEvents.h"
 #include "booths/BoothServices.h"
 #include "booths/BoothSnapshot.h"
 #include "cashdesk/AdvanceDialogResult.h"
@@ -38,6 +39,7 @@
 #include "controller/SerialPort.h"
 #include "module/DeskRegistry.h"
 #include "module/Module.h"
+#include "module/OfficeDuty.h"
 #include "module/ServiceShelf.h"
 #include "printing/raw/FailedPrints.h"
 #include "state/AppConfig.h"
@@ -73,12 +75,6 @@ inline constexpr const char* kExitPrinting = "Печать документов 
 inline constexpr const char* kExitPrintsLater =
     "ККМ не напечатала все документы.\nОни будут напечатаны при следующем запуске программы.\n"
     "Документов: ";
-
-// Operator log events of the office's life.
-inline constexpr int kEventProgramStart = 0;
-inline constexpr int kEventProgramEnd = 1;
-inline constexpr int kEventOperatorLogin = 2;
-inline constexpr int kEventStateError = 3;
 
 // Start-up phases.
 inline constexpr int kPhaseConstructed = 0;
@@ -145,8 +141,6 @@ class TDMInfo;
 class MainOptionsModel;
 struct MainOptionsSave;
 
-inline constexpr int kEventCollection = 4;
-
 // The main window's width for the booths of kabin.cfg: the rightmost enabled panel decides.
 int MainWindowWidth(const KabinData& kabin);
 
@@ -163,10 +157,6 @@ class Office {
 
     // The main window timer (every second): the first call runs the start-up work.
     void MainTimerTick();
-
-    // A fiscal worker could not reach its register (any thread): the next main tick puts the
-    // controller link into autonomous mode.
-    void FiscalLinkFailed();
 
     // A shift change ("Смена") or an explicit login with a typed password: one dialog
     // attempt, and on success operator log event 2.
@@ -229,8 +219,6 @@ class Office {
     // A settlement is about to be made: the talk under way is billed (and the charge made
     // durable) now, and the booth returned as the settlement will find it.
     BoothSnapshot BillTalkForSettlement(int panel);
-    // Waits until the receipt printer has printed (or failed) every job handed to it so far.
-    void DrainReceiptPrinter();
     // How the money of the last engine operation was kept.
     Durability LastDurability() const { return lastDurability_.load(); }
     // Movements the database has not taken yet (kept in the pending file).
@@ -253,16 +241,6 @@ class Office {
     // A collection window closed with 2: operator log event 4, then the Z report when the
     // 114.1Ф and "Инкассация + Z-отчет" are set.
     void CollectionBooked();
-    // "Повторить печать чеков": the plain printer's failed jobs printed again, oldest first;
-    // waits for each (see ReprintFailedPrints).
-    ReprintOutcome ReprintFailedReceipts();
-    // The failed jobs kept for that, oldest first, and how many there are.
-    std::vector<FailedPrint> FailedReceipts() const;
-    std::size_t FailedReceiptCount() const;
-    // The fiscal menu commands ("X - отчет" ...).
-    FiscalCommands& Fiscal();
-    // The fiscal register's print queue, with the documents the worker set aside.
-    PrintQueue& FiscalQueue();
     // "Z - отчет" with its question; true when the report was queued (the login follows).
     bool ZReportCommand();
     LocalDateTime Now() const { return host_.clock.Now(); }
@@ -366,11 +344,8 @@ class Office {
     // Start-up: what a resumed booth's turn held, from the money journal and the call table
     // (with the talks just billed, whose rows are not written yet). Engine thread.
     std::optional<TurnHistory> TurnOf(int panel, const BoothSlotRecord& record);
-    // Orderly exit: waits while the fiscal register prints what is queued, or tells the
-    // operator how many documents wait for the next start.
-    void FinishFiscalDocuments();
     // The orderly way out: each module ends what must end before the last save.
-    void StopModules();
+    void StopModules(StopReason reason);
     // Three attempts through the dialog; after three failures the office closes as with
     // nobody on duty.
     LoginResult LoginProcedure();
@@ -384,12 +359,12 @@ class Office {
     ServiceShelf shelf_;
     DeskRegistry moduleDesk_;
     std::unique_ptr<ModuleContext> context_;
+    std::unique_ptr<OfficeDuty> duty_;  // offered to the modules
     std::vector<std::unique_ptr<Module>> modules_;
     std::unique_ptr<OfficeCore> core_;
     std::atomic<int> phase_{kPhaseConstructed};
     std::atomic<bool> preferential_{false};
     std::atomic<bool> ticking_{false};
-    std::atomic<bool> fiscalFailed_{false};
     std::atomic<Durability> lastDurability_{Durability::kCommitted};
     bool endLogged_ = false;
     // The talks a crash interrupted, billed at start-up, with their receipt numbers, by panel.

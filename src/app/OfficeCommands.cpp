@@ -12,51 +12,6 @@ namespace miradel {
 
 using namespace appcfg;
 
-bool OfficeCollectionPrinter::PrintOnReceiptPrinter(const std::vector<std::string>& lines,
-                                                    std::string& error) {
-    failed_.reset();
-    RawJob job;
-    job.lines = lines;
-    job.settings.encoding = encoding_;
-    job.origin.kind = RawJobKind::kCollection;
-    job.origin.awaited = true;
-    std::future<PrintOutcome> printed = printer_.Submit(job);
-    if (whileWaiting_) {
-        while (printed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-            whileWaiting_();
-        }
-    }
-    const PrintOutcome outcome = printed.get();
-    if (!outcome.ok) {
-        error = outcome.error;
-        failed_ = FailedJob{std::move(job), outcome.error};
-    }
-    return outcome.ok;
-}
-
-std::optional<OfficeCollectionPrinter::FailedJob> OfficeCollectionPrinter::TakeFailed() {
-    std::optional<FailedJob> failed = std::move(failed_);
-    failed_.reset();
-    return failed;
-}
-
-void OfficeCollectionPrinter::QueueFiscal(const std::vector<CollectionPrintRecord>& records) {
-    failed_.reset();  // a collection on the register printed nothing on paper
-    CheckQueue document;
-    for (const CollectionPrintRecord& r : records) {
-        auto record = std::make_unique<DataCheck>();
-        record->command = static_cast<int16_t>(r.type);
-        record->receiptNumber = r.number;
-        record->text = r.text;
-        if (r.type == CollectionPrintRecord::kEndOfDocument) {
-            record->argument = r.feedLines;
-            record->feedAndCut = r.feedAndCut ? 1 : 0;
-        }
-        document.Push(std::move(record));
-    }
-    fiscal_.Push(std::move(document));
-}
-
 GuardFacts Office::Facts() {
     GuardFacts facts;
     facts.administrator = notAdministrator_ == 0;
@@ -83,13 +38,14 @@ KassaWindowModel& Office::KassaWindow() {
 }
 
 CollectionPrinter& Office::CollectionOutput() {
-    return *core_->collectionPrinter;
+    return shelf_.Need<OfficeCollectionPrinter>();
 }
 
 DeskState Office::Desk() const {
     DeskState desk;
     desk.administrator = notAdministrator_ == 0;
-    desk.fiscalOnline = core_ && core_->fiscal && core_->fiscal->Running();
+    const FiscalPipeline* fiscal = shelf_.Find<FiscalPipeline>();
+    desk.fiscalOnline = fiscal != nullptr && fiscal->Running();
     return desk;
 }
 
@@ -100,40 +56,17 @@ Money Office::UnclaimedTotal() {
 void Office::CollectionBooked() {
     OfficeCore& c = *core_;
     c.operatorLog.LogEvent(kEventCollection, c.kassaWindow->OperatorLogValues());
-    if (auto failed = c.collectionPrinter->TakeFailed()) {
-        c.printFailures.KeepAwaited(std::move(failed->job), failed->error);
+    if (auto failed = shelf_.Need<OfficeCollectionPrinter>().TakeFailed()) {
+        shelf_.Need<PrintFailureReporter>().KeepAwaited(std::move(failed->job), failed->error);
     }
     if (c.config.Get(kReceiptDevice) == kReceiptMercury1141F &&
         c.config.Get(kCollectionWithZReport)) {
-        c.fiscalCommands->ZReport();
+        shelf_.Need<FiscalCommands>().ZReport();
     }
-}
-
-ReprintOutcome Office::ReprintFailedReceipts() {
-    if (!core_) {
-        return {};
-    }
-    return ReprintFailedPrints(core_->failedPrints, *core_->printer, host_.whileWaiting);
-}
-
-std::vector<FailedPrint> Office::FailedReceipts() const {
-    return core_ ? core_->failedPrints.List() : std::vector<FailedPrint>{};
-}
-
-std::size_t Office::FailedReceiptCount() const {
-    return core_ ? core_->failedPrints.Size() : 0;
-}
-
-FiscalCommands& Office::Fiscal() {
-    return *core_->fiscalCommands;
-}
-
-PrintQueue& Office::FiscalQueue() {
-    return *core_->fiscalQueue;
 }
 
 bool Office::ZReportCommand() {
-    return core_->fiscalCommands->ZReportCommand(host_.prompt);
+    return shelf_.Need<FiscalCommands>().ZReportCommand(host_.prompt);
 }
 
 void Office::DropCall() {
@@ -188,7 +121,7 @@ void Office::MainOptionsApplied(const AppConfigData& opened, const MainOptionsMo
     });
     c.config.MarkDirty();  // app.cfg on disk gets the counters back within half a second
     OnEngine([] {});       // a receipt counter the operator typed joins the money journal
-    c.fiscalFlags.protocolOn = save.outcome.fiscalProtocol;
+    shelf_.Need<FiscalFlags>().protocolOn = save.outcome.fiscalProtocol;
     c.menus.remoteAround = save.outcome.remoteAround;
     if (save.outcome.appLogSwitchedOn) {
         AppendAppLogSwitchOn(workDir_ / "app.log", host_.clock.Now());

@@ -13,6 +13,7 @@
 #include "app/ledger/LedgerAdapters.h"
 #include "app/ledger/MoneyLedger.h"
 #include "app/log/OperatorLog.h"
+#include "app/modules/FiscalModule.h"
 #include "app/modules/LcdModule.h"
 #include "booths/BoothActivity.h"
 #include "booths/BoothFactory.h"
@@ -63,8 +64,6 @@ class CommittingRouter final : public BoothEventSink {
     BoothRouter& router_;
 };
 
-class OfficeCollectionPrinter;
-
 // Everything the office owns, in the order it is built (and so torn down in reverse).
 class OfficeCore {
   public:
@@ -96,21 +95,6 @@ class OfficeCore {
     std::unique_ptr<MoneyLedger> ledger;
     std::unique_ptr<JournalCallRecords> calls;
     std::unique_ptr<StorePasswordTable> passwords;
-    // The printer's failed jobs and their reporter outlive the printing thread.
-    FailedPrints failedPrints;
-    PrintFailureReporter printFailures{
-        {failedPrints, operatorLog, host_.prompt, host_.clock, host_.printFailed}};
-    std::unique_ptr<PrintJobQueue> printer;
-    FiscalFlags fiscalFlags;
-    std::unique_ptr<PrintQueue> fiscalQueue;
-    std::unique_ptr<FiscalJobs> fiscalJobs;
-    std::unique_ptr<StoreFiscalProtocol> fiscalProtocol;
-    std::unique_ptr<FiscalPipeline> fiscal;
-    std::unique_ptr<BoothReceiptPrinter> receipts;
-    std::unique_ptr<DurableReceipts> durableReceipts;
-
-    std::unique_ptr<FiscalCommands> fiscalCommands;
-    std::unique_ptr<OfficeCollectionPrinter> collectionPrinter;
     std::unique_ptr<KassaWindowModel> kassaWindow;
 
     std::unique_ptr<SerialPort> port;
@@ -122,6 +106,7 @@ class OfficeCore {
     std::unique_ptr<ControllerDebugModel> debugModel;
     std::unique_ptr<ExchangeLine> line;
     LcdPortFactory lcdPorts;
+    PrintingHost printing;
     NoDialog dialog;
     std::unique_ptr<NotedOutbound> outbound;
     std::unique_ptr<BoothServices> services;
@@ -139,34 +124,15 @@ class OfficeCore {
     WriteRetryServices Retry() { return {dm->LastError(), operatorLog, host_.prompt}; }
 };
 
-// The cash window's printouts: the receipt printer job is awaited (the collection is booked
-// only when it printed), a fiscal document only queued.
-class OfficeCollectionPrinter final : public CollectionPrinter {
+// Who is on duty, for the modules.
+class OfficeOnDuty final : public OfficeDuty {
   public:
-    // `whileWaiting` keeps the window alive while a slow printer takes its time (may be empty).
-    OfficeCollectionPrinter(PrintJobQueue& printer, PrintQueue& fiscal, PrinterEncoding encoding,
-                            std::function<void()> whileWaiting)
-        : printer_(printer),
-          fiscal_(fiscal),
-          encoding_(encoding),
-          whileWaiting_(std::move(whileWaiting)) {}
-    bool PrintOnReceiptPrinter(const std::vector<std::string>& lines, std::string& error) override;
-    void QueueFiscal(const std::vector<CollectionPrintRecord>& records) override;
-
-    // The receipt printer job of the collection just booked, when it failed (booked anyway
-    // for an administrator): it is the office's to keep for printing again.
-    struct FailedJob {
-        RawJob job;
-        std::string error;
-    };
-    std::optional<FailedJob> TakeFailed();
+    explicit OfficeOnDuty(const Office& office) : office_(office) {}
+    int OperatorOnDuty() const override { return office_.OperatorOnDuty(); }
+    bool Administrator() const override { return office_.NotAdministrator() == 0; }
 
   private:
-    PrintJobQueue& printer_;
-    PrintQueue& fiscal_;
-    PrinterEncoding encoding_;
-    std::function<void()> whileWaiting_;
-    std::optional<FailedJob> failed_;  // the last collection's, window thread only
+    const Office& office_;
 };
 
 }  // namespace miradel

@@ -1,11 +1,13 @@
 #include "app/OfficeModules.h"
 
+#include "app/modules/FiscalModule.h"
 #include "app/modules/LcdModule.h"
 
 namespace miradel {
 
 std::vector<std::unique_ptr<Module>> OfficeModules() {
     std::vector<std::unique_ptr<Module>> modules;
+    modules.push_back(std::make_unique<FiscalModule>());
     modules.push_back(std::make_unique<LcdModule>());
     return modules;
 }

@@ -16,6 +16,10 @@
 
 namespace miradel {
 
+// Why the office stops: "Выход" (questions may still be asked, printing may be waited for), a
+// signal (nothing is asked), or the last step of either (threads end, window thread).
+enum class StopReason { kExit, kSignal, kShutdown };
+
 class Module {
   public:
     virtual ~Module() = default;
@@ -27,13 +31,14 @@ class Module {
     // The first tick of the main timer, once the operator logged in and the controller link
     // started. False stops the start-up here (a line whose port is missing).
     virtual bool FirstTick(ModuleContext& /*context*/) { return true; }
-    // Every later tick of the main timer (once a second, window thread).
-    virtual void MainTick(ModuleContext& /*context*/) {}
+    // Every tick of the main timer (once a second, window thread), before the first tick's
+    // work too. False: the office does nothing more this tick (the link went autonomous).
+    virtual bool MainTick(ModuleContext& /*context*/) { return true; }
     // The module's menu commands (and so its windows) and its headless words.
     virtual void RegisterDesk(DeskRegistry& /*desk*/) {}
-    // The orderly way out (exit or a signal): what must end before the state files are
-    // written for the last time.
-    virtual void Stop(ModuleContext& /*context*/) {}
+    // The way out, in the reverse of the list's order: what must end before the state files
+    // are written for the last time, and (kShutdown) the module's threads.
+    virtual void Stop(ModuleContext& /*context*/, StopReason /*reason*/) {}
     // Engine thread, after the booths are gone: let go of lines and withdraw services.
     virtual void Shutdown(ModuleContext& /*context*/) {}
 };

@@ -206,7 +206,7 @@ TEST(Headless, SetAsideFiscalDocumentsAreListedRetriedAndDropped) {
     rig.StartAndRun();
     HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
     auto last = [&](const std::string& line) { return cmd.Execute(line).back(); };
-    PrintQueue& queue = rig.office->FiscalQueue();
+    PrintQueue& queue = *rig.office->Offered<PrintQueue>();
     EXPECT_EQ(cmd.Execute("fiscal aside"), (std::vector<std::string>{"ok 0 set aside"}));
 
     FiscalDocument document;

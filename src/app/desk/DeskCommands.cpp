@@ -57,9 +57,6 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
         case MenuCommand::kTemporaryPrivileges:
             Privileges();
             return true;
-        case MenuCommand::kXReport:
-            office_.Fiscal().XReport();
-            return true;
         case MenuCommand::kZReport:
             if (!office_.ZReportCommand()) {
                 return false;
@@ -68,23 +65,11 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
                 office_.RunLogin();
             }
             return true;
-        case MenuCommand::kCancelTransaction:
-            office_.Fiscal().CancelTransaction();
-            return true;
-        case MenuCommand::kFiscalCopy:
-            office_.Fiscal().CopyLastCheck(office_.OperatorOnDuty());
-            return true;
-        case MenuCommand::kOpenDrawer:
-            office_.Fiscal().OpenDrawer();
-            return true;
         case MenuCommand::kRestoreLink:
             office_.RestoreLink();
             return true;
         case MenuCommand::kReadOperatorLog:
             ReadOperatorLog();
-            return true;
-        case MenuCommand::kReprintReceipts:
-            dialogs_.Show(ReprintSummary(office_.ReprintFailedReceipts()));
             return true;
         case MenuCommand::kHelpContents:
             Help(kHelpContents);

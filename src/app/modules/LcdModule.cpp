@@ -75,7 +75,10 @@ bool LcdModule::FirstTick(ModuleContext& context) {
     return true;
 }
 
-void LcdModule::Stop(ModuleContext& context) {
+void LcdModule::Stop(ModuleContext& context, StopReason reason) {
+    if (reason == StopReason::kShutdown) {
+        return;  // the line goes with the booths, on the engine thread
+    }
     // Nothing more goes to the terminals.
     context.onEngine([this] {
         if (line_) {

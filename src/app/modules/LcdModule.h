@@ -25,7 +25,7 @@ class LcdModule final : public Module {
     std::optional<LoadError> Load(ModuleContext& context) override;
     bool FirstTick(ModuleContext& context) override;
     void RegisterDesk(DeskRegistry& desk) override;
-    void Stop(ModuleContext& context) override;
+    void Stop(ModuleContext& context, StopReason reason) override;
     void Shutdown(ModuleContext& context) override;
 
   private:

@@ -255,7 +255,8 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         }
         // "Повторить печать чеков" only while the printer's failed receipts wait.
         if (QAction* reprint = window->Action(MenuCommand::kReprintReceipts)) {
-            reprint->setEnabled(office.FailedReceiptCount() > 0);
+            const FailedPrints* failed = office.Offered<FailedPrints>();
+            reprint->setEnabled(failed != nullptr && failed->Size() > 0);
         }
         if (instance.RaiseRequests() > 0) {
             window->showNormal();
