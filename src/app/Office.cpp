@@ -135,17 +135,6 @@ std::optional<LoadError> Office::Start() {
     c.calls = std::make_unique<JournalCallRecords>(*c.ledger);
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
 
-    c.kassaWindow =
-        std::make_unique<KassaWindowModel>(c.kassa, c.config, c.incass, c.texts.Text(15));
-    c.kassaWindow->SetBooker([this, &c](Money left) {
-        return OnEngine([this, &c, left] {
-            const Kassa::Booking booking = c.kassaWindow->BookOnTill(left);
-            c.ledger->Note({MoneyMoveKind::kCollection, -1, 0, c.config.Get(kLastCollectedReceipt),
-                            booking.taken, host_.clock.Now()});
-            return booking;
-        });
-    });
-
     c.port = host_.makePort(c.config.Get(kComPortApp));
     c.exchange = std::make_unique<ControllerExchange>(ControllerExchange::Dependencies{
         host_.scheduler, *c.port, c.committingRouter, c.indicator, c.operatorLog, host_.prompt,
@@ -164,6 +153,8 @@ std::optional<LoadError> Office::Start() {
     shelf_.Offer<BoothArray>(c.booths);
     shelf_.Offer<OperatorLog>(c.operatorLog);
     shelf_.Offer<ReceiptTexts>(c.texts);
+    shelf_.Offer<IncassTexts>(c.incass);
+    shelf_.Offer<KassaImage>(c.kassa);
     duty_ = std::make_unique<OfficeOnDuty>(*this);
     shelf_.Offer<OfficeDuty>(*duty_);
     c.lcdPorts = LcdPortFactory{host_.makeLcdPort};

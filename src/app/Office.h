@@ -234,13 +234,6 @@ class Office {
     // after its cash window, and the Z report. Writes event 2. After three failures the
     // office closes (CloseRequested), as at start-up.
     LoginResult RunLogin();
-    // The operator's rights as the cash window sees them, and the sum of the open unclaimed
-    // balances.
-    DeskState Desk() const;
-    Money UnclaimedTotal();
-    // A collection window closed with 2: operator log event 4, then the Z report when the
-    // 114.1Ф and "Инкассация + Z-отчет" are set.
-    void CollectionBooked();
     // "Z - отчет" with its question; true when the report was queued (the login follows).
     bool ZReportCommand();
     LocalDateTime Now() const { return host_.clock.Now(); }
@@ -279,9 +272,6 @@ class Office {
   private:
     // The windows reach these through their own small interfaces only.
     friend class OfficeWindowServices;
-    // The cash window and its printouts.
-    KassaWindowModel& KassaWindow();
-    CollectionPrinter& CollectionOutput();
     // "Главные опции" → "Применить" once app.cfg was written: the window's fields go over the
     // image as it is now (counters the booths moved meanwhile stay theirs), the fiscal
     // protocol switch and the dial-around mode follow, and app.log gets its date and time

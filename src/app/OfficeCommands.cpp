@@ -33,38 +33,6 @@ LoginResult Office::RunLogin() {
     return result;
 }
 
-KassaWindowModel& Office::KassaWindow() {
-    return *core_->kassaWindow;
-}
-
-CollectionPrinter& Office::CollectionOutput() {
-    return shelf_.Need<OfficeCollectionPrinter>();
-}
-
-DeskState Office::Desk() const {
-    DeskState desk;
-    desk.administrator = notAdministrator_ == 0;
-    const FiscalPipeline* fiscal = shelf_.Find<FiscalPipeline>();
-    desk.fiscalOnline = fiscal != nullptr && fiscal->Running();
-    return desk;
-}
-
-Money Office::UnclaimedTotal() {
-    return OnEngine([this] { return OpenUnclaimedTotal(*core_->dm); });
-}
-
-void Office::CollectionBooked() {
-    OfficeCore& c = *core_;
-    c.operatorLog.LogEvent(kEventCollection, c.kassaWindow->OperatorLogValues());
-    if (auto failed = shelf_.Need<OfficeCollectionPrinter>().TakeFailed()) {
-        shelf_.Need<PrintFailureReporter>().KeepAwaited(std::move(failed->job), failed->error);
-    }
-    if (c.config.Get(kReceiptDevice) == kReceiptMercury1141F &&
-        c.config.Get(kCollectionWithZReport)) {
-        shelf_.Need<FiscalCommands>().ZReport();
-    }
-}
-
 bool Office::ZReportCommand() {
     return shelf_.Need<FiscalCommands>().ZReportCommand(host_.prompt);
 }

@@ -13,6 +13,7 @@
 #include "app/ledger/LedgerAdapters.h"
 #include "app/ledger/MoneyLedger.h"
 #include "app/log/OperatorLog.h"
+#include "app/modules/CashDeskModule.h"
 #include "app/modules/FiscalModule.h"
 #include "app/modules/LcdModule.h"
 #include "booths/BoothActivity.h"
@@ -95,7 +96,6 @@ class OfficeCore {
     std::unique_ptr<MoneyLedger> ledger;
     std::unique_ptr<JournalCallRecords> calls;
     std::unique_ptr<StorePasswordTable> passwords;
-    std::unique_ptr<KassaWindowModel> kassaWindow;
 
     std::unique_ptr<SerialPort> port;
     BoothArray booths;

@@ -1,5 +1,6 @@
 #include "app/OfficeModules.h"
 
+#include "app/modules/CashDeskModule.h"
 #include "app/modules/FiscalModule.h"
 #include "app/modules/LcdModule.h"
 
@@ -8,6 +9,7 @@ namespace miradel {
 std::vector<std::unique_ptr<Module>> OfficeModules() {
     std::vector<std::unique_ptr<Module>> modules;
     modules.push_back(std::make_unique<FiscalModule>());
+    modules.push_back(std::make_unique<CashDeskModule>());
     modules.push_back(std::make_unique<LcdModule>());
     return modules;
 }

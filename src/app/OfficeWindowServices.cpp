@@ -4,26 +4,6 @@
 
 namespace miradel {
 
-KassaWindowModel& OfficeWindowServices::Window() {
-    return office_.KassaWindow();
-}
-
-DeskState OfficeWindowServices::Desk() const {
-    return office_.Desk();
-}
-
-LocalDateTime OfficeWindowServices::Now() const {
-    return office_.Now();
-}
-
-CollectionPrinter& OfficeWindowServices::Output() {
-    return office_.CollectionOutput();
-}
-
-Money OfficeWindowServices::UnclaimedTotal() {
-    return office_.UnclaimedTotal();
-}
-
 AppConfigData OfficeWindowServices::Opened() const {
     return office_.Config().Copy();
 }

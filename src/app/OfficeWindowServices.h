@@ -6,8 +6,7 @@
 
 namespace miradel {
 
-class OfficeWindowServices final : public CashDeskServices,
-                                   public MainOptionsServices,
+class OfficeWindowServices final : public MainOptionsServices,
                                    public SetupFileServices,
                                    public CalendarServices,
                                    public PasswordServices,
@@ -15,19 +14,14 @@ class OfficeWindowServices final : public CashDeskServices,
   public:
     explicit OfficeWindowServices(Office& office) : office_(office) {}
 
-    CashDeskServices& CashDesk() { return *this; }
+    // The cash desk module's, once the office has started.
+    CashDeskServices& CashDesk() { return *office_.Offered<CashDeskServices>(); }
     MainOptionsServices& MainOptions() { return *this; }
     SetupFileServices& SetupFiles() { return *this; }
     CalendarServices& Calendar() { return *this; }
     PasswordServices& Passwords() { return *this; }
     LinkDebugServices& LinkDebug() { return *this; }
 
-    // CashDeskServices
-    KassaWindowModel& Window() override;
-    DeskState Desk() const override;
-    LocalDateTime Now() const override;
-    CollectionPrinter& Output() override;
-    Money UnclaimedTotal() override;
     // MainOptionsServices
     AppConfigData Opened() const override;
     void Applied(const AppConfigData& opened, const MainOptionsModel& window,

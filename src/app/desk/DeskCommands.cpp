@@ -4,6 +4,7 @@
 #include "app/HelpPages.h"
 #include "app/PrintFailureReporter.h"
 #include "app/log/OperatorLog.h"
+#include "app/modules/CashDeskModule.h"
 #include "printing/FiscalCommands.h"
 #include "state/AppConfigFields.h"
 
@@ -179,7 +180,7 @@ void DeskCommands::BoothByNumber() {
 void DeskCommands::Kassa(MenuCommand command) {
     if (command == MenuCommand::kCollection) {
         if (dialogs_.Kassa(KassaMode::kCollection) == kKassaCollected) {
-            office_.CollectionBooked();
+            office_.Offered<CashDeskModule>()->CollectionBooked();
         }
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "app/MainMenu.h"
 #include "app/PasswordsModel.h"
+#include "cashdesk/CashDeskServices.h"
 #include "cashdesk/KassaWindowModel.h"
 #include "common/Clock.h"
 #include "common/Money.h"
@@ -19,18 +20,6 @@ class ExchangeDebugView;
 class MainOptionsModel;
 struct MainOptionsSave;
 class TRFTOR;
-
-// "Касса": its model, the operator's rights, the office clock, the printouts and the sum of the
-// open unclaimed balances (the booths' own, read on the engine thread).
-class CashDeskServices {
-  public:
-    virtual ~CashDeskServices() = default;
-    virtual KassaWindowModel& Window() = 0;
-    virtual DeskState Desk() const = 0;
-    virtual LocalDateTime Now() const = 0;
-    virtual CollectionPrinter& Output() = 0;
-    virtual Money UnclaimedTotal() = 0;
-};
 
 // "Главные опции": the options as they are when the window opens, and what "Применить" does
 // once app.cfg was written (the menus follow the options).

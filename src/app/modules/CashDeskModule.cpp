@@ -1,0 +1,73 @@
+#include "app/modules/CashDeskModule.h"
+
+#include "app/StoreAdapters.h"
+#include "app/log/OfficeLogEvents.h"
+#include "app/modules/FiscalModule.h"
+#include "module/OfficeDuty.h"
+#include "state/AppConfigFields.h"
+#include "state/FixedLineFile.h"
+#include "state/KassaDat.h"
+
+namespace miradel {
+
+using namespace appcfg;
+
+std::optional<LoadError> CashDeskModule::Load(ModuleContext& context) {
+    context_ = &context;
+    ServiceShelf& shelf = context.shelf;
+    window_ = std::make_unique<KassaWindowModel>(shelf.Need<KassaImage>(), context.config,
+                                                 shelf.Need<IncassTexts>(),
+                                                 shelf.Need<ReceiptTexts>().Text(15));
+    // The collection is booked where the money journal runs, and committed before the window
+    // hears back.
+    window_->SetBooker([this](Money left) {
+        Kassa::Booking booking;
+        context_->onEngine([this, left, &booking] {
+            booking = window_->BookOnTill(left);
+            context_->ledger.Note({MoneyMoveKind::kCollection, -1, 0,
+                                   context_->config.Get(kLastCollectedReceipt), booking.taken,
+                                   context_->clock.Now()});
+        });
+        return booking;
+    });
+    shelf.Offer<CashDeskServices>(*this);
+    shelf.Offer<CashDeskModule>(*this);
+    return std::nullopt;
+}
+
+DeskState CashDeskModule::Desk() const {
+    DeskState desk;
+    const OfficeDuty* duty = context_->shelf.Find<OfficeDuty>();
+    desk.administrator = duty != nullptr && duty->Administrator();
+    const FiscalPipeline* fiscal = context_->shelf.Find<FiscalPipeline>();
+    desk.fiscalOnline = fiscal != nullptr && fiscal->Running();
+    return desk;
+}
+
+LocalDateTime CashDeskModule::Now() const {
+    return context_->clock.Now();
+}
+
+CollectionPrinter& CashDeskModule::Output() {
+    return context_->shelf.Need<OfficeCollectionPrinter>();
+}
+
+Money CashDeskModule::UnclaimedTotal() {
+    Money total = 0;
+    context_->onEngine([this, &total] { total = OpenUnclaimedTotal(context_->store); });
+    return total;
+}
+
+void CashDeskModule::CollectionBooked() {
+    ServiceShelf& shelf = context_->shelf;
+    context_->operatorLog.LogEvent(kEventCollection, window_->OperatorLogValues());
+    if (auto failed = shelf.Need<OfficeCollectionPrinter>().TakeFailed()) {
+        shelf.Need<PrintFailureReporter>().KeepAwaited(std::move(failed->job), failed->error);
+    }
+    if (context_->config.Get(kReceiptDevice) == kReceiptMercury1141F &&
+        context_->config.Get(kCollectionWithZReport)) {
+        shelf.Need<FiscalCommands>().ZReport();
+    }
+}
+
+}  // namespace miradel
