@@ -135,19 +135,11 @@ std::optional<LoadError> Office::Start() {
     c.calls = std::make_unique<JournalCallRecords>(*c.ledger);
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
 
-    c.port = host_.makePort(c.config.Get(kComPortApp));
-    c.exchange = std::make_unique<ControllerExchange>(ControllerExchange::Dependencies{
-        host_.scheduler, *c.port, c.committingRouter, c.indicator, c.operatorLog, host_.prompt,
-        c.debug, nullptr, nullptr, [this] {
-            // The LCD line's frame builder takes the exchange's turn, when there is a line.
-            LcdTerminal* lcd = shelf_.Find<LcdTerminal>();
-            return lcd != nullptr && lcd->BuilderTurn();
-        }});
-    c.line = std::make_unique<ExchangeLine>(*c.exchange);
-
     // The modules, with what the office offers them: each loads its files and offers its
     // services before the booths are built.
-    shelf_.Offer<ControllerExchange>(*c.exchange);
+    c.controllerPorts = ControllerPortFactory{host_.makePort};
+    shelf_.Offer<ControllerPortFactory>(c.controllerPorts);
+    shelf_.Offer<BoothRouter>(c.router);
     shelf_.Offer<StateIndicator>(c.indicator);
     shelf_.Offer<BoothEventSink>(c.committingRouter);
     shelf_.Offer<BoothArray>(c.booths);
@@ -174,11 +166,12 @@ std::optional<LoadError> Office::Start() {
         module->RegisterDesk(moduleDesk_);
     }
     c.outbound = std::make_unique<NotedOutbound>(host_.note);
-    c.services = std::make_unique<BoothServices>(BoothServices{
-        *c.line, *c.tariffs, *c.calls, shelf_.Need<BoothReceipts>(), shelf_.Need<BoothTerminal>(),
-        host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
-    c.actions = std::make_unique<AdvanceDialogActions>(
-        AdvanceDialogActions::Dependencies{c.booths, *c.line, *c.ledger, c.config, host_.clock});
+    c.services = std::make_unique<BoothServices>(
+        BoothServices{shelf_.Need<ControllerLine>(), *c.tariffs, *c.calls,
+                      shelf_.Need<BoothReceipts>(), shelf_.Need<BoothTerminal>(),
+                      host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
+    c.actions = std::make_unique<AdvanceDialogActions>(AdvanceDialogActions::Dependencies{
+        c.booths, shelf_.Need<ControllerLine>(), *c.ledger, c.config, host_.clock});
     c.factory.RegisterBuiltKinds(*c.services);
 
     const KabinLoad kabinLoad = LoadKabin(workDir_, c.kabin);
@@ -236,7 +229,7 @@ void Office::SecondTick() {
         for (int panel = 0; panel < kBoothCount; ++panel) {
             c.router.RaiseBoothEvent(panel, BoothEvent::kSecondTick, 0);
         }
-        c.debug.ToggleSecondTick();
+        shelf_.Need<ExchangeDebugView>().ToggleSecondTick();
         c.ledger->Commit();
         NotePanelChanges();
     }
@@ -470,10 +463,6 @@ void Office::FirstTick() {
     SetPriority();
     c.operatorLog.LogEvent(kEventOperatorLogin);
 
-    if (!OnEngine([&c] { return c.exchange->StartExchange(); })) {
-        return;  // the port is missing: the office stays inert in phase 1
-    }
-
     c.menus = MenuSetupFor(c.config, false);
 
     // The modules' lines open (the LCD and DTMF line); without its port the start-up stops
@@ -496,7 +485,7 @@ void Office::FirstTick() {
 
     for (int panel = 0; panel < kBoothCount; ++panel) {
         if (c.restored[panel]) {
-            c.line->SetLine(panel, LineState::kConnected);
+            shelf_.Need<ControllerLine>().SetLine(panel, LineState::kConnected);
         }
     }
     phase_ = kPhaseRunning;
@@ -531,7 +520,7 @@ void Office::Login(const LoginResult& result) {
     OfficeCore& c = *core_;
     operatorOnDuty_ = result.operatorNo;
     notAdministrator_ = result.type;
-    c.exchange->RequestStart();
+    shelf_.Need<ControllerExchange>().RequestStart();
     RecordShiftStart(c.config, result.operatorNo);
     RegisterOperatorAtRegister(c.config, shelf_.Need<PrintQueue>(), shelf_.Need<FiscalFlags>(),
                                result.operatorNo);
@@ -620,8 +609,6 @@ ExitOutcome Office::RequestExit() {
     if (answer != PromptAnswer::Ok && answer != PromptAnswer::Yes) {
         return ExitOutcome::kCancelled;
     }
-    c.exchange->SetApplicationRunning(false);
-    c.exchange->StopTimers();
     StopModules(StopReason::kExit);
     OnEngine([&c] {
         try {
@@ -652,10 +639,6 @@ void Office::Terminate() {
         return;
     }
     OfficeCore& c = *core_;
-    if (c.exchange) {
-        c.exchange->SetApplicationRunning(false);
-        c.exchange->StopTimers();
-    }
     StopModules(StopReason::kSignal);
     OnEngine([] {});  // commits anything an operation left staged
     if (!c.saver.SaveAll() && host_.note) {
@@ -684,22 +667,16 @@ void Office::Shutdown() {
         if (c.secondTick) {
             c.secondTick->Kill();
         }
-        if (c.exchange) {
-            c.exchange->SetApplicationRunning(false);
-            c.exchange->StopTimers();
-        }
         // Whatever the way out, the state files leave as the images are now.
         c.saver.Fire();
         for (auto& booth : c.booths) {
             booth.reset();
         }
-        c.debugModel.reset();
         if (context_) {
             for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
                 (*module)->Shutdown(*context_);
             }
         }
-        c.exchange.reset();
         c.secondTick.reset();
         c.saveTick.reset();
     });

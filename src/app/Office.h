@@ -237,11 +237,6 @@ class Office {
     // "Z - отчет" with its question; true when the report was queued (the login follows).
     bool ZReportCommand();
     LocalDateTime Now() const { return host_.clock.Now(); }
-    // "Снять вызов": the controller's call signal cancelled.
-    void DropCall();
-    // "Восстановить связь": the link back from autonomous mode and "Норма"; autonomous still
-    // when the controller's port cannot be opened.
-    void RestoreLink();
     // "Кабина N" → "Применить": the dial-around record, the booth replaced by a new one of the
     // resulting kind and number, kabin.cfg rebuilt. Returns the new window width.
     int ApplyBoothSettings(int panel, const BoothSettingsOutcome& outcome);
@@ -281,12 +276,7 @@ class Office {
     void MainOptionsApplied(const AppConfigData& opened, const MainOptionsModel& window,
                             const MainOptionsSave& save);
 
-    // The controller link window's model (made on first use) and the view it shows; both
-    // are worked on the engine thread only.
-    ControllerDebugModel& DebugModel();
-    ExchangeDebugView& DebugView();
     TRFTOR& TariffEngine();
-    Scheduler& EngineScheduler() { return host_.scheduler; }
 
     // Runs work on the engine thread, commits the money it moved, and hands `done` to the
     // window thread; without a way back to the window it runs at once, `done` after it.

@@ -37,18 +37,6 @@ bool Office::ZReportCommand() {
     return shelf_.Need<FiscalCommands>().ZReportCommand(host_.prompt);
 }
 
-void Office::DropCall() {
-    core_->line->CancelCall();
-}
-
-void Office::RestoreLink() {
-    OfficeCore& c = *core_;
-    // A port that still cannot be opened leaves the office autonomous, and says so.
-    if (OnEngine([&c] { return c.exchange->RestoreLink(); })) {
-        c.indicator.ShowProgramState(kStateNormalText, StateColour::Black, false);
-    }
-}
-
 int Office::ApplyBoothSettings(int panel, const BoothSettingsOutcome& outcome) {
     OfficeCore& c = *core_;
     if (outcome.aroundChanged) {
@@ -94,19 +82,6 @@ void Office::MainOptionsApplied(const AppConfigData& opened, const MainOptionsMo
     if (save.outcome.appLogSwitchedOn) {
         AppendAppLogSwitchOn(workDir_ / "app.log", host_.clock.Now());
     }
-}
-
-ControllerDebugModel& Office::DebugModel() {
-    OfficeCore& c = *core_;
-    if (!c.debugModel) {
-        c.debugModel =
-            std::make_unique<ControllerDebugModel>(host_.scheduler, *c.exchange, c.debug, c.router);
-    }
-    return *c.debugModel;
-}
-
-ExchangeDebugView& Office::DebugView() {
-    return core_->debug;
 }
 
 TDMInfo& Office::Store() {

@@ -16,6 +16,7 @@
 #include "app/modules/CashDeskModule.h"
 #include "app/modules/FiscalModule.h"
 #include "app/modules/LcdModule.h"
+#include "app/modules/LinkModule.h"
 #include "booths/BoothActivity.h"
 #include "booths/BoothFactory.h"
 #include "booths/BoothPictures.h"
@@ -97,14 +98,10 @@ class OfficeCore {
     std::unique_ptr<JournalCallRecords> calls;
     std::unique_ptr<StorePasswordTable> passwords;
 
-    std::unique_ptr<SerialPort> port;
     BoothArray booths;
     BoothRouter router{booths};
     CommittingRouter committingRouter{router};
-    ExchangeDebugView debug;
-    std::unique_ptr<ControllerExchange> exchange;
-    std::unique_ptr<ControllerDebugModel> debugModel;
-    std::unique_ptr<ExchangeLine> line;
+    ControllerPortFactory controllerPorts;
     LcdPortFactory lcdPorts;
     PrintingHost printing;
     NoDialog dialog;

@@ -29,16 +29,4 @@ std::unique_ptr<PasswordRows> OfficeWindowServices::Rows() {
     return std::make_unique<StorePasswordRows>(office_.Store());
 }
 
-ControllerDebugModel& OfficeWindowServices::DebugModel() {
-    return office_.DebugModel();
-}
-
-ExchangeDebugView& OfficeWindowServices::DebugView() {
-    return office_.DebugView();
-}
-
-void OfficeWindowServices::PostToEngine(std::function<void()> work) {
-    office_.EngineScheduler().Post(std::move(work));
-}
-
 }  // namespace miradel

@@ -9,8 +9,7 @@ namespace miradel {
 class OfficeWindowServices final : public MainOptionsServices,
                                    public SetupFileServices,
                                    public CalendarServices,
-                                   public PasswordServices,
-                                   public LinkDebugServices {
+                                   public PasswordServices {
   public:
     explicit OfficeWindowServices(Office& office) : office_(office) {}
 
@@ -20,7 +19,8 @@ class OfficeWindowServices final : public MainOptionsServices,
     SetupFileServices& SetupFiles() { return *this; }
     CalendarServices& Calendar() { return *this; }
     PasswordServices& Passwords() { return *this; }
-    LinkDebugServices& LinkDebug() { return *this; }
+    // The controller link module's, once the office has started.
+    LinkDebugServices& LinkDebug() { return *office_.Offered<LinkDebugServices>(); }
 
     // MainOptionsServices
     AppConfigData Opened() const override;
@@ -33,10 +33,6 @@ class OfficeWindowServices final : public MainOptionsServices,
     TRFTOR& Tariffs() override;
     // PasswordServices
     std::unique_ptr<PasswordRows> Rows() override;
-    // LinkDebugServices
-    ControllerDebugModel& DebugModel() override;
-    ExchangeDebugView& DebugView() override;
-    void PostToEngine(std::function<void()> work) override;
 
   private:
     Office& office_;

@@ -49,9 +49,6 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
         case MenuCommand::kCollection:
             Kassa(command);
             return true;
-        case MenuCommand::kDropCall:
-            office_.DropCall();
-            return true;
         case MenuCommand::kBoothByNumber:
             BoothByNumber();
             return true;
@@ -65,9 +62,6 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
             if (dialogs_.LoginNow()) {
                 office_.RunLogin();
             }
-            return true;
-        case MenuCommand::kRestoreLink:
-            office_.RestoreLink();
             return true;
         case MenuCommand::kReadOperatorLog:
             ReadOperatorLog();

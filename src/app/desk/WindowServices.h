@@ -11,12 +11,11 @@
 #include "cashdesk/KassaWindowModel.h"
 #include "common/Clock.h"
 #include "common/Money.h"
+#include "controller/LinkDebugServices.h"
 #include "state/AppConfig.h"
 
 namespace miradel {
 
-class ControllerDebugModel;
-class ExchangeDebugView;
 class MainOptionsModel;
 struct MainOptionsSave;
 class TRFTOR;
@@ -51,16 +50,6 @@ class PasswordServices {
   public:
     virtual ~PasswordServices() = default;
     virtual std::unique_ptr<PasswordRows> Rows() = 0;
-};
-
-// The controller link window: its model and the exchange's view, both worked on the engine
-// thread, and the way to post work there.
-class LinkDebugServices {
-  public:
-    virtual ~LinkDebugServices() = default;
-    virtual ControllerDebugModel& DebugModel() = 0;
-    virtual ExchangeDebugView& DebugView() = 0;
-    virtual void PostToEngine(std::function<void()> work) = 0;
 };
 
 }  // namespace miradel
