@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/ledger/MoneyLedger.h"
+#include "app/wiring/ledger/MoneyLedger.h"
 #include "common/Clock.h"
 #include "common/OperatorLogSink.h"
 #include "common/OperatorPrompt.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Headless.h"
+#include "app/office/Headless.h"
 #include "common/Cp1251.h"
 #include "common/Money.h"
 #include "office/OfficeFixture.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/Headless.h"
+#include "app/office/Headless.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "office/OfficeFixture.h"

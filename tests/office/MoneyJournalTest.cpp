@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Headless.h"
+#include "app/office/Headless.h"
 #include "common/AtomicFile.h"
 #include "office/OfficeFixture.h"
 #include "printing/raw/PrintJobQueue.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <iterator>
 
-#include "app/OfficeWindowServices.h"
+#include "app/office/OfficeWindowServices.h"
 #include "app/options/MainOptionsFile.h"
 #include "app/options/MainOptionsModel.h"
 #include "common/AtomicFile.h"

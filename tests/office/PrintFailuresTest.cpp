@@ -9,8 +9,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/Headless.h"
-#include "app/PrintFailureReporter.h"
+#include "app/modules/PrintFailureReporter.h"
+#include "app/office/Headless.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "office/OfficeFixture.h"

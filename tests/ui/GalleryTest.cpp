@@ -44,10 +44,10 @@
 #include <vector>
 
 #include "BoothSimulatorModel.h"
-#include "app/Login.h"
-#include "app/OfficeWindowServices.h"
-#include "app/desk/DeskCommands.h"
 #include "app/log/AppLogViewer.h"
+#include "app/office/Login.h"
+#include "app/office/OfficeWindowServices.h"
+#include "app/office/desk/DeskCommands.h"
 #include "app/ui/AboutWindow.h"
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/AppLogWindow.h"

@@ -1,8 +1,8 @@
 #include "app/modules/CashDeskModule.h"
 
-#include "app/StoreAdapters.h"
 #include "app/log/OfficeLogEvents.h"
 #include "app/modules/FiscalModule.h"
+#include "app/wiring/StoreAdapters.h"
 #include "module/OfficeDuty.h"
 #include "state/AppConfigFields.h"
 #include "state/FixedLineFile.h"

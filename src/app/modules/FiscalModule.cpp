@@ -4,10 +4,10 @@
 #include <future>
 #include <thread>
 
-#include "app/StateIndicator.h"
 #include "app/channel/CommandWords.h"
 #include "app/log/OfficeLogEvents.h"
 #include "app/log/OperatorLog.h"
+#include "app/wiring/StateIndicator.h"
 #include "common/DateText.h"
 #include "controller/ControllerExchange.h"
 #include "module/OfficeDuty.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/BoothReceiptPrinter.h"
-#include "app/PrintFailureReporter.h"
-#include "app/StoreAdapters.h"
-#include "app/ledger/FiscalJobs.h"
-#include "app/ledger/LedgerAdapters.h"
+#include "app/modules/PrintFailureReporter.h"
+#include "app/wiring/BoothReceiptPrinter.h"
+#include "app/wiring/StoreAdapters.h"
+#include "app/wiring/ledger/FiscalJobs.h"
+#include "app/wiring/ledger/LedgerAdapters.h"
 #include "cashdesk/KassaWindowModel.h"
 #include "module/Module.h"
 #include "printing/FiscalCommands.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/BoothLamps.h"
-#include "app/StateIndicator.h"
 #include "app/channel/CommandWords.h"
+#include "app/wiring/BoothLamps.h"
+#include "app/wiring/StateIndicator.h"
 #include "controller/PortStandIns.h"
 #include "peripherals/LampsModel.h"
 #include "peripherals/LcdSettingsModel.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/BoothWiring.h"
+#include "app/wiring/BoothWiring.h"
 #include "controller/SerialPort.h"
 #include "module/Module.h"
 #include "peripherals/LcdTerminal.h"

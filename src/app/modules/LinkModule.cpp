@@ -1,7 +1,7 @@
 #include "app/modules/LinkModule.h"
 
-#include "app/StateIndicator.h"
 #include "app/log/OperatorLog.h"
+#include "app/wiring/StateIndicator.h"
 #include "peripherals/LcdTerminal.h"
 #include "state/AppConfigFields.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/BoothWiring.h"
+#include "app/wiring/BoothWiring.h"
 #include "controller/ControllerDebugModel.h"
 #include "controller/ControllerExchange.h"
 #include "controller/ExchangeDebugView.h"

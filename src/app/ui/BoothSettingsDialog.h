@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "app/BoothCommands.h"
+#include "app/wiring/BoothCommands.h"
 
 namespace miradel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's hooks over a running office: every booth operation is posted to the
 // engine thread, so that the window thread never waits for it.
-#include "app/Office.h"
+#include "app/office/Office.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PanelFeed.h"
 #include "common/Scheduler.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/Office.h"
+#include "app/office/Office.h"
 #include "booths/BoothSnapshot.h"
 #include "booths/DisplayElement.h"
 #include "common/ProgramStatus.h"

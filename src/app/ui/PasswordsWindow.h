@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "app/PasswordsModel.h"
+#include "app/office/PasswordsModel.h"
 #include "common/OperatorPrompt.h"
 
 namespace miradel {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/Office.h"
-#include "app/desk/DeskCommands.h"
+#include "app/office/Office.h"
+#include "app/office/desk/DeskCommands.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/WindowDialogs.h"

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/desk/DeskCommands.h"
+#include "app/office/desk/DeskCommands.h"
 #include "app/ui/OwnFileViewer.h"
 
 #include "app/ui/AdvanceDialog.h"

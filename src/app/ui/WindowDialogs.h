@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/desk/DeskDialogs.h"
+#include "app/office/desk/DeskDialogs.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PanelFeed.h"
 

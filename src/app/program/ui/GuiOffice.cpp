@@ -17,11 +17,11 @@
 #include <iostream>
 #include <memory>
 
-#include "app/Office.h"
-#include "app/OfficeWindowServices.h"
-#include "app/PasswordsModel.h"
 #include "app/channel/SingleInstance.h"
 #include "app/log/AppLogViewer.h"
+#include "app/office/Office.h"
+#include "app/office/OfficeWindowServices.h"
+#include "app/office/PasswordsModel.h"
 #include "app/ui/AboutWindow.h"
 #include "app/ui/AppLogWindow.h"
 #include "app/ui/BoothNumberDialog.h"

@@ -1,0 +1,851 @@
+#include "app/office/Office.h"
+
+#include <thread>
+#include "app/wiring/BoothLamps.h"
+#include "app/wiring/KabinCheck.h"
+#include "app/wiring/StoreAdapters.h"
+
+#include "app/modules/LcdModule.h"
+#include "app/office/OfficeCore.h"
+#include "app/office/OfficeModules.h"
+#include "booths/Billing.h"
+#include "booths/BoothKindRegistry.h"
+#include "common/Money.h"
+#include "controller/PortStandIns.h"
+
+namespace miradel {
+
+using namespace appcfg;
+
+namespace {
+
+// The app.cfg counters that money movements move: they are kept with the money state.
+constexpr I32 kJournalCounters[] = {kNextBoothReceipt, kLastCollectedReceipt, kNextIncomingFax,
+                                    kNextOrderReceipt};
+
+// Runs work on the scheduler's thread and waits for it; here when already there or when the
+// scheduler takes no more work.
+void RunOn(Scheduler& scheduler, const std::function<void()>& work) {
+    if (scheduler.OnSchedulerThread()) {
+        work();
+        return;
+    }
+    auto task = std::make_shared<std::packaged_task<void()>>(work);
+    std::future<void> done = task->get_future();
+    if (scheduler.ScheduleAt(scheduler.NowMs(), [task] { (*task)(); }) == 0) {
+        (*task)();
+    }
+    done.wait();
+}
+
+}  // namespace
+
+int MainWindowWidth(const KabinData& kabin) {
+    auto enabled = [&kabin](int a, int b) {
+        return kabin.Record(a).state != 0 || kabin.Record(b).state != 0;
+    };
+    if (enabled(14, 15)) {
+        return 720;
+    }
+    if (enabled(12, 13)) {
+        return 632;
+    }
+    if (enabled(10, 11)) {
+        return 543;
+    }
+    return 525;
+}
+
+Office::Office(std::filesystem::path workDir, OfficeHost host)
+    : workDir_(std::move(workDir)), host_(std::move(host)) {}
+
+Office::~Office() {
+    Shutdown();
+}
+
+std::optional<LoadError> Office::Start() {
+    core_ = std::make_unique<OfficeCore>(workDir_, host_);
+    OfficeCore& c = *core_;
+
+    // The tariff engine comes first: without prices the office cannot run.
+    TariffLoad tariffLoad = TRFTOR::Load(workDir_, host_.clock);
+    if (tariffLoad.error) {
+        return LoadError{tariffLoad.error->text, tariffLoad.error->detail};
+    }
+    c.tariffEngine = std::move(tariffLoad.engine);
+    c.tariffs = std::make_unique<TrftorTariffs>(*c.tariffEngine);
+    preferential_ = c.tariffEngine->DayMark() != '0';
+
+    if (auto error = LoadKassa(workDir_, c.kassa)) {
+        return error;
+    }
+    c.indicator.ShowProgramState(kStateLoading, StateColour::Black, false);
+    std::vector<std::string> warnings;
+    if (auto error = ReceiptTexts::Load(workDir_, c.texts, &warnings)) {
+        return error;
+    }
+    IncassLoad incass = LoadIncassTexts(workDir_);
+    if (incass.error) {
+        return incass.error;
+    }
+    c.incass = std::move(incass.texts);
+    warnings.insert(warnings.end(), incass.warnings.begin(), incass.warnings.end());
+    for (const std::string& w : warnings) {
+        if (host_.note) {
+            host_.note(w);
+        }
+    }
+
+    // app.cfg before the booths: a booth resumed at start-up reads its options and takes
+    // receipt numbers from the real image, not from the defaults.
+    const AppConfigLoad appLoad = LoadAppConfig(workDir_, c.config);
+    if (appLoad.error) {
+        return appLoad.error;
+    }
+    defaultsCreated_ = appLoad.createdWithDefaults;
+    for (const std::string* w : {&appLoad.warning, &appLoad.writeError}) {
+        if (!w->empty() && host_.note) {
+            host_.note(*w);
+        }
+    }
+
+    try {
+        c.dm = std::make_unique<TDMInfo>(
+            workDir_, host_.clock,
+            OfficeCounters{[&c] { return int(c.config.Get(kOperatorOnDuty)); },
+                           [&c] {
+                               return c.config.Modify([](AppConfigData& d) {
+                                   const int32_t n = d.Get(kNextIncomingFax);
+                                   d.Set(kNextIncomingFax, n + 1);
+                                   return n;
+                               });
+                           },
+                           [&c] { return Money(c.config.Get(kFaxPagePrice)); }});
+    } catch (const std::exception& e) {
+        return LoadError{"Error open database", e.what()};
+    }
+    c.journal = std::make_unique<MoneyJournal>(*c.dm);
+    c.ledger = std::make_unique<MoneyLedger>(
+        MoneyLedger::Dependencies{*c.journal, workDir_, [this] { return MoneyStateNow(); },
+                                  host_.prompt, c.operatorLog, c.dm->LastError(), host_.scheduler});
+    c.env.moves = c.ledger.get();
+    c.env.engine = &host_.scheduler;
+    c.committingRouter.ledger = c.ledger.get();
+    c.committingRouter.after = [this] { NotePanelChanges(); };
+    c.calls = std::make_unique<JournalCallRecords>(*c.ledger);
+    c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
+
+    // The modules, with what the office offers them: each loads its files and offers its
+    // services before the booths are built.
+    c.controllerPorts = ControllerPortFactory{host_.makePort};
+    shelf_.Offer<ControllerPortFactory>(c.controllerPorts);
+    shelf_.Offer<BoothRouter>(c.router);
+    shelf_.Offer<StateIndicator>(c.indicator);
+    shelf_.Offer<BoothEventSink>(c.committingRouter);
+    shelf_.Offer<BoothArray>(c.booths);
+    shelf_.Offer<OperatorLog>(c.operatorLog);
+    shelf_.Offer<ReceiptTexts>(c.texts);
+    shelf_.Offer<IncassTexts>(c.incass);
+    shelf_.Offer<KassaImage>(c.kassa);
+    duty_ = std::make_unique<OfficeOnDuty>(*this);
+    shelf_.Offer<OfficeDuty>(*duty_);
+    c.lcdPorts = LcdPortFactory{host_.makeLcdPort};
+    shelf_.Offer<LcdPortFactory>(c.lcdPorts);
+    c.printing = PrintingHost{host_.printFailed, host_.printJobChanged, host_.whileWaiting,
+                              host_.fiscalScheduler};
+    shelf_.Offer<PrintingHost>(c.printing);
+    context_ = std::make_unique<ModuleContext>(
+        ModuleContext{workDir_, host_.clock, host_.scheduler, *c.ledger, *c.dm, c.operatorLog,
+                      host_.prompt, c.config, shelf_, host_.note,
+                      [this](const std::function<void()>& work) { OnEngine(work); }});
+    modules_ = OfficeModules();
+    for (const auto& module : modules_) {
+        if (auto error = module->Load(*context_)) {
+            return error;
+        }
+        module->RegisterDesk(moduleDesk_);
+    }
+    c.outbound = std::make_unique<NotedOutbound>(host_.note);
+    c.services = std::make_unique<BoothServices>(
+        BoothServices{shelf_.Need<ControllerLine>(), *c.tariffs, *c.calls,
+                      shelf_.Need<BoothReceipts>(), shelf_.Need<BoothTerminal>(),
+                      host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
+    c.actions = std::make_unique<AdvanceDialogActions>(AdvanceDialogActions::Dependencies{
+        c.booths, shelf_.Need<ControllerLine>(), *c.ledger, c.config, host_.clock});
+    c.factory.RegisterBuiltKinds(*c.services);
+
+    const KabinLoad kabinLoad = LoadKabin(workDir_, c.kabin);
+    if (kabinLoad.error) {
+        return kabinLoad.error;
+    }
+    if (auto error = kabinLoad.opened ? CheckKabinRecords(c.kabin.Copy()) : std::nullopt) {
+        return error;  // advances are never restored from a damaged record
+    }
+    if (!kabinLoad.warning.empty() && host_.note) {
+        host_.note(kabinLoad.warning);
+    }
+    const std::optional<LoadError> moneyError = OnEngine([&]() -> std::optional<LoadError> {
+        bool kabinOpened = kabinLoad.opened;
+        if (auto error = RecoverMoney(kabinOpened)) {
+            return error;
+        }
+        BuiltBooths built =
+            BuildBooths(kabinOpened, c.factory, c.env,
+                        [this](int panel, const BoothSlotRecord& r) { return TurnOf(panel, r); });
+        c.booths = std::move(built.booths);
+        c.restored = built.restored;
+        c.restoredTotal = built.restoredTotal;
+        return std::nullopt;
+    });
+    if (moneyError) {
+        return moneyError;
+    }
+
+    // The one-second booth tick runs from now on; it works the booths only once running.
+    ticking_ = true;
+    c.secondTick = std::make_unique<PeriodicTask>(
+        host_.scheduler, 1000, kSecondTickFailed, [this] { SecondTick(); },
+        [this] { return ticking_.load(); }, c.indicator);
+    c.secondTick->SetCatchUp(true);
+    // The save timer runs on a thread of its own when the program gives one, so a question
+    // the engine waits for never holds the files back.
+    Scheduler& saveScheduler =
+        host_.saveScheduler != nullptr ? *host_.saveScheduler : host_.scheduler;
+    c.saveTick = std::make_unique<PeriodicTask>(
+        saveScheduler, 500, kSaveTimerFailed, [&c] { c.saver.Fire(); },
+        [this] { return ticking_.load(); }, c.indicator);
+    bool armed = OnEngine([&] { return c.secondTick->Start(); });
+    RunOn(saveScheduler, [&] { armed = c.saveTick->Start() && armed; });
+    if (!armed) {
+        return LoadError{kMainTimerFailed, "планировщик не принял первый такт"};
+    }
+    return std::nullopt;
+}
+
+void Office::SecondTick() {
+    OfficeCore& c = *core_;
+    preferential_ = c.tariffEngine->DayMark() != '0';
+    if (phase_ == kPhaseRunning) {
+        for (int panel = 0; panel < kBoothCount; ++panel) {
+            c.router.RaiseBoothEvent(panel, BoothEvent::kSecondTick, 0);
+        }
+        shelf_.Need<ExchangeDebugView>().ToggleSecondTick();
+        c.ledger->Commit();
+        NotePanelChanges();
+    }
+}
+
+void Office::AfterEngineWork() {
+    if (core_ && core_->ledger) {
+        lastDurability_ = core_->ledger->Commit();
+    }
+    NotePanelChanges();
+}
+
+void Office::SetPanelsChanged(std::function<void()> changed) {
+    panelsChanged_ = std::move(changed);
+}
+
+void Office::NotePanelChanges() {
+    if (!core_ || !panelsChanged_) {
+        return;
+    }
+    bool changed = false;
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        PanelMark mark;
+        if (const auto& booth = core_->booths[panel]) {
+            mark = {booth->ViewVersion(), booth->State(), booth->RedrawPending()};
+        }
+        if (!(mark == panelMarks_[panel])) {
+            panelMarks_[panel] = mark;
+            changed = true;
+        }
+    }
+    if (changed) {
+        panelsChanged_();
+    }
+}
+
+MoneyState Office::MoneyStateNow() {
+    OfficeCore& c = *core_;
+    MoneyState state;
+    const KassaData::Bytes kassa = c.kassa.Copy().ToBytes();
+    const KabinData::Bytes kabin = c.kabin.Copy().ToBytes();
+    state.kassa.assign(kassa.begin(), kassa.end());
+    state.kabin.assign(kabin.begin(), kabin.end());
+    for (I32 counter : kJournalCounters) {
+        state.counters.emplace_back(counter.offset, c.config.Get(counter));
+    }
+    for (const auto& booth : c.booths) {
+        if (booth) {
+            if (std::optional<RunningCall> call = booth->RunningCallNow()) {
+                state.running.push_back(std::move(*call));
+            }
+        }
+    }
+    return state;
+}
+
+std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
+    OfficeCore& c = *core_;
+    MoneyLedger::Recovery recovery;
+    try {
+        recovery = c.ledger->Recover();
+    } catch (const std::exception& e) {
+        return LoadError{"Error open database", e.what()};
+    }
+    if (!recovery.error.empty()) {
+        return LoadError{"Error open money.pending", recovery.error};
+    }
+    if (recovery.pendingUnits > 0 && host_.note) {
+        host_.note("Движения денег из money.pending переносятся в базу данных: " +
+                   std::to_string(recovery.pendingUnits));
+    }
+    if (!recovery.state) {
+        return std::nullopt;  // the first start with a journal: the state files are the truth
+    }
+    const MoneyState& state = *recovery.state;
+    if (state.kassa.size() != KassaData::kSize || state.kabin.size() != KabinData::kSize) {
+        return LoadError{"Error open database", "состояние в журнале денег повреждено"};
+    }
+    // The journal wins: the files may lag it (written every half second, one after the
+    // other), never lead it.
+    KassaData::Bytes kassaBytes{};
+    std::copy(state.kassa.begin(), state.kassa.end(), kassaBytes.begin());
+    KabinData::Bytes kabinBytes{};
+    std::copy(state.kabin.begin(), state.kabin.end(), kabinBytes.begin());
+    if (c.kassa.Copy().ToBytes() != kassaBytes) {
+        c.kassa.Modify([&](KassaData& d) { d = KassaData::FromBytes(kassaBytes); });
+        if (host_.note) {
+            host_.note("kassa.dat расходится с журналом денег; взяты счетчики из журнала");
+        }
+    }
+    if (!kabinOpened || c.kabin.Copy().ToBytes() != kabinBytes) {
+        c.kabin.Modify([&](KabinData& d) { d = KabinData::FromBytes(kabinBytes); });
+        if (host_.note) {
+            host_.note("kabin.cfg расходится с журналом денег; кабины взяты из журнала");
+        }
+    }
+    kabinOpened = true;
+    if (auto error = CheckKabinRecords(c.kabin.Copy())) {
+        error->detail = "журнал денег: " + error->detail;
+        return error;
+    }
+    for (const auto& [offset, value] : state.counters) {
+        for (I32 counter : kJournalCounters) {
+            if (counter.offset == offset && c.config.Get(counter) != value) {
+                c.config.Set(counter, value);
+            }
+        }
+    }
+    for (const RunningCall& call : state.running) {
+        BillInterruptedTalk(call);
+    }
+    return std::nullopt;
+}
+
+void Office::BillInterruptedTalk(const RunningCall& call) {
+    OfficeCore& c = *core_;
+    if (call.panel < 0 || call.panel >= kBoothCount) {
+        return;
+    }
+    const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
+    // The talk is billed as its booth's kind bills talks.
+    const std::optional<BillingOptions> options =
+        BillingOptionsFor(BoothKindFromCode(slot.kind).value_or(BoothKind::kNone), c.config);
+    if (!options || slot.advance != call.advanceLeft) {
+        if (host_.note) {
+            host_.note("Разговор в кабине " + std::to_string(call.boothNumber) +
+                       ", прерванный остановкой программы, не совпадает с записью кабины и не "
+                       "оплачен");
+        }
+        return;
+    }
+    const Bill bill =
+        BillTalk({call.tariff, call.elapsed, call.remaining, call.flat, call.numberLength},
+                 call.advanceLeft, *options);
+    if (!bill.billed) {
+        return;
+    }
+    c.kabin.Modify([&](KabinData& d) {
+        d.Record(call.panel).advance = bill.advanceLeft;
+        d.Record(call.panel).state =
+            StateCode(bill.advanceLeft == 0 ? BoothState::kAdvanceUsedUp : BoothState::kSwitchedOn);
+    });
+    Kassa(c.kassa).BillBoothCall(bill.charge);
+    CallRow row;
+    row.call.boothNumber = call.boothNumber;
+    row.call.dialled = call.digits;
+    row.call.durationSeconds = bill.seconds;
+    row.call.charge = bill.charge;
+    row.call.start = call.start;
+    row.ticket = call.ticket;
+    row.operatorNumber = call.operatorNumber;
+    row.advance = call.advanceTaken;
+    row.rest = bill.advanceLeft;
+    row.tariff = call.tariff;
+    c.ledger->Stage(row);
+    c.ledger->Note({MoneyMoveKind::kCharge, call.panel, call.boothNumber, call.ticket, bill.charge,
+                    host_.clock.Now()});
+    // Its row reaches the call table with the start-up's commit, after the booth resumes.
+    InfoKabin billed;
+    billed.boothNumber = call.boothNumber;
+    billed.SetDigits(call.digits);
+    billed.duration = bill.seconds;
+    billed.charge = bill.charge;
+    billed.tariff = call.tariff;
+    billed.year = call.start.year;
+    billed.month = static_cast<uint8_t>(call.start.month);
+    billed.day = static_cast<uint8_t>(call.start.day);
+    billed.hour = static_cast<uint8_t>(call.start.hour);
+    billed.minute = static_cast<uint8_t>(call.start.minute);
+    billed.second = static_cast<uint8_t>(call.start.second);
+    billed.hundredths = static_cast<uint8_t>(call.start.hundredths);
+    interruptedCalls_[call.panel].push_back({call.ticket, billed});
+    if (host_.note) {
+        host_.note("Кабина " + std::to_string(call.boothNumber) + ": разговор с " + call.digits +
+                   ", прерванный остановкой программы, оплачен: " + MoneyReceiptText(bill.charge) +
+                   " за " + std::to_string(bill.seconds) + " с");
+    }
+}
+
+std::optional<TurnHistory> Office::TurnOf(int panel, const BoothSlotRecord& record) {
+    OfficeCore& c = *core_;
+    try {
+        const std::optional<OpenTurn> turn =
+            FindOpenTurn(c.dm->APPD_MAIN(), static_cast<int16_t>(panel));
+        if (!turn || turn->boothNumber != record.boothNumber) {
+            return std::nullopt;
+        }
+        TurnHistory history{turn->ticket, turn->taken, CallsOfReceipt(*c.dm, turn->ticket)};
+        for (const auto& [ticket, call] : interruptedCalls_[panel]) {
+            if (ticket == turn->ticket) {
+                history.calls.push_back(call);
+            }
+        }
+        return history;
+    } catch (const std::exception& e) {
+        if (host_.note) {
+            host_.note("Кабина " + std::to_string(record.boothNumber) +
+                       ": звонки до остановки программы не прочитаны: " + e.what());
+        }
+        return std::nullopt;
+    }
+}
+
+void Office::MainTimerTick() {
+    if (!core_ || core_->indicator.WindowTimerDisabled()) {
+        return;  // autonomous mode stops the main window timer for good
+    }
+    for (const auto& module : modules_) {
+        if (!module->MainTick(*context_)) {
+            return;
+        }
+    }
+    if (phase_ == kPhaseConstructed) {
+        FirstTick();
+    }
+}
+
+void Office::FirstTick() {
+    OfficeCore& c = *core_;
+    c.operatorLog.LogEvent(kEventProgramStart);
+    phase_ = kPhaseFirstTick;
+
+    if (defaultsCreated_) {
+        host_.prompt.Ask(
+            {kDefaultConfigWarning, kDefaultConfigCaption, PromptButtons::Ok, PromptIcon::Warning});
+    }
+
+    // After three failures the rest of the start-up still runs (see LoginProcedure).
+    LoginProcedure();
+
+    SetPriority();
+    c.operatorLog.LogEvent(kEventOperatorLogin);
+
+    c.menus = MenuSetupFor(c.config, false);
+
+    // The modules' lines open (the LCD and DTMF line); without its port the start-up stops
+    // here, as without the controller's.
+    for (const auto& module : modules_) {
+        if (!module->FirstTick(*context_)) {
+            return;
+        }
+    }
+    c.menus = MenuSetupFor(c.config, shelf_.Find<LcdTerminal>() != nullptr);
+
+    OnEngine([&c] {
+        try {
+            c.dm->tblInfo.Open();
+            c.dm->tblEnterFax.Open();
+        } catch (const std::exception&) {
+            // the writers open their tables themselves and report through the retry loop
+        }
+    });
+
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        if (c.restored[panel]) {
+            shelf_.Need<ControllerLine>().SetLine(panel, LineState::kConnected);
+        }
+    }
+    phase_ = kPhaseRunning;
+    OnEngine([this, &c] {
+        const Money before = c.kassa.Copy().Get(kKassaBoothAdvances);
+        if (Kassa(c.kassa).Reconcile(c.restoredTotal)) {
+            c.ledger->Note(
+                {MoneyMoveKind::kReconcile, -1, 0, 0, c.restoredTotal - before, host_.clock.Now()});
+        }
+    });
+    c.indicator.ShowProgramState(kStateNormalText, StateColour::Black, false);
+}
+
+LoginResult Office::LoginProcedure() {
+    OfficeCore& c = *core_;
+    const PasswordDialog noDialog = [] { return std::optional<std::string>(); };
+    const LoginResult login =
+        RunLoginProcedure(host_.askPassword ? host_.askPassword : noDialog, c.passwords.get(),
+                          host_.prompt, host_.onLoginAttempt);
+    if (login.LoggedIn()) {
+        Login(login);
+    } else {
+        // Nobody is on duty now, so the exit asks nothing and saves nothing; an active
+        // booth refuses it and the office goes on without an operator.
+        operatorOnDuty_ = -1;
+        closeRequested_ = RequestExit() == ExitOutcome::kClosing;
+    }
+    return login;
+}
+
+void Office::Login(const LoginResult& result) {
+    OfficeCore& c = *core_;
+    operatorOnDuty_ = result.operatorNo;
+    notAdministrator_ = result.type;
+    shelf_.Need<ControllerExchange>().RequestStart();
+    RecordShiftStart(c.config, result.operatorNo);
+    RegisterOperatorAtRegister(c.config, shelf_.Need<PrintQueue>(), shelf_.Need<FiscalFlags>(),
+                               result.operatorNo);
+}
+
+LoginResult Office::LoginWith(std::string_view password) {
+    if (!core_) {
+        return {};
+    }
+    const LoginResult result = CheckPassword(password, core_->passwords.get(), host_.prompt);
+    if (result.LoggedIn()) {
+        Login(result);
+        core_->operatorLog.LogEvent(kEventOperatorLogin);
+    }
+    return result;
+}
+
+bool Office::TakeTemporaryPrivileges(std::string_view password) {
+    if (!core_ || privileges_) {
+        return false;
+    }
+    const LoginResult result = CheckPassword(password, core_->passwords.get(), host_.prompt);
+    if (!result.LoggedIn() || result.type != 0 || notAdministrator_ == 0) {
+        return false;
+    }
+    savedStateText_ = core_->indicator.Text();
+    savedStateColour_ = core_->indicator.Colour();
+    core_->indicator.ShowProgramState(kPrivilegesText, StateColour::Red,
+                                      core_->indicator.Abnormal());
+    core_->operatorLog.LogEvent(kEventStateError, {kPrivilegesText});
+    notAdministrator_ = 0;
+    privileges_ = true;
+    return true;
+}
+
+void Office::DropTemporaryPrivileges() {
+    if (!core_ || !privileges_) {
+        return;
+    }
+    core_->indicator.ShowProgramState(savedStateText_, savedStateColour_,
+                                      core_->indicator.Abnormal());
+    notAdministrator_ = 1;
+    privileges_ = false;
+}
+
+void Office::SetPriority() {
+    const int level = core_->config.Get(kProcessPriority);
+    const int normalised = level == 1 || level == 2 ? level : 0;
+    if (host_.setPriority && !host_.setPriority(normalised)) {
+        // A desktop user may not raise his priority; the office still runs, only warned.
+        if (host_.note) {
+            host_.note(kPriorityRefused);
+        }
+    }
+}
+
+ExitOutcome Office::RequestExit() {
+    if (!core_) {
+        return ExitOutcome::kClosing;
+    }
+    OfficeCore& c = *core_;
+    for (const BoothSnapshot& s : Snapshots()) {
+        if (CountsAsActive(s, OfficeAction::kExit)) {
+            host_.prompt.Ask(
+                {kBoothActive, kBoothActiveCaption, PromptButtons::Ok, PromptIcon::Warning});
+            return ExitOutcome::kRefused;
+        }
+    }
+    if (operatorOnDuty_ == -1) {
+        return ExitOutcome::kClosing;
+    }
+    // Receipts the printer failed are kept only while the program runs.
+    if (const std::size_t failed = shelf_.Need<FailedPrints>().Size(); failed > 0) {
+        const PromptAnswer keep =
+            host_.prompt.Ask({kExitLosesFailedReceipts + std::to_string(failed),
+                              kExitQuestionCaption, PromptButtons::OkCancel, PromptIcon::Warning});
+        if (keep != PromptAnswer::Ok && keep != PromptAnswer::Yes) {
+            return ExitOutcome::kCancelled;
+        }
+    }
+    const bool m130 = c.config.Get(kReceiptDevice) == kReceiptMercury130F &&
+                      shelf_.Need<FiscalPipeline>().M130ConnectionOpen();
+    const PromptAnswer answer =
+        host_.prompt.Ask({m130 ? kExitQuestion130F : kExitQuestion, kExitQuestionCaption,
+                          PromptButtons::OkCancel, PromptIcon::Question});
+    if (answer != PromptAnswer::Ok && answer != PromptAnswer::Yes) {
+        return ExitOutcome::kCancelled;
+    }
+    StopModules(StopReason::kExit);
+    OnEngine([&c] {
+        try {
+            c.dm->tblInfo.Close();
+            c.dm->tblEnterFax.Close();
+        } catch (const std::exception&) {
+        }
+    });
+    if (!c.saver.SaveAll() && host_.note) {
+        host_.note(c.saver.LastError());
+    }
+    c.operatorLog.LogEvent(kEventProgramEnd);
+    endLogged_ = true;
+    return ExitOutcome::kClosing;
+}
+
+void Office::StopModules(StopReason reason) {
+    if (!context_) {
+        return;
+    }
+    for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
+        (*module)->Stop(*context_, reason);
+    }
+}
+
+void Office::Terminate() {
+    if (!core_) {
+        return;
+    }
+    OfficeCore& c = *core_;
+    StopModules(StopReason::kSignal);
+    OnEngine([] {});  // commits anything an operation left staged
+    if (!c.saver.SaveAll() && host_.note) {
+        host_.note(c.saver.LastError());
+    }
+    if (!endLogged_ && phase_ != kPhaseConstructed) {
+        c.operatorLog.LogEvent(kEventProgramEnd);
+        endLogged_ = true;
+    }
+    Shutdown();
+}
+
+void Office::Shutdown() {
+    if (!core_) {
+        return;
+    }
+    ticking_ = false;
+    OfficeCore& c = *core_;
+    StopModules(StopReason::kShutdown);  // their threads end before the exchange goes
+    if (c.saveTick) {
+        Scheduler& saveScheduler =
+            host_.saveScheduler != nullptr ? *host_.saveScheduler : host_.scheduler;
+        RunOn(saveScheduler, [&c] { c.saveTick->Kill(); });
+    }
+    OnEngine([this, &c] {
+        if (c.secondTick) {
+            c.secondTick->Kill();
+        }
+        // Whatever the way out, the state files leave as the images are now.
+        c.saver.Fire();
+        for (auto& booth : c.booths) {
+            booth.reset();
+        }
+        if (context_) {
+            for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
+                (*module)->Shutdown(*context_);
+            }
+        }
+        c.secondTick.reset();
+        c.saveTick.reset();
+    });
+    core_.reset();
+    modules_.clear();
+    context_.reset();
+    shelf_ = ServiceShelf();
+    moduleDesk_ = DeskRegistry();
+}
+
+std::string Office::StateText() const {
+    return core_ ? core_->indicator.Text() : std::string();
+}
+
+bool Office::Autonomous() const {
+    return core_ && core_->indicator.Abnormal();
+}
+
+int32_t Office::RestoredTotal() const {
+    return core_ ? core_->restoredTotal : 0;
+}
+
+std::array<bool, kBoothCount> Office::RestoredMarks() const {
+    return core_ ? core_->restored : std::array<bool, kBoothCount>{};
+}
+
+std::string Office::Caption() const {
+    if (operatorOnDuty_ == -1) {
+        return "Пожалуйста подождите...";
+    }
+    std::string caption = "Работает оператор - " + std::to_string(operatorOnDuty_);
+    if (core_ && core_->config.Get(kWriteAppLog)) {
+        caption += " (ВНИМАНИЕ! Запись LOG!)";
+    }
+    return caption;
+}
+
+KassaData Office::KassaCopy() const {
+    return core_->kassa.Copy();
+}
+
+AppConfig& Office::Config() {
+    return core_->config;
+}
+
+BoothSnapshot Office::Snapshot(int panel) {
+    return OnEngine([this, panel] {
+        auto& booth = core_->booths.at(panel);
+        return booth ? booth->GetInfo() : BoothSnapshot{};
+    });
+}
+
+std::array<BoothSnapshot, kBoothCount> Office::Snapshots() {
+    return OnEngine([this] {
+        std::array<BoothSnapshot, kBoothCount> out{};
+        for (int panel = 0; panel < kBoothCount; ++panel) {
+            if (core_->booths[panel]) {
+                out[panel] = core_->booths[panel]->GetInfo();
+            }
+        }
+        return out;
+    });
+}
+
+BoothView Office::ViewOf(int panel) {
+    return OnEngine([this, panel] {
+        auto& booth = core_->booths.at(panel);
+        return booth ? booth->View() : BoothView{};
+    });
+}
+
+BoothView Office::PanelViewOf(int panel) {
+    return OnEngine([this, panel] {
+        auto& booth = core_->booths.at(panel);
+        return booth ? booth->PanelView() : BoothView{};
+    });
+}
+
+Durability Office::ApplyAdvanceResult(int panel, AdvanceDialogResult result) {
+    OnEngine([this, panel, result] { core_->actions->Apply(panel, result); });
+    return LastDurability();
+}
+
+Durability Office::AddAdvance(int panel, int32_t amount) {
+    OnEngine([this, panel, amount] {
+        if (auto& booth = core_->booths.at(panel)) {
+            booth->AddAdvance(amount);
+        }
+    });
+    return LastDurability();
+}
+
+void Office::Async(std::function<void()> work, std::function<void()> done) {
+    if (!host_.postToWindow || host_.scheduler.OnSchedulerThread()) {
+        OnEngine(work);
+        if (done) {
+            done();
+        }
+        return;
+    }
+    auto post = host_.postToWindow;
+    const bool taken =
+        host_.scheduler.ScheduleAt(host_.scheduler.NowMs(),
+                                   [this, work = std::move(work), done = std::move(done), post] {
+                                       work();
+                                       AfterEngineWork();
+                                       if (done) {
+                                           post(done);
+                                       }
+                                   }) != 0;
+    if (!taken) {
+        OnEngine(work);  // the engine is gone (exit): run it here
+        if (done) {
+            done();
+        }
+    }
+}
+
+void Office::PostAdvanceResult(int panel, AdvanceDialogResult result, std::function<void()> done) {
+    Async([this, panel, result] { core_->actions->Apply(panel, result); }, std::move(done));
+}
+
+void Office::PostAddAdvance(int panel, int32_t amount, std::function<void()> done) {
+    Async(
+        [this, panel, amount] {
+            if (auto& booth = core_->booths.at(panel)) {
+                booth->AddAdvance(amount);
+            }
+        },
+        std::move(done));
+}
+
+void Office::PostBoothEvent(int panel, BoothEvent event, int32_t argument,
+                            std::function<void()> done) {
+    Async([this, panel, event, argument] { core_->router.RaiseBoothEvent(panel, event, argument); },
+          std::move(done));
+}
+
+void Office::PostDialogOpen(int panel, bool open) {
+    Async(
+        [this, panel, open] {
+            if (auto& booth = core_->booths.at(panel)) {
+                booth->SetDialogOpen(open);
+            }
+        },
+        {});
+}
+
+BoothSnapshot Office::BillTalkForSettlement(int panel) {
+    return OnEngine([this, panel] {
+        auto& booth = core_->booths.at(panel);
+        if (!booth) {
+            return BoothSnapshot{};
+        }
+        booth->EndTalkForSettlement();
+        return booth->GetInfo();
+    });
+}
+
+BoothSnapshot Office::LastSettled(int panel) {
+    return OnEngine([this, panel] { return core_->actions->Settled(panel); });
+}
+
+std::size_t Office::PendingMovements() {
+    return core_ ? OnEngine([this] { return core_->ledger->PendingUnits(); }) : 0;
+}
+
+void Office::WithBooths(const std::function<void(BoothArray&)>& work) {
+    OnEngine([this, &work] { work(core_->booths); });
+}
+
+}  // namespace miradel

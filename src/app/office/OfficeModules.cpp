@@ -1,0 +1,19 @@
+#include "app/office/OfficeModules.h"
+
+#include "app/modules/CashDeskModule.h"
+#include "app/modules/FiscalModule.h"
+#include "app/modules/LcdModule.h"
+#include "app/modules/LinkModule.h"
+
+namespace miradel {
+
+std::vector<std::unique_ptr<Module>> OfficeModules() {
+    std::vector<std::unique_ptr<Module>> modules;
+    modules.push_back(std::make_unique<LinkModule>());
+    modules.push_back(std::make_unique<FiscalModule>());
+    modules.push_back(std::make_unique<CashDeskModule>());
+    modules.push_back(std::make_unique<LcdModule>());
+    return modules;
+}
+
+}  // namespace miradel

@@ -1,0 +1,63 @@
+#pragma once
+// What the desk's commands ask of the operator and show him, in the narrowest terms: a
+// message, a question, a typed text, the outcome of a dialog. The main window answers with
+// its Qt dialogs (app/ui/WindowDialogs), headless mode and tests from a script
+// (ScriptedDialogs). The commands themselves live once, in DeskCommands.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/office/MainMenu.h"
+#include "app/wiring/BoothCommands.h"
+#include "booths/BoothSnapshot.h"
+#include "cashdesk/AdvanceDialogModel.h"
+#include "cashdesk/KassaWindowModel.h"
+#include "common/OperatorPrompt.h"
+#include "module/WindowRoute.h"
+
+namespace miradel {
+
+// How the advance dialog of a booth ended.
+struct AdvanceDialogOutcome {
+    AdvanceDialogResult result;
+    bool topUp = false;  // "Доплата" closed it: the top-up dialog comes next
+    // The money the settlement view showed when its button was pressed; nothing when unknown.
+    std::optional<ShownMoney> shown = std::nullopt;
+};
+
+// Show, Confirm and the windows registered by their model's type (WindowOpener::Open) come
+// from the opener that modules use too; the rest are the desk's own dialogs.
+class DeskDialogs : public WindowOpener {
+  public:
+    // "Временные привилегии": the administrator's password; nothing for "Отмена".
+    virtual std::optional<std::string> PrivilegesPassword() = 0;
+    // "Кабина" ("Ввести номер"): the typed number; nothing for Escape.
+    virtual std::optional<std::string> BoothNumber() = 0;
+    // "Кабина N": the booth settings as applied; nothing when the window was closed.
+    virtual std::optional<BoothSettingsOutcome> BoothSettings(int panel, const BoothSnapshot& booth,
+                                                              int32_t aroundPanel) = 0;
+    // The advance dialog over a booth, while the booth knows it is open.
+    virtual AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) = 0;
+    // The top-up dialog ("Доплата"): the amount, or nothing.
+    virtual std::optional<int32_t> TopUp(int panel, int boothNumber) = 0;
+    // The cash window in a mode: its result (KassaResult).
+    virtual int Kassa(KassaMode mode) = 0;
+    // A window of another part by its command; false when there is none yet.
+    virtual bool Window(MenuCommand command) = 0;
+    // A file opened with the desktop's application for it (help, hdop.log); false on failure.
+    virtual bool OpenFile(const std::filesystem::path& file) = 0;
+
+    // After a shift change or a Z report the operator logs in: at once through the login
+    // dialog (true), or with the next command line (headless mode: false).
+    virtual bool LoginNow() { return true; }
+
+    // The main window, when there is one.
+    virtual void CloseMainWindow() {}
+    virtual void ShowPrivileges(bool /*on*/) {}
+    virtual void BoardWidth(int /*width*/) {}
+    virtual void PanelsChanged() {}
+};
+
+}  // namespace miradel

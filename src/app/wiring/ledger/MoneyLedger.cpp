@@ -1,0 +1,237 @@
+#include "app/wiring/ledger/MoneyLedger.h"
+
+#include <algorithm>
+
+#include "store/PendingJournal.h"
+#include "store/StoreError.h"
+#include "store/WriteRetry.h"
+
+namespace miradel {
+
+namespace {
+
+constexpr int64_t kFirstRetryDelayMs = 1000;
+constexpr int64_t kLongestRetryDelayMs = 60000;
+
+bool SameTalk(const RunningCall& now, const RunningCall& recorded) {
+    return now.panel == recorded.panel && now.ticket == recorded.ticket &&
+           now.start == recorded.start && now.digits == recorded.digits &&
+           now.tariff == recorded.tariff && now.advanceLeft == recorded.advanceLeft &&
+           now.flat == recorded.flat && now.numberLength == recorded.numberLength &&
+           now.elapsed >= recorded.elapsed &&
+           now.elapsed - recorded.elapsed < kRunningCallRecordSeconds;
+}
+
+}  // namespace
+
+MoneyLedger::MoneyLedger(Dependencies deps) : d_(std::move(deps)) {}
+
+MoneyLedger::Recovery MoneyLedger::Recover() {
+    Recovery recovery;
+    PendingLoad file = LoadPendingJournal(d_.folder);
+    if (!file.error.empty()) {
+        recovery.error = file.error;
+        return recovery;
+    }
+    recovery.state = d_.journal.Load();
+    if (file.pending) {
+        recovery.pendingUnits = file.pending->units.size();
+        for (JournalUnit& unit : file.pending->units) {
+            pending_.push_back({std::move(unit), {}});
+        }
+        recovery.state = std::move(file.pending->state);
+        pendingFileWritten_ = true;
+    }
+    lastDurable_ = recovery.state;
+    recovered_ = true;
+    return recovery;
+}
+
+void MoneyLedger::Stage(JournalRow row) {
+    staged_.rows.push_back(std::move(row));
+}
+
+void MoneyLedger::Note(const MoneyMove& move) {
+    staged_.moves.push_back(move);
+}
+
+void MoneyLedger::AfterDurable(std::function<void()> action) {
+    if (staged_.Empty() && pending_.empty()) {
+        action();
+        return;
+    }
+    stagedActions_.push_back({std::move(action), false});
+}
+
+void MoneyLedger::AfterCommitted(std::function<void()> action) {
+    if (staged_.Empty() && pending_.empty()) {
+        action();
+        return;
+    }
+    stagedActions_.push_back({std::move(action), true});
+}
+
+bool MoneyLedger::SameEnough(const MoneyState& now) const {
+    if (!lastDurable_) {
+        return false;
+    }
+    const MoneyState& was = *lastDurable_;
+    if (now.kassa != was.kassa || now.kabin != was.kabin || now.counters != was.counters ||
+        now.running.size() != was.running.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < now.running.size(); ++i) {
+        if (!SameTalk(now.running[i], was.running[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Durability MoneyLedger::Commit() {
+    if (!recovered_) {
+        return Durability::kNotSaved;
+    }
+    const bool moved = !staged_.Empty();
+    if (moved || !stagedActions_.empty()) {
+        pending_.push_back({std::move(staged_), std::move(stagedActions_)});
+        staged_ = {};
+        stagedActions_.clear();
+    }
+    const MoneyState now = d_.snapshot();
+    const bool changed = moved || !SameEnough(now);
+    if (!changed) {
+        if (!failing_ && !pending_.empty()) {
+            return Flush(now, false);  // movements left from the last run
+        }
+        RunActions(!failing_);  // actions that waited for nothing new
+        return failing_ ? (pendingFileWritten_ ? Durability::kPendingFile : Durability::kNotSaved)
+                        : Durability::kCommitted;
+    }
+    return Flush(now, moved);
+}
+
+Durability MoneyLedger::Retry() {
+    if (!recovered_) {
+        return Durability::kNotSaved;
+    }
+    return Flush(d_.snapshot(), true);
+}
+
+Durability MoneyLedger::Flush(const MoneyState& state, bool urgent) {
+    std::vector<JournalUnit> units;
+    units.reserve(pending_.size());
+    for (const Pending& p : pending_) {
+        units.push_back(p.unit);
+    }
+    // While the database fails, the talks' progress alone goes to the pending file: only a
+    // new movement or the operator's "Повторить" tries the database again at once, so a
+    // locked database does not stall the engine every few seconds.
+    const int64_t nowMs = d_.engine.NowMs();
+    const bool tryDatabase = !failing_ || urgent || nowMs - lastAttemptMs_ >= retryDelayMs_;
+    std::string reason;
+    if (tryDatabase) {
+        lastAttemptMs_ = nowMs;
+        try {
+            d_.journal.Commit(units, state);
+            lastDurable_ = state;
+            failing_ = false;
+            retryDelayMs_ = kFirstRetryDelayMs;
+            RunActions(true);
+            pending_.clear();
+            if (pendingFileWritten_ && RemovePendingJournal(d_.folder).empty()) {
+                pendingFileWritten_ = false;
+            }
+            return Durability::kCommitted;
+        } catch (const StoreError& error) {
+            reason = error.what();
+            d_.lastError.Set(error.Code(), reason);
+            failing_ = true;
+        }
+    }
+    Durability result = Durability::kNotSaved;
+    if (SavePendingJournal(d_.folder, {units, state}).empty()) {
+        pendingFileWritten_ = true;
+        lastDurable_ = state;
+        RunActions(false);
+        result = Durability::kPendingFile;
+    }
+    if (tryDatabase) {
+        lastReason_ = reason;
+        // A new movement that fails is the operator's to know; a talk's progress that fails
+        // again in the background is not asked about once more.
+        if (urgent && !asking_ && !quietRetry_) {
+            AskToRetry(reason);
+        }
+    }
+    return result;
+}
+
+void MoneyLedger::RunActions(bool committed) {
+    // Taken out first: an action may stage more (it never does today, but must not loop).
+    std::vector<std::function<void()>> ready;
+    for (Pending& p : pending_) {
+        std::vector<Action> waiting;
+        for (Action& a : p.actions) {
+            if (committed || !a.needsDatabase) {
+                ready.push_back(std::move(a.run));
+            } else {
+                waiting.push_back(std::move(a));
+            }
+        }
+        p.actions = std::move(waiting);
+    }
+    for (auto& run : ready) {
+        run();
+    }
+}
+
+void MoneyLedger::AskToRetry(const std::string& reason) {
+    asking_ = true;
+    const LastErrorSlot::Value slot = d_.lastError.Get();
+    d_.log.LogEvent(kEventDatabaseError, {std::to_string(slot.code), slot.text});
+    const PromptRequest question{EngineRetryQuestion(reason), std::string(kWriteRetryCaption),
+                                 PromptButtons::YesNo, PromptIcon::Question};
+    std::weak_ptr<bool> alive = alive_;
+    d_.prompt.AskLater(question, [this, alive](PromptAnswer answer) {
+        if (alive.expired()) {
+            return;
+        }
+        d_.engine.Post([this, alive, answer] {
+            if (!alive.expired()) {
+                Answered(answer);
+            }
+        });
+    });
+}
+
+void MoneyLedger::Answered(PromptAnswer answer) {
+    if (answer != PromptAnswer::Yes || pending_.empty()) {
+        asking_ = false;  // kept for the next movement and the next start
+        return;
+    }
+    quietRetry_ = true;
+    const Durability result = Retry();
+    quietRetry_ = false;
+    if (result == Durability::kCommitted) {
+        asking_ = false;
+        return;
+    }
+    // Asked again only after a pause that grows, so an operator (or a console) answering at
+    // once cannot spin the engine on a database that stays broken.
+    const int64_t delay = retryDelayMs_;
+    retryDelayMs_ = std::min(retryDelayMs_ * 2, kLongestRetryDelayMs);
+    std::weak_ptr<bool> alive = alive_;
+    d_.engine.ScheduleAfter(delay, [this, alive] {
+        if (alive.expired()) {
+            return;
+        }
+        if (failing_) {
+            AskToRetry(lastReason_);
+        } else {
+            asking_ = false;
+        }
+    });
+}
+
+}  // namespace miradel
