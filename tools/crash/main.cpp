@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "ControlClient.h"
-#include "DemoFolder.h"
+#include "simulators/demo/DemoFolder.h"
 #include "FiscalChecks.h"
 #include "Invariants.h"
 #include "KabSim.h"

@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "DayMemory.h"
-#include "DemoFolder.h"
+#include "simulators/demo/DemoFolder.h"
 #include "FiscalChecks.h"
 #include "Invariants.h"
 #include "KabSim.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Console.h"
-#include "DemoFolder.h"
+#include "simulators/demo/DemoFolder.h"
 #include "KabSim.h"
 #include "LcdSim.h"
 #include "OfficeProcess.h"

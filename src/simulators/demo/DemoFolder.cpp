@@ -1,4 +1,4 @@
-#include "DemoFolder.h"
+#include "simulators/demo/DemoFolder.h"
 
 #include <algorithm>
 #include <system_error>
