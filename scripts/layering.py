@@ -153,6 +153,10 @@ def main():
             return by_library[name]
         if name in kinds and kinds[name][1]:
             return PROGRAM_RANK, kinds[name][0] + " (program)"
+        if name in kinds:  # a library the table does not name takes its folder's row
+            row = row_of(kinds[name][0])
+            if row:
+                return row[1], row[0]
         return None
 
     for folder, name, lib in links:

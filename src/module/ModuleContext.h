@@ -11,7 +11,7 @@
 #include "common/OperatorLogSink.h"
 #include "common/OperatorPrompt.h"
 #include "common/Scheduler.h"
-#include "module/ServiceShelf.h"
+#include "common/ServiceShelf.h"
 #include "printing/PrintQueue.h"
 #include "printing/raw/PrintJobQueue.h"
 #include "state/AppConfig.h"

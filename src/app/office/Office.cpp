@@ -169,7 +169,7 @@ std::optional<LoadError> Office::Start() {
     c.services = std::make_unique<BoothServices>(
         BoothServices{shelf_.Need<ControllerLine>(), *c.tariffs, *c.calls,
                       shelf_.Need<BoothReceipts>(), shelf_.Need<BoothTerminal>(),
-                      host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
+                      host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound, &shelf_});
     c.actions = std::make_unique<AdvanceDialogActions>(AdvanceDialogActions::Dependencies{
         c.booths, shelf_.Need<ControllerLine>(), *c.ledger, c.config, host_.clock});
     c.factory.RegisterBuiltKinds(*c.services);

@@ -40,7 +40,7 @@
 #include "module/DeskRegistry.h"
 #include "module/Module.h"
 #include "module/OfficeDuty.h"
-#include "module/ServiceShelf.h"
+#include "common/ServiceShelf.h"
 #include "printing/raw/FailedPrints.h"
 #include "state/AppConfig.h"
 #include "state/FixedLineFile.h"
