@@ -108,7 +108,12 @@ std::vector<std::string> HeadlessCommands::SetBooth(const std::vector<std::strin
         return Error("set-booth N KIND NUMBER");
     }
     dialogs_.Clear();
-    dialogs_.boothSettings = ScriptedDialogs::BoothSettingsAnswer{*kind, args[2]};
+    const std::string typed = args[2];
+    const int kindIndex = *kind;
+    dialogs_.answers.Register<BoothSettingsModel>([typed, kindIndex](BoothSettingsModel& window) {
+        window.ApplyTyped(typed, kindIndex);
+        return true;
+    });
     if (!desk_.Run(MenuCommand::kBoothSettings, panel)) {
         return Error(dialogs_.shown.empty() ? "no booth settings" : dialogs_.shown.front().text);
     }

@@ -27,16 +27,6 @@ std::optional<std::string> WindowDialogs::BoothNumber() {
     return factories_.boothNumber ? factories_.boothNumber() : std::nullopt;
 }
 
-std::optional<BoothSettingsOutcome> WindowDialogs::BoothSettings(int panel,
-                                                                 const BoothSnapshot& booth,
-                                                                 int32_t aroundPanel) {
-    BoothSettingsDialog dialog(panel, booth.kind, booth.boothNumber, aroundPanel, window_);
-    if (dialog.exec() != QDialog::Accepted || !dialog.Outcome()) {
-        return std::nullopt;
-    }
-    return *dialog.Outcome();
-}
-
 AdvanceDialogOutcome WindowDialogs::RunAdvanceDialog(int, const BoothSnapshot& booth) {
     if (factories_.advanceDialog) {
         return factories_.advanceDialog(booth);

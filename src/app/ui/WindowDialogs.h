@@ -11,6 +11,7 @@
 
 #include "app/office/desk/DeskDialogs.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/OfficeWindows.h"
 #include "app/ui/PanelFeed.h"
 
 namespace miradel {
@@ -39,7 +40,9 @@ struct WindowFactories {
 class WindowDialogs final : public DeskDialogs {
   public:
     WindowDialogs(OperatorPrompt& prompt, PanelPublisher& publisher, WindowFactories factories)
-        : prompt_(prompt), publisher_(publisher), factories_(std::move(factories)) {}
+        : prompt_(prompt), publisher_(publisher), factories_(std::move(factories)) {
+        RegisterOfficeWindows(factories_.views, [this]() -> QWidget* { return window_; });
+    }
 
     // The window the dialogs belong to; set once it exists.
     void SetWindow(MainWindow* window) { window_ = window; }
@@ -51,8 +54,6 @@ class WindowDialogs final : public DeskDialogs {
     bool Confirm(const PromptRequest& question) override;
     std::optional<std::string> PrivilegesPassword() override;
     std::optional<std::string> BoothNumber() override;
-    std::optional<BoothSettingsOutcome> BoothSettings(int panel, const BoothSnapshot& booth,
-                                                      int32_t aroundPanel) override;
     AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
     std::optional<int32_t> TopUp(int panel, int boothNumber) override;
     int Kassa(KassaMode mode) override;

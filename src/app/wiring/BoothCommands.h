@@ -63,10 +63,20 @@ class BoothSettingsModel {
     BoothSettingsOutcome Apply(std::string_view numberText, int kindIndex,
                                int32_t aroundPanel) const;
 
+    // The window over the model: the dial-around record as it was when the window opened,
+    // "Применить" with what was typed and chosen, and its outcome (nothing until then).
+    void SetAroundPanel(int32_t aroundPanel) { aroundPanel_ = aroundPanel; }
+    void ApplyTyped(std::string_view numberText, int kindIndex) {
+        outcome_ = Apply(numberText, kindIndex, aroundPanel_);
+    }
+    const std::optional<BoothSettingsOutcome>& Outcome() const { return outcome_; }
+
   private:
     int panel_ = 0;
     BoothKind kind_ = BoothKind::kNone;
     BoothSettingsView view_;
+    int32_t aroundPanel_ = -1;
+    std::optional<BoothSettingsOutcome> outcome_;
 };
 
 }  // namespace miradel

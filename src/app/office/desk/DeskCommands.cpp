@@ -147,11 +147,13 @@ bool DeskCommands::BoothSettings(int panel) {
         return false;
     }
     const BoothSnapshot booth = office_.Snapshot(panel);
-    const std::optional<BoothSettingsOutcome> outcome =
-        dialogs_.BoothSettings(panel, booth, office_.AroundPanel());
-    if (!outcome) {
+    BoothSettingsModel window;
+    window.Open(panel, booth.kind, booth.boothNumber);
+    window.SetAroundPanel(office_.AroundPanel());
+    if (!dialogs_.Open(window) || !window.Outcome()) {
         return false;
     }
+    const std::optional<BoothSettingsOutcome>& outcome = window.Outcome();
     if (outcome->message) {
         dialogs_.Show(*outcome->message);
     }

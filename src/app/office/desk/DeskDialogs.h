@@ -35,9 +35,6 @@ class DeskDialogs : public WindowOpener {
     virtual std::optional<std::string> PrivilegesPassword() = 0;
     // "Кабина" ("Ввести номер"): the typed number; nothing for Escape.
     virtual std::optional<std::string> BoothNumber() = 0;
-    // "Кабина N": the booth settings as applied; nothing when the window was closed.
-    virtual std::optional<BoothSettingsOutcome> BoothSettings(int panel, const BoothSnapshot& booth,
-                                                              int32_t aroundPanel) = 0;
     // The advance dialog over a booth, while the booth knows it is open.
     virtual AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) = 0;
     // The top-up dialog ("Доплата"): the amount, or nothing.

@@ -5,7 +5,6 @@ namespace miradel {
 void ScriptedDialogs::Clear() {
     password.reset();
     boothNumber.reset();
-    boothSettings.reset();
     advanceDialog = nullptr;
     topUp.reset();
     kassa = nullptr;
@@ -24,18 +23,6 @@ std::optional<std::string> ScriptedDialogs::PrivilegesPassword() {
 std::optional<std::string> ScriptedDialogs::BoothNumber() {
     unanswered = unanswered || !boothNumber;
     return boothNumber;
-}
-
-std::optional<BoothSettingsOutcome> ScriptedDialogs::BoothSettings(int panel,
-                                                                   const BoothSnapshot& booth,
-                                                                   int32_t aroundPanel) {
-    if (!boothSettings) {
-        unanswered = true;
-        return std::nullopt;
-    }
-    BoothSettingsModel model;
-    model.Open(panel, booth.kind, booth.boothNumber);
-    return model.Apply(boothSettings->numberText, boothSettings->kindIndex, aroundPanel);
 }
 
 AdvanceDialogOutcome ScriptedDialogs::RunAdvanceDialog(int, const BoothSnapshot& booth) {

@@ -17,11 +17,6 @@ class ScriptedDialogs final : public DeskDialogs {
     // The answers of the next command.
     std::optional<std::string> password;
     std::optional<std::string> boothNumber;
-    struct BoothSettingsAnswer {
-        int kindIndex = 0;
-        std::string numberText;
-    };
-    std::optional<BoothSettingsAnswer> boothSettings;
     std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
     std::optional<int32_t> topUp;
     std::function<int(KassaMode)> kassa;
@@ -45,8 +40,6 @@ class ScriptedDialogs final : public DeskDialogs {
     }
     std::optional<std::string> PrivilegesPassword() override;
     std::optional<std::string> BoothNumber() override;
-    std::optional<BoothSettingsOutcome> BoothSettings(int panel, const BoothSnapshot& booth,
-                                                      int32_t aroundPanel) override;
     AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
     std::optional<int32_t> TopUp(int panel, int boothNumber) override;
     int Kassa(KassaMode mode) override;

@@ -1,0 +1,15 @@
+#pragma once
+// The office's own windows by their models' types: "Кабина N" (BoothSettingsModel). Every
+// windowed office has them, so WindowDialogs registers them itself.
+#include <functional>
+
+#include "module/WindowRoute.h"
+
+class QWidget;
+
+namespace miradel {
+
+// `parent` gives the window each dialog belongs to, when it opens.
+void RegisterOfficeWindows(WindowRoute& views, std::function<QWidget*()> parent);
+
+}  // namespace miradel
