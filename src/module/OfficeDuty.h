@@ -10,6 +10,8 @@ class OfficeDuty {
     virtual int OperatorOnDuty() const = 0;
     // The operator on duty has administrator rights (or took them for a while).
     virtual bool Administrator() const = 0;
+    // The start-up is done: the first tick ran to its end and the booths are worked.
+    virtual bool Running() const = 0;
 };
 
 }  // namespace miradel

@@ -8,6 +8,7 @@
 #include "app/modules/LcdModule.h"
 #include "app/office/OfficeCore.h"
 #include "app/office/OfficeModules.h"
+#include "app/wiring/ledger/JournalCounters.h"
 #include "booths/Billing.h"
 #include "booths/BoothKindRegistry.h"
 #include "common/Money.h"
@@ -18,10 +19,6 @@ namespace miradel {
 using namespace appcfg;
 
 namespace {
-
-// The app.cfg counters that money movements move: they are kept with the money state.
-constexpr I32 kJournalCounters[] = {kNextBoothReceipt, kLastCollectedReceipt, kNextIncomingFax,
-                                    kNextOrderReceipt};
 
 // Runs work on the scheduler's thread and waits for it; here when already there or when the
 // scheduler takes no more work.
@@ -132,7 +129,6 @@ std::optional<LoadError> Office::Start() {
     c.env.engine = &host_.scheduler;
     c.committingRouter.ledger = c.ledger.get();
     c.committingRouter.after = [this] { NotePanelChanges(); };
-    c.calls = std::make_unique<JournalCallRecords>(*c.ledger);
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
 
     // The modules, with what the office offers them: each loads its files and offers its
@@ -147,6 +143,15 @@ std::optional<LoadError> Office::Start() {
     shelf_.Offer<ReceiptTexts>(c.texts);
     shelf_.Offer<IncassTexts>(c.incass);
     shelf_.Offer<KassaImage>(c.kassa);
+    shelf_.Offer<KabinImage>(c.kabin);
+    shelf_.Offer<BoothEnvironment>(c.env);
+    shelf_.Offer<TariffLookup>(*c.tariffs);
+    if (host_.dialog != nullptr) {
+        shelf_.Offer<AdvanceDialogLink>(*host_.dialog);
+    }
+    c.tickHooks = BoothTickHooks{[this] { preferential_ = core_->tariffEngine->DayMark() != '0'; },
+                                 [this] { NotePanelChanges(); }};
+    shelf_.Offer<BoothTickHooks>(c.tickHooks);
     duty_ = std::make_unique<OfficeOnDuty>(*this);
     shelf_.Offer<OfficeDuty>(*duty_);
     c.lcdPorts = LcdPortFactory{host_.makeLcdPort};
@@ -165,74 +170,21 @@ std::optional<LoadError> Office::Start() {
         }
         module->RegisterDesk(moduleDesk_);
     }
-    c.outbound = std::make_unique<NotedOutbound>(host_.note);
-    c.services = std::make_unique<BoothServices>(
-        BoothServices{shelf_.Need<ControllerLine>(), *c.tariffs, *c.calls,
-                      shelf_.Need<BoothReceipts>(), shelf_.Need<BoothTerminal>(),
-                      host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound, &shelf_});
-    c.actions = std::make_unique<AdvanceDialogActions>(AdvanceDialogActions::Dependencies{
-        c.booths, shelf_.Need<ControllerLine>(), *c.ledger, c.config, host_.clock});
-    c.factory.RegisterBuiltKinds(*c.services);
-
-    const KabinLoad kabinLoad = LoadKabin(workDir_, c.kabin);
-    if (kabinLoad.error) {
-        return kabinLoad.error;
-    }
-    if (auto error = kabinLoad.opened ? CheckKabinRecords(c.kabin.Copy()) : std::nullopt) {
-        return error;  // advances are never restored from a damaged record
-    }
-    if (!kabinLoad.warning.empty() && host_.note) {
-        host_.note(kabinLoad.warning);
-    }
-    const std::optional<LoadError> moneyError = OnEngine([&]() -> std::optional<LoadError> {
-        bool kabinOpened = kabinLoad.opened;
-        if (auto error = RecoverMoney(kabinOpened)) {
-            return error;
-        }
-        BuiltBooths built =
-            BuildBooths(kabinOpened, c.factory, c.env,
-                        [this](int panel, const BoothSlotRecord& r) { return TurnOf(panel, r); });
-        c.booths = std::move(built.booths);
-        c.restored = built.restored;
-        c.restoredTotal = built.restoredTotal;
-        return std::nullopt;
-    });
-    if (moneyError) {
-        return moneyError;
-    }
-
-    // The one-second booth tick runs from now on; it works the booths only once running.
+    // The booths are built, and tick, in BoothsModule. The save timer runs on a thread of its
+    // own when the program gives one, so a question the engine waits for never holds the files
+    // back.
     ticking_ = true;
-    c.secondTick = std::make_unique<PeriodicTask>(
-        host_.scheduler, 1000, kSecondTickFailed, [this] { SecondTick(); },
-        [this] { return ticking_.load(); }, c.indicator);
-    c.secondTick->SetCatchUp(true);
-    // The save timer runs on a thread of its own when the program gives one, so a question
-    // the engine waits for never holds the files back.
     Scheduler& saveScheduler =
         host_.saveScheduler != nullptr ? *host_.saveScheduler : host_.scheduler;
     c.saveTick = std::make_unique<PeriodicTask>(
         saveScheduler, 500, kSaveTimerFailed, [&c] { c.saver.Fire(); },
         [this] { return ticking_.load(); }, c.indicator);
-    bool armed = OnEngine([&] { return c.secondTick->Start(); });
-    RunOn(saveScheduler, [&] { armed = c.saveTick->Start() && armed; });
+    bool armed = false;
+    RunOn(saveScheduler, [&] { armed = c.saveTick->Start(); });
     if (!armed) {
         return LoadError{kMainTimerFailed, "планировщик не принял первый такт"};
     }
     return std::nullopt;
-}
-
-void Office::SecondTick() {
-    OfficeCore& c = *core_;
-    preferential_ = c.tariffEngine->DayMark() != '0';
-    if (phase_ == kPhaseRunning) {
-        for (int panel = 0; panel < kBoothCount; ++panel) {
-            c.router.RaiseBoothEvent(panel, BoothEvent::kSecondTick, 0);
-        }
-        shelf_.Need<ExchangeDebugView>().ToggleSecondTick();
-        c.ledger->Commit();
-        NotePanelChanges();
-    }
 }
 
 void Office::AfterEngineWork() {
@@ -286,153 +238,6 @@ MoneyState Office::MoneyStateNow() {
     return state;
 }
 
-std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
-    OfficeCore& c = *core_;
-    MoneyLedger::Recovery recovery;
-    try {
-        recovery = c.ledger->Recover();
-    } catch (const std::exception& e) {
-        return LoadError{"Error open database", e.what()};
-    }
-    if (!recovery.error.empty()) {
-        return LoadError{"Error open money.pending", recovery.error};
-    }
-    if (recovery.pendingUnits > 0 && host_.note) {
-        host_.note("Движения денег из money.pending переносятся в базу данных: " +
-                   std::to_string(recovery.pendingUnits));
-    }
-    if (!recovery.state) {
-        return std::nullopt;  // the first start with a journal: the state files are the truth
-    }
-    const MoneyState& state = *recovery.state;
-    if (state.kassa.size() != KassaData::kSize || state.kabin.size() != KabinData::kSize) {
-        return LoadError{"Error open database", "состояние в журнале денег повреждено"};
-    }
-    // The journal wins: the files may lag it (written every half second, one after the
-    // other), never lead it.
-    KassaData::Bytes kassaBytes{};
-    std::copy(state.kassa.begin(), state.kassa.end(), kassaBytes.begin());
-    KabinData::Bytes kabinBytes{};
-    std::copy(state.kabin.begin(), state.kabin.end(), kabinBytes.begin());
-    if (c.kassa.Copy().ToBytes() != kassaBytes) {
-        c.kassa.Modify([&](KassaData& d) { d = KassaData::FromBytes(kassaBytes); });
-        if (host_.note) {
-            host_.note("kassa.dat расходится с журналом денег; взяты счетчики из журнала");
-        }
-    }
-    if (!kabinOpened || c.kabin.Copy().ToBytes() != kabinBytes) {
-        c.kabin.Modify([&](KabinData& d) { d = KabinData::FromBytes(kabinBytes); });
-        if (host_.note) {
-            host_.note("kabin.cfg расходится с журналом денег; кабины взяты из журнала");
-        }
-    }
-    kabinOpened = true;
-    if (auto error = CheckKabinRecords(c.kabin.Copy())) {
-        error->detail = "журнал денег: " + error->detail;
-        return error;
-    }
-    for (const auto& [offset, value] : state.counters) {
-        for (I32 counter : kJournalCounters) {
-            if (counter.offset == offset && c.config.Get(counter) != value) {
-                c.config.Set(counter, value);
-            }
-        }
-    }
-    for (const RunningCall& call : state.running) {
-        BillInterruptedTalk(call);
-    }
-    return std::nullopt;
-}
-
-void Office::BillInterruptedTalk(const RunningCall& call) {
-    OfficeCore& c = *core_;
-    if (call.panel < 0 || call.panel >= kBoothCount) {
-        return;
-    }
-    const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
-    // The talk is billed as its booth's kind bills talks.
-    const std::optional<BillingOptions> options =
-        BillingOptionsFor(BoothKindFromCode(slot.kind).value_or(BoothKind::kNone), c.config);
-    if (!options || slot.advance != call.advanceLeft) {
-        if (host_.note) {
-            host_.note("Разговор в кабине " + std::to_string(call.boothNumber) +
-                       ", прерванный остановкой программы, не совпадает с записью кабины и не "
-                       "оплачен");
-        }
-        return;
-    }
-    const Bill bill =
-        BillTalk({call.tariff, call.elapsed, call.remaining, call.flat, call.numberLength},
-                 call.advanceLeft, *options);
-    if (!bill.billed) {
-        return;
-    }
-    c.kabin.Modify([&](KabinData& d) {
-        d.Record(call.panel).advance = bill.advanceLeft;
-        d.Record(call.panel).state =
-            StateCode(bill.advanceLeft == 0 ? BoothState::kAdvanceUsedUp : BoothState::kSwitchedOn);
-    });
-    Kassa(c.kassa).BillBoothCall(bill.charge);
-    CallRow row;
-    row.call.boothNumber = call.boothNumber;
-    row.call.dialled = call.digits;
-    row.call.durationSeconds = bill.seconds;
-    row.call.charge = bill.charge;
-    row.call.start = call.start;
-    row.ticket = call.ticket;
-    row.operatorNumber = call.operatorNumber;
-    row.advance = call.advanceTaken;
-    row.rest = bill.advanceLeft;
-    row.tariff = call.tariff;
-    c.ledger->Stage(row);
-    c.ledger->Note({MoneyMoveKind::kCharge, call.panel, call.boothNumber, call.ticket, bill.charge,
-                    host_.clock.Now()});
-    // Its row reaches the call table with the start-up's commit, after the booth resumes.
-    InfoKabin billed;
-    billed.boothNumber = call.boothNumber;
-    billed.SetDigits(call.digits);
-    billed.duration = bill.seconds;
-    billed.charge = bill.charge;
-    billed.tariff = call.tariff;
-    billed.year = call.start.year;
-    billed.month = static_cast<uint8_t>(call.start.month);
-    billed.day = static_cast<uint8_t>(call.start.day);
-    billed.hour = static_cast<uint8_t>(call.start.hour);
-    billed.minute = static_cast<uint8_t>(call.start.minute);
-    billed.second = static_cast<uint8_t>(call.start.second);
-    billed.hundredths = static_cast<uint8_t>(call.start.hundredths);
-    interruptedCalls_[call.panel].push_back({call.ticket, billed});
-    if (host_.note) {
-        host_.note("Кабина " + std::to_string(call.boothNumber) + ": разговор с " + call.digits +
-                   ", прерванный остановкой программы, оплачен: " + MoneyReceiptText(bill.charge) +
-                   " за " + std::to_string(bill.seconds) + " с");
-    }
-}
-
-std::optional<TurnHistory> Office::TurnOf(int panel, const BoothSlotRecord& record) {
-    OfficeCore& c = *core_;
-    try {
-        const std::optional<OpenTurn> turn =
-            FindOpenTurn(c.dm->APPD_MAIN(), static_cast<int16_t>(panel));
-        if (!turn || turn->boothNumber != record.boothNumber) {
-            return std::nullopt;
-        }
-        TurnHistory history{turn->ticket, turn->taken, CallsOfReceipt(*c.dm, turn->ticket)};
-        for (const auto& [ticket, call] : interruptedCalls_[panel]) {
-            if (ticket == turn->ticket) {
-                history.calls.push_back(call);
-            }
-        }
-        return history;
-    } catch (const std::exception& e) {
-        if (host_.note) {
-            host_.note("Кабина " + std::to_string(record.boothNumber) +
-                       ": звонки до остановки программы не прочитаны: " + e.what());
-        }
-        return std::nullopt;
-    }
-}
-
 void Office::MainTimerTick() {
     if (!core_ || core_->indicator.WindowTimerDisabled()) {
         return;  // autonomous mode stops the main window timer for good
@@ -483,19 +288,7 @@ void Office::FirstTick() {
         }
     });
 
-    for (int panel = 0; panel < kBoothCount; ++panel) {
-        if (c.restored[panel]) {
-            shelf_.Need<ControllerLine>().SetLine(panel, LineState::kConnected);
-        }
-    }
     phase_ = kPhaseRunning;
-    OnEngine([this, &c] {
-        const Money before = c.kassa.Copy().Get(kKassaBoothAdvances);
-        if (Kassa(c.kassa).Reconcile(c.restoredTotal)) {
-            c.ledger->Note(
-                {MoneyMoveKind::kReconcile, -1, 0, 0, c.restoredTotal - before, host_.clock.Now()});
-        }
-    });
     c.indicator.ShowProgramState(kStateNormalText, StateColour::Black, false);
 }
 
@@ -664,9 +457,6 @@ void Office::Shutdown() {
         RunOn(saveScheduler, [&c] { c.saveTick->Kill(); });
     }
     OnEngine([this, &c] {
-        if (c.secondTick) {
-            c.secondTick->Kill();
-        }
         // Whatever the way out, the state files leave as the images are now.
         c.saver.Fire();
         for (auto& booth : c.booths) {
@@ -677,7 +467,6 @@ void Office::Shutdown() {
                 (*module)->Shutdown(*context_);
             }
         }
-        c.secondTick.reset();
         c.saveTick.reset();
     });
     core_.reset();
@@ -696,11 +485,13 @@ bool Office::Autonomous() const {
 }
 
 int32_t Office::RestoredTotal() const {
-    return core_ ? core_->restoredTotal : 0;
+    const RestoredBooths* restored = shelf_.Find<RestoredBooths>();
+    return restored != nullptr ? restored->total : 0;
 }
 
 std::array<bool, kBoothCount> Office::RestoredMarks() const {
-    return core_ ? core_->restored : std::array<bool, kBoothCount>{};
+    const RestoredBooths* restored = shelf_.Find<RestoredBooths>();
+    return restored != nullptr ? restored->marks : std::array<bool, kBoothCount>{};
 }
 
 std::string Office::Caption() const {
@@ -756,7 +547,7 @@ BoothView Office::PanelViewOf(int panel) {
 }
 
 Durability Office::ApplyAdvanceResult(int panel, AdvanceDialogResult result) {
-    OnEngine([this, panel, result] { core_->actions->Apply(panel, result); });
+    OnEngine([this, panel, result] { shelf_.Need<AdvanceDialogActions>().Apply(panel, result); });
     return LastDurability();
 }
 
@@ -796,7 +587,8 @@ void Office::Async(std::function<void()> work, std::function<void()> done) {
 }
 
 void Office::PostAdvanceResult(int panel, AdvanceDialogResult result, std::function<void()> done) {
-    Async([this, panel, result] { core_->actions->Apply(panel, result); }, std::move(done));
+    Async([this, panel, result] { shelf_.Need<AdvanceDialogActions>().Apply(panel, result); },
+          std::move(done));
 }
 
 void Office::PostAddAdvance(int panel, int32_t amount, std::function<void()> done) {
@@ -837,7 +629,7 @@ BoothSnapshot Office::BillTalkForSettlement(int panel) {
 }
 
 BoothSnapshot Office::LastSettled(int panel) {
-    return OnEngine([this, panel] { return core_->actions->Settled(panel); });
+    return OnEngine([this, panel] { return shelf_.Need<AdvanceDialogActions>().Settled(panel); });
 }
 
 std::size_t Office::PendingMovements() {

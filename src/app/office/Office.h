@@ -36,11 +36,11 @@
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
+#include "common/ServiceShelf.h"
 #include "controller/SerialPort.h"
 #include "module/DeskRegistry.h"
 #include "module/Module.h"
 #include "module/OfficeDuty.h"
-#include "common/ServiceShelf.h"
 #include "printing/raw/FailedPrints.h"
 #include "state/AppConfig.h"
 #include "state/FixedLineFile.h"
@@ -55,8 +55,6 @@ inline constexpr const char* kStateNormalText = "Состояние програ
 inline constexpr const char* kDefaultConfigWarning = "ВНИМАНИЕ! АПП конфигурируется по умолчанию!!";
 inline constexpr const char* kDefaultConfigCaption = "Error open file app.cfg";
 inline constexpr const char* kPriorityRefused = "Error Set Priority!";
-inline constexpr const char* kMainTimerFailed = "Error Set Main Timer Task!";
-inline constexpr const char* kSecondTickFailed = "Ошибка 1с таймера!";
 inline constexpr const char* kSaveTimerFailed = "Ошибка таймера сохранения!";
 inline constexpr const char* kBoothActive = "Одна из кабин активна!";
 inline constexpr const char* kBoothActiveCaption = "Error Close";
@@ -317,13 +315,6 @@ class Office {
     // Engine thread, after each operation: tells SetPanelsChanged's listener when a panel
     // shows something else now.
     void NotePanelChanges();
-    // Start-up: the journal's state over the state files, and the talks a crash interrupted
-    // billed for the seconds recorded. Engine thread.
-    std::optional<LoadError> RecoverMoney(bool& kabinOpened);
-    void BillInterruptedTalk(const RunningCall& call);
-    // Start-up: what a resumed booth's turn held, from the money journal and the call table
-    // (with the talks just billed, whose rows are not written yet). Engine thread.
-    std::optional<TurnHistory> TurnOf(int panel, const BoothSlotRecord& record);
     // The orderly way out: each module ends what must end before the last save.
     void StopModules(StopReason reason);
     // Three attempts through the dialog; after three failures the office closes as with
@@ -331,7 +322,6 @@ class Office {
     LoginResult LoginProcedure();
     void Login(const LoginResult& result);
     void SetPriority();
-    void SecondTick();
 
     std::filesystem::path workDir_;
     OfficeHost host_;
@@ -347,8 +337,6 @@ class Office {
     std::atomic<bool> ticking_{false};
     std::atomic<Durability> lastDurability_{Durability::kCommitted};
     bool endLogged_ = false;
-    // The talks a crash interrupted, billed at start-up, with their receipt numbers, by panel.
-    std::array<std::vector<std::pair<int32_t, InfoKabin>>, kBoothCount> interruptedCalls_;
     int operatorOnDuty_ = -1;
     int notAdministrator_ = -1;
     bool closeRequested_ = false;

@@ -43,9 +43,10 @@ int Office::ApplyBoothSettings(int panel, const BoothSettingsOutcome& outcome) {
         c.config.Set(kAroundPanel, outcome.aroundPanel);
     }
     c.config.MarkDirty();
-    OnEngine([&c, panel, &outcome] {
+    const BoothFactory& factory = shelf_.Need<BoothFactory>();
+    OnEngine([&c, &factory, panel, &outcome] {
         c.booths.at(panel).reset();  // the old booth lets go of its panel first
-        c.booths[panel] = c.factory.Create(outcome.kind, panel, outcome.boothNumber, c.env);
+        c.booths[panel] = factory.Create(outcome.kind, panel, outcome.boothNumber, c.env);
         RebuildKabinImage(c.booths, c.kabin);
     });
     return WindowWidth();

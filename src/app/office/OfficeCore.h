@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/log/OperatorLog.h"
+#include "app/modules/BoothsModule.h"
 #include "app/modules/CashDeskModule.h"
 #include "app/modules/FiscalModule.h"
 #include "app/modules/LcdModule.h"
@@ -95,7 +96,6 @@ class OfficeCore {
     std::unique_ptr<TDMInfo> dm;
     std::unique_ptr<MoneyJournal> journal;
     std::unique_ptr<MoneyLedger> ledger;
-    std::unique_ptr<JournalCallRecords> calls;
     std::unique_ptr<StorePasswordTable> passwords;
 
     BoothArray booths;
@@ -104,15 +104,8 @@ class OfficeCore {
     ControllerPortFactory controllerPorts;
     LcdPortFactory lcdPorts;
     PrintingHost printing;
-    NoDialog dialog;
-    std::unique_ptr<NotedOutbound> outbound;
-    std::unique_ptr<BoothServices> services;
-    std::unique_ptr<AdvanceDialogActions> actions;
-    BoothFactory factory;
-    std::array<bool, kBoothCount> restored{};
-    int32_t restoredTotal = 0;
+    BoothTickHooks tickHooks;
 
-    std::unique_ptr<PeriodicTask> secondTick;
     std::unique_ptr<PeriodicTask> saveTick;
 
     // The last menu setup of the first tick.
@@ -127,6 +120,7 @@ class OfficeOnDuty final : public OfficeDuty {
     explicit OfficeOnDuty(const Office& office) : office_(office) {}
     int OperatorOnDuty() const override { return office_.OperatorOnDuty(); }
     bool Administrator() const override { return office_.NotAdministrator() == 0; }
+    bool Running() const override { return office_.Phase() == kPhaseRunning; }
 
   private:
     const Office& office_;

@@ -1,5 +1,6 @@
 #include "app/office/OfficeModules.h"
 
+#include "app/modules/BoothsModule.h"
 #include "app/modules/CashDeskModule.h"
 #include "app/modules/FiscalModule.h"
 #include "app/modules/LcdModule.h"
@@ -13,6 +14,8 @@ std::vector<std::unique_ptr<Module>> OfficeModules() {
     modules.push_back(std::make_unique<FiscalModule>());
     modules.push_back(std::make_unique<CashDeskModule>());
     modules.push_back(std::make_unique<LcdModule>());
+    // Last: the booths are built with every other module's services.
+    modules.push_back(std::make_unique<BoothsModule>());
     return modules;
 }
 
