@@ -7,12 +7,6 @@
 
 namespace miradel {
 
-namespace {
-
-constexpr const char* kStateNormalText = "Состояние программы - Норма";
-
-}  // namespace
-
 std::optional<LoadError> LinkModule::Load(ModuleContext& context) {
     context_ = &context;
     ServiceShelf& shelf = context.shelf;

@@ -1,4 +1,5 @@
 #include "app/office/Headless.h"
+#include "app/office/Office.h"
 
 #include "cashdesk/AdvanceDialogModel.h"
 #include "cashdesk/TopUpDialogModel.h"

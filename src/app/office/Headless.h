@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "app/channel/CommandWords.h"
-#include "app/office/Office.h"
 #include "app/office/OfficeWindowServices.h"
 #include "app/office/desk/DeskCommands.h"
 #include "app/office/desk/ScriptedDialogs.h"
+#include "app/wiring/ledger/MoneyLedger.h"
+#include "module/DeskRegistry.h"
 
 namespace miradel {
+
+class Office;
 
 class HeadlessCommands {
   public:

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/office/Headless.h"
+#include "app/office/Office.h"
 #include "common/DateText.h"
 #include "common/Money.h"
 #include "printing/FiscalCommands.h"

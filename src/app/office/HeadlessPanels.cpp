@@ -3,6 +3,7 @@
 // desk's commands as the main window's click is.
 
 #include "app/office/Headless.h"
+#include "app/office/Office.h"
 #include "cashdesk/AdvanceDialogModel.h"
 #include "cashdesk/TopUpDialogModel.h"
 #include "common/Money.h"

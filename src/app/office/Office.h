@@ -25,6 +25,7 @@
 #include "app/log/OfficeLogEvents.h"
 #include "app/office/Login.h"
 #include "app/office/MainMenu.h"
+#include "app/wiring/StateIndicator.h"
 #include "app/wiring/BoothCommands.h"
 #include "app/wiring/BoothWiring.h"
 #include "app/wiring/ledger/MoneyLedger.h"
@@ -50,8 +51,6 @@
 
 namespace miradel {
 
-inline constexpr const char* kStateLoading = "Загрузка программы ...";
-inline constexpr const char* kStateNormalText = "Состояние программы - Норма";
 inline constexpr const char* kDefaultConfigWarning = "ВНИМАНИЕ! АПП конфигурируется по умолчанию!!";
 inline constexpr const char* kDefaultConfigCaption = "Error open file app.cfg";
 inline constexpr const char* kPriorityRefused = "Error Set Priority!";

@@ -1,8 +1,17 @@
 #include "app/office/OfficeWindowServices.h"
+#include "app/office/Office.h"
 
 #include "app/office/PasswordsModel.h"
 
 namespace miradel {
+
+CashDeskServices& OfficeWindowServices::CashDesk() {
+    return *office_.Offered<CashDeskServices>();
+}
+
+LinkDebugServices& OfficeWindowServices::LinkDebug() {
+    return *office_.Offered<LinkDebugServices>();
+}
 
 AppConfigData OfficeWindowServices::Opened() const {
     return office_.Config().Copy();

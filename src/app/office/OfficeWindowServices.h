@@ -1,10 +1,11 @@
 #pragma once
 // Every window's services over one office: what the program hands its windows and the
 // headless commands that stand for them.
-#include "app/office/Office.h"
 #include "app/office/desk/WindowServices.h"
 
 namespace miradel {
+
+class Office;
 
 class OfficeWindowServices final : public MainOptionsServices,
                                    public SetupFileServices,
@@ -14,13 +15,13 @@ class OfficeWindowServices final : public MainOptionsServices,
     explicit OfficeWindowServices(Office& office) : office_(office) {}
 
     // The cash desk module's, once the office has started.
-    CashDeskServices& CashDesk() { return *office_.Offered<CashDeskServices>(); }
+    CashDeskServices& CashDesk();
     MainOptionsServices& MainOptions() { return *this; }
     SetupFileServices& SetupFiles() { return *this; }
     CalendarServices& Calendar() { return *this; }
     PasswordServices& Passwords() { return *this; }
     // The controller link module's, once the office has started.
-    LinkDebugServices& LinkDebug() { return *office_.Offered<LinkDebugServices>(); }
+    LinkDebugServices& LinkDebug();
 
     // MainOptionsServices
     AppConfigData Opened() const override;

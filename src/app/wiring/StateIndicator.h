@@ -8,6 +8,10 @@
 
 namespace miradel {
 
+// The program state's texts while loading and once the office runs normally.
+inline constexpr const char* kStateLoading = "Загрузка программы ...";
+inline constexpr const char* kStateNormalText = "Состояние программы - Норма";
+
 // The state indicator: remembers what it shows (the autonomous mark follows it) and passes
 // everything on to the program's own display.
 class StateIndicator final : public ProgramStatusSink {

@@ -1,4 +1,5 @@
 #include "app/office/desk/DeskCommands.h"
+#include "app/office/Office.h"
 
 #include "app/log/OperatorLog.h"
 #include "app/modules/CashDeskModule.h"

@@ -7,10 +7,11 @@
 #include <filesystem>
 
 #include "app/office/MainMenu.h"
-#include "app/office/Office.h"
 #include "app/office/desk/DeskDialogs.h"
 
 namespace miradel {
+
+class Office;
 
 inline constexpr const char* kCannotOpenFile = "Невозможно открыть файл!";
 inline constexpr const char* kCannotOpenFileCaption = " Внимание! ";
