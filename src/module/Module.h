@@ -4,7 +4,7 @@
 // (the shut-down in reverse), and reaches the rest only through its ModuleContext and the
 // services others offer on the shelf.
 //
-// Threads: Load, FirstTick, MainTick, RegisterDesk and Stop are called on the window thread
+// Threads: Open, Load, FirstTick, MainTick, RegisterDesk and Stop are called on the window thread
 // (the office's caller); Shutdown on the engine thread. Work on booths or lines goes through
 // ModuleContext::onEngine.
 #include <optional>
@@ -16,6 +16,15 @@
 
 namespace miradel {
 
+// What a module's first stage sees: the office before its store and money ledger exist.
+struct ModuleBasics {
+    const std::filesystem::path& workDir;
+    const Clock& clock;
+    OperatorPrompt& prompt;
+    AppConfig& config;  // the defaults until app.cfg is loaded
+    ServiceShelf& shelf;
+};
+
 // Why the office stops: "Выход" (questions may still be asked, printing may be waited for), a
 // signal (nothing is asked), or the last step of either (threads end, window thread).
 enum class StopReason { kExit, kSignal, kShutdown };
@@ -25,6 +34,9 @@ class Module {
     virtual ~Module() = default;
     virtual std::string_view Name() const = 0;
 
+    // The first stage, before the office loads the files every part shares: what the rest
+    // writes to from the first line of the start-up on (the operator log).
+    virtual void Open(ModuleBasics& /*basics*/) {}
     // Start-up: the module's files and objects; an error ends the process with its text.
     // Offer the services others use here (ServiceShelf::Offer).
     virtual std::optional<LoadError> Load(ModuleContext& context) = 0;

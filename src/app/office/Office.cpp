@@ -63,6 +63,13 @@ Office::~Office() {
 std::optional<LoadError> Office::Start() {
     core_ = std::make_unique<OfficeCore>(workDir_, host_);
     OfficeCore& c = *core_;
+    // The modules' first stage: the operator log, which everything writes to from here on.
+    modules_ = OfficeModules();
+    ModuleBasics basics{workDir_, host_.clock, host_.prompt, c.config, shelf_};
+    for (const auto& module : modules_) {
+        module->Open(basics);
+    }
+    c.TakeOperatorLog(shelf_.Need<OperatorLog>(), workDir_);
 
     // The tariff engine comes first: without prices the office cannot run.
     TariffLoad tariffLoad = TRFTOR::Load(workDir_, host_.clock);
@@ -124,9 +131,9 @@ std::optional<LoadError> Office::Start() {
     c.journal = std::make_unique<MoneyJournal>(*c.dm);
     c.ledger = std::make_unique<MoneyLedger>(
         MoneyLedger::Dependencies{*c.journal, workDir_, [this] { return MoneyStateNow(); },
-                                  host_.prompt, c.operatorLog, c.dm->LastError(), host_.scheduler});
-    c.env.moves = c.ledger.get();
-    c.env.engine = &host_.scheduler;
+                                  host_.prompt, c.Log(), c.dm->LastError(), host_.scheduler});
+    c.env->moves = c.ledger.get();
+    c.env->engine = &host_.scheduler;
     c.committingRouter.ledger = c.ledger.get();
     c.committingRouter.after = [this] { NotePanelChanges(); };
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
@@ -139,12 +146,11 @@ std::optional<LoadError> Office::Start() {
     shelf_.Offer<StateIndicator>(c.indicator);
     shelf_.Offer<BoothEventSink>(c.committingRouter);
     shelf_.Offer<BoothArray>(c.booths);
-    shelf_.Offer<OperatorLog>(c.operatorLog);
     shelf_.Offer<ReceiptTexts>(c.texts);
     shelf_.Offer<IncassTexts>(c.incass);
     shelf_.Offer<KassaImage>(c.kassa);
     shelf_.Offer<KabinImage>(c.kabin);
-    shelf_.Offer<BoothEnvironment>(c.env);
+    shelf_.Offer<BoothEnvironment>(*c.env);
     shelf_.Offer<TariffLookup>(*c.tariffs);
     if (host_.dialog != nullptr) {
         shelf_.Offer<AdvanceDialogLink>(*host_.dialog);
@@ -159,11 +165,9 @@ std::optional<LoadError> Office::Start() {
     c.printing = PrintingHost{host_.printFailed, host_.printJobChanged, host_.whileWaiting,
                               host_.fiscalScheduler};
     shelf_.Offer<PrintingHost>(c.printing);
-    context_ = std::make_unique<ModuleContext>(
-        ModuleContext{workDir_, host_.clock, host_.scheduler, *c.ledger, *c.dm, c.operatorLog,
-                      host_.prompt, c.config, shelf_, host_.note,
-                      [this](const std::function<void()>& work) { OnEngine(work); }});
-    modules_ = OfficeModules();
+    context_ = std::make_unique<ModuleContext>(ModuleContext{
+        workDir_, host_.clock, host_.scheduler, *c.ledger, *c.dm, c.Log(), host_.prompt, c.config,
+        shelf_, host_.note, [this](const std::function<void()>& work) { OnEngine(work); }});
     for (const auto& module : modules_) {
         if (auto error = module->Load(*context_)) {
             return error;
@@ -254,7 +258,7 @@ void Office::MainTimerTick() {
 
 void Office::FirstTick() {
     OfficeCore& c = *core_;
-    c.operatorLog.LogEvent(kEventProgramStart);
+    c.Log().LogEvent(kEventProgramStart);
     phase_ = kPhaseFirstTick;
 
     if (defaultsCreated_) {
@@ -266,7 +270,7 @@ void Office::FirstTick() {
     LoginProcedure();
 
     SetPriority();
-    c.operatorLog.LogEvent(kEventOperatorLogin);
+    c.Log().LogEvent(kEventOperatorLogin);
 
     c.menus = MenuSetupFor(c.config, false);
 
@@ -326,7 +330,7 @@ LoginResult Office::LoginWith(std::string_view password) {
     const LoginResult result = CheckPassword(password, core_->passwords.get(), host_.prompt);
     if (result.LoggedIn()) {
         Login(result);
-        core_->operatorLog.LogEvent(kEventOperatorLogin);
+        core_->Log().LogEvent(kEventOperatorLogin);
     }
     return result;
 }
@@ -343,7 +347,7 @@ bool Office::TakeTemporaryPrivileges(std::string_view password) {
     savedStateColour_ = core_->indicator.Colour();
     core_->indicator.ShowProgramState(kPrivilegesText, StateColour::Red,
                                       core_->indicator.Abnormal());
-    core_->operatorLog.LogEvent(kEventStateError, {kPrivilegesText});
+    core_->Log().LogEvent(kEventStateError, {kPrivilegesText});
     notAdministrator_ = 0;
     privileges_ = true;
     return true;
@@ -413,7 +417,7 @@ ExitOutcome Office::RequestExit() {
     if (!c.saver.SaveAll() && host_.note) {
         host_.note(c.saver.LastError());
     }
-    c.operatorLog.LogEvent(kEventProgramEnd);
+    c.Log().LogEvent(kEventProgramEnd);
     endLogged_ = true;
     return ExitOutcome::kClosing;
 }
@@ -438,7 +442,7 @@ void Office::Terminate() {
         host_.note(c.saver.LastError());
     }
     if (!endLogged_ && phase_ != kPhaseConstructed) {
-        c.operatorLog.LogEvent(kEventProgramEnd);
+        c.Log().LogEvent(kEventProgramEnd);
         endLogged_ = true;
     }
     Shutdown();
@@ -470,7 +474,9 @@ void Office::Shutdown() {
         c.saveTick.reset();
     });
     core_.reset();
-    modules_.clear();
+    while (!modules_.empty()) {
+        modules_.pop_back();  // in reverse: the operator log, first in the list, goes last
+    }
     context_.reset();
     shelf_ = ServiceShelf();
     moduleDesk_ = DeskRegistry();

@@ -29,7 +29,7 @@ LoginResult Office::RunLogin() {
         return {};
     }
     const LoginResult result = LoginProcedure();
-    core_->operatorLog.LogEvent(kEventOperatorLogin);
+    core_->Log().LogEvent(kEventOperatorLogin);
     return result;
 }
 
@@ -46,7 +46,7 @@ int Office::ApplyBoothSettings(int panel, const BoothSettingsOutcome& outcome) {
     const BoothFactory& factory = shelf_.Need<BoothFactory>();
     OnEngine([&c, &factory, panel, &outcome] {
         c.booths.at(panel).reset();  // the old booth lets go of its panel first
-        c.booths[panel] = factory.Create(outcome.kind, panel, outcome.boothNumber, c.env);
+        c.booths[panel] = factory.Create(outcome.kind, panel, outcome.boothNumber, *c.env);
         RebuildKabinImage(c.booths, c.kabin);
     });
     return WindowWidth();

@@ -71,22 +71,24 @@ class CommittingRouter final : public BoothEventSink {
 class OfficeCore {
   public:
     OfficeCore(const std::filesystem::path& dir, OfficeHost& host)
-        : host_(host),
-          indicator(host.status),
-          operatorLog(
-              dir / kOperatorLogName, host.clock,
-              [this] { return int(config.Get(appcfg::kOperatorOnDuty)); }, host.prompt),
-          env{host.clock, config, kabin, kassa, operatorLog, pictures, dir},
-          saver(dir, config, kassa, kabin) {}
+        : host_(host), indicator(host.status), saver(dir, config, kassa, kabin) {}
+
+    // Once the operator log's module has opened it.
+    void TakeOperatorLog(OperatorLog& log, const std::filesystem::path& dir) {
+        operatorLog = &log;
+        env = std::make_unique<BoothEnvironment>(
+            BoothEnvironment{host_.clock, config, kabin, kassa, log, pictures, dir});
+    }
+    OperatorLog& Log() { return *operatorLog; }
 
     OfficeHost& host_;
     AppConfig config{AppConfigData::Defaults()};
     KabinImage kabin;
     KassaImage kassa;
     StateIndicator indicator;
-    OperatorLog operatorLog;
+    OperatorLog* operatorLog = nullptr;  // the operator log module's
     AlwaysUsablePictures pictures;
-    BoothEnvironment env;
+    std::unique_ptr<BoothEnvironment> env;
     SaveTimer saver;
     ReceiptTexts texts;
     IncassTexts incass;
@@ -111,7 +113,7 @@ class OfficeCore {
     // The last menu setup of the first tick.
     MenuSetup menus;
 
-    WriteRetryServices Retry() { return {dm->LastError(), operatorLog, host_.prompt}; }
+    WriteRetryServices Retry() { return {dm->LastError(), *operatorLog, host_.prompt}; }
 };
 
 // Who is on duty, for the modules.

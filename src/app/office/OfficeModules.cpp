@@ -5,11 +5,13 @@
 #include "app/modules/FiscalModule.h"
 #include "app/modules/LcdModule.h"
 #include "app/modules/LinkModule.h"
+#include "app/modules/OperatorLogModule.h"
 
 namespace miradel {
 
 std::vector<std::unique_ptr<Module>> OfficeModules() {
     std::vector<std::unique_ptr<Module>> modules;
+    modules.push_back(std::make_unique<OperatorLogModule>());
     modules.push_back(std::make_unique<LinkModule>());
     modules.push_back(std::make_unique<FiscalModule>());
     modules.push_back(std::make_unique<CashDeskModule>());
