@@ -56,7 +56,8 @@ void BM_DurableCallMovement(benchmark::State& bench) {
             row.tariff = 150;
             unit.rows.push_back(row);
             unit.moves.push_back({MoneyMoveKind::kCharge, 2, 3, ticket, 152, clock.Now()});
-            journal.Commit({unit}, state);
+            unit.id = ticket;
+            journal.Commit({unit}, state, ticket);
             ++ticket;
         }
         bench.SetItemsProcessed(bench.iterations());

@@ -120,9 +120,9 @@ std::optional<LoadError> Office::Start() {
         return LoadError{"Error open database", e.what()};
     }
     c.journal = std::make_unique<MoneyJournal>(*c.dm);
-    c.ledger = std::make_unique<MoneyLedger>(
-        MoneyLedger::Dependencies{*c.journal, workDir_, [this] { return MoneyStateNow(); },
-                                  host_.prompt, c.operatorLog, c.dm->LastError(), host_.scheduler});
+    c.ledger = std::make_unique<MoneyLedger>(MoneyLedger::Dependencies{
+        *c.journal, workDir_, [this] { return MoneyStateNow(); }, host_.prompt, c.operatorLog,
+        c.dm->LastError(), host_.scheduler, host_.journalStep});
     c.env.moves = c.ledger.get();
     c.env.engine = &host_.scheduler;
     c.committingRouter.ledger = c.ledger.get();
@@ -241,6 +241,11 @@ std::optional<LoadError> Office::Start() {
     if (!armed) {
         return LoadError{kMainTimerFailed, "планировщик не принял первый такт"};
     }
+    // Only a start-up that went through writes anything: the money recovered (the pending
+    // units handed over, the interrupted talks billed) is committed now, and the state files
+    // are written from here on.
+    started_ = true;
+    OnEngine([&c] { c.ledger->Accept(); });
     return std::nullopt;
 }
 
@@ -303,6 +308,13 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
     const MoneyState& state = *recovery.state;
     if (state.kassa.size() != KassaData::kSize || state.kabin.size() != KabinData::kSize) {
         return LoadError{"Error open database", "состояние в журнале денег повреждено"};
+    }
+    // A talk is billed from what was recorded of it: a recorded value no booth meters is
+    // refused as a damaged state file is, never billed.
+    for (const RunningCall& call : state.running) {
+        if (const std::string problem = RunningCallProblem(call); !problem.empty()) {
+            return LoadError{"Error open database", "журнал денег: " + problem};
+        }
     }
     // The journal wins: the files may lag it (written every half second, one after the
     // other), never lead it.
@@ -672,7 +684,7 @@ void Office::Terminate() {
         c.fiscal->Stop();
     }
     OnEngine([] {});  // commits anything an operation left staged
-    if (!c.saver.SaveAll() && host_.note) {
+    if (started_ && !c.saver.SaveAll() && host_.note) {
         host_.note(c.saver.LastError());
     }
     if (!endLogged_ && phase_ != kPhaseConstructed) {
@@ -696,7 +708,7 @@ void Office::Shutdown() {
             host_.saveScheduler != nullptr ? *host_.saveScheduler : host_.scheduler;
         RunOn(saveScheduler, [&c] { c.saveTick->Kill(); });
     }
-    OnEngine([&c] {
+    OnEngine([this, &c] {
         if (c.secondTick) {
             c.secondTick->Kill();
         }
@@ -704,8 +716,17 @@ void Office::Shutdown() {
             c.exchange->SetApplicationRunning(false);
             c.exchange->StopTimers();
         }
-        // Whatever the way out, the state files leave as the images are now.
-        c.saver.Fire();
+        // The last state goes to the journal as it is, with every second of the talks under
+        // way, which the next start bills as it bills a talk a kill cut; nothing after it, so
+        // taking the booths down below is not taken for their talks ending.
+        if (c.ledger) {
+            c.ledger->Close();
+        }
+        // Whatever the way out, the state files leave as the images are now; a start-up that
+        // was refused leaves them as it found them.
+        if (started_) {
+            c.saver.Fire();
+        }
         for (auto& booth : c.booths) {
             booth.reset();
         }
@@ -782,17 +803,91 @@ BoothView Office::ViewOf(int panel) {
 }
 
 Durability Office::ApplyAdvanceResult(int panel, int32_t result) {
-    OnEngine([this, panel, result] { core_->actions->Apply(panel, result); });
+    const DeskMove move = result > 0 ? DeskMove::kAdvance : DeskMove::kSettlement;
+    RunOnEngine([this, panel, move, result] {
+        lastDurability_ = DeskMovement(
+            panel, move, [this, panel, result] { core_->actions->Apply(panel, result); });
+    });
     return LastDurability();
 }
 
 Durability Office::AddAdvance(int panel, int32_t amount) {
-    OnEngine([this, panel, amount] {
-        if (auto& booth = core_->booths.at(panel)) {
-            booth->AddAdvance(amount);
-        }
+    RunOnEngine([this, panel, amount] {
+        lastDurability_ = DeskMovement(panel, DeskMove::kTopUp, [this, panel, amount] {
+            if (auto& booth = core_->booths.at(panel)) {
+                booth->AddAdvance(amount);
+            }
+        });
     });
     return LastDurability();
+}
+
+Durability Office::DeskMovement(int panel, DeskMove move, const std::function<void()>& work) {
+    OfficeCore& c = *core_;
+    if (panel < 0 || panel >= kBoothCount || !c.booths[panel]) {
+        work();
+        return c.ledger->Commit();
+    }
+    // What the movement may change, as it is before it.
+    std::unique_ptr<Kabina> booth = c.booths[panel]->Clone();
+    const KassaData kassa = c.kassa.Copy();
+    const KabinData kabin = c.kabin.Copy();
+    std::vector<std::pair<I32, int32_t>> counters;
+    for (I32 counter : kJournalCounters) {
+        counters.emplace_back(counter, c.config.Get(counter));
+    }
+    c.line->Hold();
+    c.terminal.Hold();
+    work();
+    const Durability durability = c.ledger->CommitOrWithdraw();
+    if (durability != Durability::kNotSaved) {
+        c.line->SendHeld();
+        c.terminal.SendHeld();
+        return durability;
+    }
+    c.line->DropHeld();
+    c.terminal.DropHeld();
+    c.booths[panel] = std::move(booth);
+    c.kassa.Modify([&](KassaData& d) { d = kassa; });
+    c.kabin.Modify([&](KabinData& d) { d = kabin; });
+    for (const auto& [counter, value] : counters) {
+        c.config.Set(counter, value);
+    }
+    const char* what = move == DeskMove::kAdvance ? kAdvanceNotSaved
+                       : move == DeskMove::kTopUp ? kTopUpNotSaved
+                                                  : kSettlementNotSaved;
+    host_.prompt.AskLater({what + c.ledger->LastFailure(), std::string(kMoneyNotSavedCaption),
+                           PromptButtons::Ok, PromptIcon::Error},
+                          [](PromptAnswer) {});
+    return durability;
+}
+
+void Office::PostDeskMovement(int panel, DeskMove move, std::function<void()> work,
+                              std::function<void()> done) {
+    auto run = [this, panel, move, work = std::move(work)] {
+        lastDurability_ = DeskMovement(panel, move, work);
+    };
+    if (!host_.postToWindow || host_.scheduler.OnSchedulerThread()) {
+        RunOnEngine(run);
+        if (done) {
+            done();
+        }
+        return;
+    }
+    auto post = host_.postToWindow;
+    const bool taken =
+        host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [run, done = std::move(done), post] {
+            run();
+            if (done) {
+                post(done);
+            }
+        }) != 0;
+    if (!taken) {
+        RunOnEngine(run);  // the engine is gone (exit): run it here
+        if (done) {
+            done();
+        }
+    }
 }
 
 void Office::Async(std::function<void()> work, std::function<void()> done) {
@@ -822,11 +917,14 @@ void Office::Async(std::function<void()> work, std::function<void()> done) {
 }
 
 void Office::PostAdvanceResult(int panel, int32_t result, std::function<void()> done) {
-    Async([this, panel, result] { core_->actions->Apply(panel, result); }, std::move(done));
+    PostDeskMovement(
+        panel, result > 0 ? DeskMove::kAdvance : DeskMove::kSettlement,
+        [this, panel, result] { core_->actions->Apply(panel, result); }, std::move(done));
 }
 
 void Office::PostAddAdvance(int panel, int32_t amount, std::function<void()> done) {
-    Async(
+    PostDeskMovement(
+        panel, DeskMove::kTopUp,
         [this, panel, amount] {
             if (auto& booth = core_->booths.at(panel)) {
                 booth->AddAdvance(amount);

@@ -68,6 +68,19 @@ inline constexpr const char* kExitPrintsLater =
     "ККМ не напечатала все документы.\nОни будут напечатаны при следующем запуске программы.\n"
     "Документов: ";
 
+// An operator's movement that neither the database nor money.pending could take did not happen:
+// the texts of what he is told, followed by the reason.
+inline constexpr const char* kMoneyNotSavedCaption = "Критическая ошибка!";
+inline constexpr const char* kAdvanceNotSaved =
+    "Аванс не принят: его не удалось записать ни в базу данных, ни в файл money.pending.\n"
+    "Деньги у клиента не брать! Кабина не включена.\n";
+inline constexpr const char* kTopUpNotSaved =
+    "Доплата не принята: ее не удалось записать ни в базу данных, ни в файл money.pending.\n"
+    "Деньги у клиента не брать!\n";
+inline constexpr const char* kSettlementNotSaved =
+    "Расчет не проведен: его не удалось записать ни в базу данных, ни в файл money.pending.\n"
+    "Деньги клиенту не выдавать! Кабина осталась включенной.\n";
+
 // Operator log events of the office's life.
 inline constexpr int kEventProgramStart = 0;
 inline constexpr int kEventProgramEnd = 1;
@@ -121,6 +134,9 @@ struct OfficeHost {
     // The LCD and DTMF line's port for its COM index (app.cfg offset 492). Empty: the office
     // has no such line, and opening it fails as with a missing port.
     std::function<std::unique_ptr<SerialPort>(int comIndex)> makeLcdPort{};
+    // Called at each step of making money durable (engine thread), for tests and crash probes
+    // to stop the office there or make the database refuse. Empty in the office.
+    std::function<void(JournalStep)> journalStep{};
 };
 
 enum class ExitOutcome {
@@ -315,7 +331,7 @@ class Office {
     template <class Fn>
     auto OnEngine(Fn&& fn) -> std::invoke_result_t<Fn&> {
         using R = std::invoke_result_t<Fn&>;
-        auto work = [this, &fn]() -> R {
+        return RunOnEngine([this, &fn]() -> R {
             if constexpr (std::is_void_v<R>) {
                 fn();
                 AfterEngineWork();
@@ -324,11 +340,17 @@ class Office {
                 AfterEngineWork();
                 return result;
             }
-        };
+        });
+    }
+
+    // The same without the commit: for work that commits what it moved itself.
+    template <class Fn>
+    auto RunOnEngine(Fn&& work) -> std::invoke_result_t<Fn&> {
+        using R = std::invoke_result_t<Fn&>;
         if (host_.scheduler.OnSchedulerThread()) {
             return work();
         }
-        auto task = std::make_shared<std::packaged_task<R()>>(std::move(work));
+        auto task = std::make_shared<std::packaged_task<R()>>(std::forward<Fn>(work));
         std::future<R> result = task->get_future();
         if (host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [task] { (*task)(); }) == 0) {
             (*task)();
@@ -341,6 +363,17 @@ class Office {
     void FirstTick();
     // Engine thread, after each operation: commits what the operation moved.
     void AfterEngineWork();
+
+    // An operator's movement at the desk, and what he is told when it cannot be kept.
+    enum class DeskMove { kAdvance, kTopUp, kSettlement };
+    // Engine thread: runs the movement on the booth of `panel` and commits it. When neither
+    // the database nor money.pending takes it, it does not happen: the booth, the till and the
+    // receipt counters are put back as they were, the line and the terminal hear nothing of
+    // it, no receipt prints, and the operator is told to take (or pay out) no money.
+    Durability DeskMovement(int panel, DeskMove move, const std::function<void()>& work);
+    // The same posted: `done` comes back on the window thread (see Async).
+    void PostDeskMovement(int panel, DeskMove move, std::function<void()> work,
+                          std::function<void()> done);
     // Start-up: the journal's state over the state files, and the talks a crash interrupted
     // billed for the seconds recorded. Engine thread.
     std::optional<LoadError> RecoverMoney(bool& kabinOpened);
@@ -366,6 +399,7 @@ class Office {
     std::atomic<bool> fiscalFailed_{false};
     std::atomic<Durability> lastDurability_{Durability::kCommitted};
     bool endLogged_ = false;
+    bool started_ = false;  // Start went through: the office may write its files
     int operatorOnDuty_ = -1;
     int notAdministrator_ = -1;
     bool closeRequested_ = false;

@@ -23,22 +23,12 @@ namespace miradel {
 namespace {
 
 using ::testing::Contains;
+using testing::CopyAsKilled;
 using testing::OfficeRig;
 namespace fs = std::filesystem;
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
-}
-
-// What a SIGKILL leaves: the database files as they are this instant, and the state files as
-// the save timer last wrote them (or as `kassa`/`kabin` say when the test wants them older).
-void CopyAsKilled(const fs::path& from, const fs::path& to) {
-    for (const char* name :
-         {"APPD.sqlite", "APPD.sqlite-wal", "app.cfg", "kassa.dat", "kabin.cfg"}) {
-        if (fs::exists(from / name)) {
-            fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
-        }
-    }
 }
 
 void Dial(OfficeRig& rig, int line, const std::string& number) {
@@ -54,36 +44,57 @@ int32_t Counter(OfficeRig& rig, int counter) {
     return rig.office->KassaCopy().Get(counter);
 }
 
-TEST(MoneyJournal, ATalkCutByACrashIsBilledAtTheNextStartForTheSecondsRecorded) {
-    OfficeRig before;
-    before.StartAndRun();
-    before.office->Config().Set(appcfg::kAutoTariffStart, 1);
-    HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
-    ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
-    Dial(before, 0, "84951234567");
-    before.controller.Answer(0);
-    before.Run(12'500);  // 12 s of talk: the progress was last recorded at 10 s
-    ASSERT_EQ(before.office->Snapshot(0).state, BoothState::kTalk);
+// However the office stops during a talk — killed, or closed in order by a signal, by a
+// refused "quit" or by the end of its input — the next start bills the talk for every second
+// metered and gives back only the rest of the advance.
+TEST(MoneyJournal, ATalkUnderWayWhenTheOfficeStopsIsBilledAtTheNextStart) {
+    struct Case {
+        const char* name;
+        bool orderly;
+    };
+    for (const Case& c : {Case{"killed", false}, Case{"closed in order", true}}) {
+        SCOPED_TRACE(c.name);
+        OfficeRig before;
+        before.StartAndRun();
+        before.office->Config().Set(appcfg::kAutoTariffStart, 1);
+        HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
+        ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
+        Dial(before, 0, "84951234567");
+        before.controller.Answer(0);
+        before.Run(15'500);  // 15 s of talk, and half a second of the next
+        ASSERT_EQ(before.office->Snapshot(0).state, BoothState::kTalk);
+        if (c.orderly) {
+            // The exit is refused while the booth talks; the office then closes anyway.
+            ASSERT_EQ(cmd.Execute("quit").back(), "error Одна из кабин активна!");
+            before.office->Terminate();
+        }
 
-    OfficeRig after;
-    CopyAsKilled(before.dir.path(), after.dir.path());
-    after.StartAndRun();
-    const auto rows = testing::Rows(after.dir / "APPD.sqlite",
-                                    "SELECT NUMBER, DIAL_UP, DURATION, SUMMA, TICKET FROM INFO");
-    ASSERT_EQ(rows.size(), 1u);
-    // 10 s at 1.50 a minute.
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "84951234567", "00:10", "0.25", "0"}));
-    const BoothSnapshot booth = after.office->Snapshot(0);
-    EXPECT_EQ(booth.state, BoothState::kSwitchedOn);
-    EXPECT_EQ(booth.advanceLeft, 975);
-    EXPECT_EQ(Counter(after, kKassaBoothAdvances), 975);
-    EXPECT_EQ(Counter(after, kKassaBoothCalls), 25);
-    EXPECT_EQ(Counter(after, kKassaTotal), 1000);
-    EXPECT_EQ(testing::Rows(after.dir / "APPD.sqlite", "SELECT count(*) FROM RUNNINGCALL")[0][0],
-              "0");
-    EXPECT_THAT(after.notes,
-                Contains("Кабина 1: разговор с 84951234567, прерванный остановкой программы, "
-                         "оплачен: 0.25 за 10 с"));
+        OfficeRig after;
+        CopyAsKilled(before.dir.path(), after.dir.path());
+        after.StartAndRun();
+        const auto rows = testing::Rows(
+            after.dir / "APPD.sqlite", "SELECT NUMBER, DIAL_UP, DURATION, SUMMA, TICKET FROM INFO");
+        ASSERT_EQ(rows.size(), 1u);
+        // 15 s at 1.50 a minute.
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "84951234567", "00:15", "0.37", "0"}));
+        const BoothSnapshot booth = after.office->Snapshot(0);
+        EXPECT_EQ(booth.state, BoothState::kSwitchedOn);
+        EXPECT_EQ(booth.advanceLeft, 963);
+        EXPECT_EQ(Counter(after, kKassaBoothAdvances), 963);
+        EXPECT_EQ(Counter(after, kKassaBoothCalls), 37);
+        EXPECT_EQ(Counter(after, kKassaTotal), 1000);
+        EXPECT_EQ(
+            testing::Rows(after.dir / "APPD.sqlite", "SELECT count(*) FROM RUNNINGCALL")[0][0],
+            "0");
+        EXPECT_THAT(after.notes,
+                    Contains("Кабина 1: разговор с 84951234567, прерванный остановкой программы, "
+                             "оплачен: 0.37 за 15 с"));
+        // The settlement gives back what the talk left, not the whole advance.
+        HeadlessCommands desk(*after.office, [&](int64_t ms) { after.Run(ms); });
+        const std::string settled = desk.Execute("settle 1 calc").back();
+        EXPECT_TRUE(StartsWith(settled, "ok panel 1 state 1 calls 0 taken 9.63 rest 9.63"))
+            << settled;
+    }
 }
 
 TEST(MoneyJournal, TheJournalWinsOverStateFilesTheCrashLeftBehindAndNoReceiptIsPrintedTwice) {

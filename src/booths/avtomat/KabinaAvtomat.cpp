@@ -347,6 +347,10 @@ void KabinaAvtomat::Resume(int32_t advance) {
     resuming_ = false;
 }
 
+std::unique_ptr<Kabina> KabinaAvtomat::Clone() const {
+    return std::unique_ptr<Kabina>(new KabinaAvtomat(*this));
+}
+
 std::optional<RunningCall> KabinaAvtomat::RunningCallNow() const {
     if (State() != S::kTalk) {
         return std::nullopt;

@@ -40,6 +40,7 @@ class KabinaAvtomat final : public Kabina {
   public:
     KabinaAvtomat(int panel, int16_t boothNumber, BoothEnvironment& env, BoothServices& services);
 
+    std::unique_ptr<Kabina> Clone() const override;
     int16_t HandleEvent(BoothEvent event, int32_t argument) override;
     BoothSnapshot GetInfo() override;
     void AddAdvance(int32_t amount) override;
@@ -57,6 +58,8 @@ class KabinaAvtomat final : public Kabina {
     const std::string& ProtocolLine() const { return log_.Text(); }
 
   private:
+    KabinaAvtomat(const KabinaAvtomat&) = default;  // Clone only
+
     // Events.
     void SwitchOn(int32_t amount);
     void HandsetUp();
