@@ -612,6 +612,7 @@ ExitOutcome Office::RequestExit() {
     if (answer != PromptAnswer::Ok && answer != PromptAnswer::Yes) {
         return ExitOutcome::kCancelled;
     }
+    FinishTerminalMessages();
     c.exchange->SetApplicationRunning(false);
     c.exchange->StopTimers();
     StopLcdLine();
@@ -641,13 +642,25 @@ void Office::StopLcdLine() {
     });
 }
 
+bool Office::ExitWaitStep(std::chrono::milliseconds ms) {
+    if (host_.whileWaiting) {
+        host_.whileWaiting();
+    }
+    if (host_.stop != nullptr) {
+        return host_.stop->WaitFor(ms);
+    }
+    std::this_thread::sleep_for(ms);
+    return false;
+}
+
 void Office::FinishFiscalDocuments() {
     OfficeCore& c = *core_;
     // The register prints what is queued while it works; a document it cannot take stays in
     // the print-job journal for the next start. Nothing queued is ever dropped.
     constexpr int kSteps = 1200;  // 100 ms each: two minutes at most
     std::size_t shown = 0;
-    for (int step = 0; step < kSteps && c.fiscal->Running() && !c.fiscalQueue->WorkerFailing();
+    for (int step = 0; step < kSteps && c.fiscal->Running() && !c.fiscalQueue->WorkerFailing() &&
+                       !StopRequested();
          ++step) {
         const std::size_t left = c.fiscalQueue->DocumentCount();
         if (c.fiscalQueue->Empty()) {
@@ -658,15 +671,32 @@ void Office::FinishFiscalDocuments() {
             c.indicator.ShowProgramState(kExitPrinting + std::to_string(left), StateColour::Red,
                                          c.indicator.Abnormal());
         }
+        if (ExitWaitStep(std::chrono::milliseconds(100))) {
+            break;
+        }
+    }
+    const std::size_t left = c.fiscalQueue->DocumentCount();
+    if (!c.fiscalQueue->Empty() && !StopRequested()) {
+        host_.prompt.Ask({kExitPrintsLater + std::to_string(left), kExitQuestionCaption,
+                          PromptButtons::Ok, PromptIcon::Information});
+    }
+}
+
+void Office::FinishTerminalMessages() {
+    OfficeCore& c = *core_;
+    if (!c.lcd) {
+        return;
+    }
+    // Not cut short by a stop signal: it is part of the orderly end, and short.
+    constexpr int kSteps = 150;  // 20 ms each: three seconds at most
+    for (int step = 0; step < kSteps; ++step) {
+        if (RunOnEngine([&c] { return c.lcd->AllSent(); })) {
+            return;
+        }
         if (host_.whileWaiting) {
             host_.whileWaiting();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const std::size_t left = c.fiscalQueue->DocumentCount();
-    if (!c.fiscalQueue->Empty()) {
-        host_.prompt.Ask({kExitPrintsLater + std::to_string(left), kExitQuestionCaption,
-                          PromptButtons::Ok, PromptIcon::Information});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -675,6 +705,9 @@ void Office::Terminate() {
         return;
     }
     OfficeCore& c = *core_;
+    if (started_) {
+        FinishTerminalMessages();
+    }
     if (c.exchange) {
         c.exchange->SetApplicationRunning(false);
         c.exchange->StopTimers();

@@ -32,6 +32,7 @@
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
+#include "common/StopRequest.h"
 #include "controller/SerialPort.h"
 #include "printing/raw/FailedPrints.h"
 #include "state/AppConfig.h"
@@ -137,6 +138,9 @@ struct OfficeHost {
     // Called at each step of making money durable (engine thread), for tests and crash probes
     // to stop the office there or make the database refuse. Empty in the office.
     std::function<void(JournalStep)> journalStep{};
+    // Requested by the program when a stop signal comes (any thread): the exit's wait for the
+    // fiscal register ends at once and asks nothing more. Null: nothing cuts it short.
+    const StopRequest* stop = nullptr;
 };
 
 enum class ExitOutcome {
@@ -379,8 +383,17 @@ class Office {
     std::optional<LoadError> RecoverMoney(bool& kabinOpened);
     void BillInterruptedTalk(const RunningCall& call);
     // Orderly exit: waits while the fiscal register prints what is queued, or tells the
-    // operator how many documents wait for the next start.
+    // operator how many documents wait for the next start. A stop signal ends the wait at once
+    // and the telling: the documents stay journalled for the next start.
     void FinishFiscalDocuments();
+    // Exit: the booths' terminals and lamps get the frame under way and what is queued (the
+    // lamp-off and the text of a booth just settled) before the line stops, for a few seconds
+    // at most; needs the exchange's turn, so it comes before the exchange stops.
+    void FinishTerminalMessages();
+    bool StopRequested() const { return host_.stop != nullptr && host_.stop->Requested(); }
+    // One step of an exit's wait: the window's events, then `ms` of real time, cut short by a
+    // stop signal; true when a stop was requested.
+    bool ExitWaitStep(std::chrono::milliseconds ms);
     // Exit: the LCD line's tick ends, nothing more goes to the terminals.
     void StopLcdLine();
     // Three attempts through the dialog; after three failures the office closes as with

@@ -114,7 +114,7 @@ std::optional<LoadError> OfficeRig::Start() {
                         notes.push_back(note);
                     },
                     [this](const LoginResult& r) { attempts.push_back(r); },
-                    {},
+                    whileWaiting ? std::function<void()>([this] { whileWaiting(); }) : nullptr,
                     dialog,
                     nullptr,
                     [this](const std::string& error) {
@@ -135,7 +135,8 @@ std::optional<LoadError> OfficeRig::Start() {
                         if (journalStep) {
                             journalStep(step);
                         }
-                    }};
+                    },
+                    &stop};
     office = std::make_unique<Office>(dir.path(), host);
     return office->Start();
 }

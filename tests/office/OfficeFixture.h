@@ -98,6 +98,10 @@ class OfficeRig {
     std::function<void(const std::string& error)> onPrintFailure;
     // Each step of making money durable (may throw StoreError: the database refuses).
     std::function<void(JournalStep)> journalStep;
+    // What the office runs while the window thread waits (the exit's waits); set before Start.
+    std::function<void()> whileWaiting;
+    // The program's stop signal.
+    StopRequest stop;
     std::unique_ptr<Office> office;
 };
 

@@ -41,7 +41,9 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& workdir, const std::st
                     [workdir](int comIndex) -> std::unique_ptr<SerialPort> {
                         return std::make_unique<LinuxSerialPort>(
                             LoadPortMap(workdir).map.DevicePath(comIndex).value_or(""));
-                    }};
+                    },
+                    {},
+                    side.stop};
     office_ = std::make_unique<Office>(workdir, std::move(host));
 }
 

@@ -156,12 +156,16 @@ void SleepMs(int64_t ms) {
 class OfficeRun {
   public:
     // `loginAnswer` prints each login attempt's result where its password was typed.
+    // `stop` is requested when a stop signal comes: a `wait` and the exit's waits end at once.
     OfficeRun(const std::filesystem::path& workdir, const Options& options, Console& console,
-              PasswordDialog passwords, std::function<void(const std::string&)> loginAnswer)
+              PasswordDialog passwords, std::function<void(const std::string&)> loginAnswer,
+              const StopRequest& stop)
         : console_(console), prompt_(console, options.policy), status_(console) {
         process_ = std::make_unique<OfficeProcess>(
             workdir, options.device,
-            OperatorSide{prompt_, status_, std::move(passwords),
+            OperatorSide{prompt_,
+                         status_,
+                         std::move(passwords),
                          [this](const std::string& note) { console_.Line("note: " + note); },
                          [loginAnswer = std::move(loginAnswer)](const LoginResult& r) {
                              loginAnswer(r.LoggedIn()
@@ -173,9 +177,13 @@ class OfficeRun {
                          nullptr,
                          [this](const std::string& error) {
                              console_.Line("error printer " + OneLine(error));
-                         }});
+                         },
+                         {},
+                         {},
+                         &stop});
         office_ = &process_->office();
-        commands_ = std::make_unique<HeadlessCommands>(*office_, SleepMs);
+        commands_ = std::make_unique<HeadlessCommands>(
+            *office_, [&stop](int64_t ms) { stop.WaitFor(std::chrono::milliseconds(ms)); });
     }
 
     ~OfficeRun() {
@@ -312,7 +320,13 @@ int RunHeadless(const Options& options, Console& console) {
     }
     auto shared = std::make_shared<CommandQueue>();
     CommandQueue& queue = *shared;
-    SignalWatcher::OnSignal([shared](int) { shared->Interrupt(); });
+    // A signal ends the command's wait (a `wait`, the exit's wait for the register) at once,
+    // and the office closes in order once the command is over.
+    auto stop = std::make_shared<StopRequest>();
+    SignalWatcher::OnSignal([shared, stop](int) {
+        stop->Request();
+        shared->Interrupt();
+    });
     ControlSocket control(queue);
     if (!options.control.empty()) {
         if (const std::string error = control.Listen(options.control); !error.empty()) {
@@ -326,7 +340,7 @@ int RunHeadless(const Options& options, Console& console) {
     QueuedLogin login(queue, [&console](const std::string& out) { console.Line(out); });
     OfficeRun run(
         options.workdir, options, console, [&login] { return login.Ask(); },
-        [&login](const std::string& out) { login.Answer(out); });
+        [&login](const std::string& out) { login.Answer(out); }, *stop);
     if (!run.Start()) {
         return 1;
     }
@@ -605,8 +619,10 @@ int RunDemo(const Options& options, Console& console) {
         };
         Options o = options;
         o.device.clear();
-        OfficeRun run(workdir, o, console, passwords,
-                      [&console](const std::string& out) { console.Line(out); });
+        const StopRequest noStop;  // the demo takes no stop signals
+        OfficeRun run(
+            workdir, o, console, passwords,
+            [&console](const std::string& out) { console.Line(out); }, noStop);
         if (!run.Start()) {
             failure = "the office did not start";
         } else {
@@ -704,6 +720,25 @@ int RunDemo(const Options& options, Console& console) {
             if (!run.Execute("quit")) {  // refused while a booth is busy: close anyway
                 run.StopWindowTimer();
                 run.office().Shutdown();
+            } else if (failure.empty()) {
+                // The exit sent what the terminals still had queued: the settled booth's lamp
+                // goes off once the unit has the frame.
+                const int cell = [&] {
+                    AppConfig config{AppConfigData::Defaults()};
+                    LoadAppConfig(workdir, config);
+                    return int(config.Get(appcfg::kLampMap)[0]);
+                }();
+                if (!WaitUntil([&] {
+                        return AskSimulator(simScheduler, [&demo, cell] {
+                            return demo.terminals->Lamp(cell) == std::optional<bool>(false);
+                        });
+                    })) {
+                    failure = "booth 1's lamp did not go off within " +
+                              std::to_string(kDemoStepBound.count()) + " s of the exit";
+                }
+            }
+            if (!failure.empty()) {
+                console.Line("demo: " + failure);
             }
         }
     }
