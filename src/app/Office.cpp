@@ -71,8 +71,12 @@ std::optional<LoadError> Office::Start() {
     c.tariffs = std::make_unique<TrftorTariffs>(*c.tariffEngine);
     preferential_ = c.tariffEngine->DayMark() != '0';
 
-    if (auto error = LoadKassa(workDir_, c.kassa)) {
-        return error;
+    // A kassa.dat a power cut left short is taken from the money journal below, if it has
+    // the till; anything else wrong with it stops the start-up here.
+    bool kassaCutShort = false;
+    std::optional<LoadError> kassaError = LoadKassa(workDir_, c.kassa, &kassaCutShort);
+    if (kassaError && !kassaCutShort) {
+        return kassaError;
     }
     c.indicator.ShowProgramState(kStateLoading, StateColour::Black, false);
     std::vector<std::string> warnings;
@@ -210,8 +214,12 @@ std::optional<LoadError> Office::Start() {
     }
     const std::optional<LoadError> moneyError = OnEngine([&]() -> std::optional<LoadError> {
         bool kabinOpened = kabinLoad.opened;
-        if (auto error = RecoverMoney(kabinOpened)) {
+        bool journalHasTill = false;
+        if (auto error = RecoverMoney(kabinOpened, journalHasTill)) {
             return error;
+        }
+        if (kassaError && !journalHasTill) {
+            return kassaError;
         }
         BuiltBooths built = BuildBooths(kabinOpened, c.factory, c.env);
         c.booths = std::move(built.booths);
@@ -287,7 +295,7 @@ MoneyState Office::MoneyStateNow() {
     return state;
 }
 
-std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
+std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened, bool& tillTaken) {
     OfficeCore& c = *core_;
     MoneyLedger::Recovery recovery;
     try {
@@ -328,6 +336,7 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
             host_.note("kassa.dat расходится с журналом денег; взяты счетчики из журнала");
         }
     }
+    tillTaken = true;
     if (!kabinOpened || c.kabin.Copy().ToBytes() != kabinBytes) {
         c.kabin.Modify([&](KabinData& d) { d = KabinData::FromBytes(kabinBytes); });
         if (host_.note) {
@@ -758,7 +767,7 @@ void Office::Shutdown() {
         // Whatever the way out, the state files leave as the images are now; a start-up that
         // was refused leaves them as it found them.
         if (started_) {
-            c.saver.Fire();
+            c.saver.Fire(true);
         }
         for (auto& booth : c.booths) {
             booth.reset();
@@ -924,6 +933,16 @@ void Office::PostDeskMovement(int panel, DeskMove move, std::function<void()> wo
 }
 
 void Office::Async(std::function<void()> work, std::function<void()> done) {
+    if (!done && !host_.scheduler.OnSchedulerThread()) {
+        // Nothing waits for it: posted, it still runs before any engine work asked later.
+        if (host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [this, work = std::move(work)] {
+                work();
+                AfterEngineWork();
+            }) == 0) {
+            OnEngine(work);  // the engine is gone (exit): run it here
+        }
+        return;
+    }
     if (!host_.postToWindow || host_.scheduler.OnSchedulerThread()) {
         OnEngine(work);
         if (done) {

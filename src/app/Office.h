@@ -380,7 +380,8 @@ class Office {
                           std::function<void()> done);
     // Start-up: the journal's state over the state files, and the talks a crash interrupted
     // billed for the seconds recorded. Engine thread.
-    std::optional<LoadError> RecoverMoney(bool& kabinOpened);
+    // `tillTaken`: the journal had the till, and the kassa image is its.
+    std::optional<LoadError> RecoverMoney(bool& kabinOpened, bool& tillTaken);
     void BillInterruptedTalk(const RunningCall& call);
     // Orderly exit: waits while the fiscal register prints what is queued, or tells the
     // operator how many documents wait for the next start. A stop signal ends the wait at once

@@ -124,6 +124,38 @@ TEST(MoneyJournal, TheJournalWinsOverStateFilesTheCrashLeftBehindAndNoReceiptIsP
               "1");
 }
 
+// kassa.dat is left to the system to write back (the journal holds the till): a power cut may
+// leave it cut short. With the journal's till the office starts from it; without one (an
+// office that never made a movement) it refuses, as ever.
+TEST(MoneyJournal, AKassaDatAPowerCutLeftShortIsTakenFromTheJournal) {
+    for (const bool journalled : {true, false}) {
+        SCOPED_TRACE(journalled ? "with the journal's till" : "without a journal");
+        OfficeRig before;
+        if (journalled) {
+            before.StartAndRun();
+            HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
+            ASSERT_TRUE(StartsWith(cmd.Execute("advance 3 20.00").back(), "ok "));
+        }
+        OfficeRig after;
+        CopyAsKilled(before.dir.path(), after.dir.path());
+        ASSERT_EQ(WriteFileAtomically(after.dir / "kassa.dat", std::vector<uint8_t>(7, 0)), "");
+        if (!journalled) {
+            const std::optional<LoadError> error = after.Start();
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->text, "Error open kassa.dat");
+            continue;
+        }
+        after.StartAndRun();
+        EXPECT_EQ(Counter(after, kKassaBoothAdvances), 2000);
+        EXPECT_EQ(Counter(after, kKassaTotal), 2000);
+        EXPECT_EQ(after.office->Snapshot(2).advanceLeft, 2000);
+        EXPECT_THAT(after.notes,
+                    Contains("kassa.dat расходится с журналом денег; взяты счетчики из журнала"));
+        after.office->Shutdown();
+        EXPECT_EQ(ReadWholeFile(after.dir / "kassa.dat")->size(), KassaData::kSize);
+    }
+}
+
 // A prompt whose questions wait for the test to answer them.
 class HeldPrompt final : public OperatorPrompt {
   public:
