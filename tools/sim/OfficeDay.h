@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,9 @@ struct DayReport {
     int64_t settled = 0;
     int64_t held = 0;
     int64_t collected = 0;
-    std::array<int64_t, 8> till{};          // kassa.dat's counters 0..7 after the day, hundredths
+    std::array<int64_t, 8> till{};  // kassa.dat's counters 0..7 after the day, hundredths
+    // Every talk a party answered, by why it was billed or not (see AnsweredTalks.h).
+    std::map<std::string, int> talkReasons;
     std::vector<std::string> deskRefusals;  // desk commands the office said no to, and why
     std::vector<std::string> violations;    // empty: every invariant held
 };

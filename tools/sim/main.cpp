@@ -195,6 +195,10 @@ int main(int argc, char** argv) {
         std::printf("%s %s %.2f", i == 0 ? "" : ",", kCounters[i], day.till[i] / 100.0);
     }
     std::printf("\n");
+    std::printf("answered talks by why they were billed or not:\n");
+    for (const auto& [reason, count] : day.talkReasons) {
+        std::printf("  %5d  %s\n", count, reason.c_str());
+    }
     std::printf(
         "faults: line stops acknowledging %d, garbage bursts %d, register answers lost %d\n",
         day.lineFaults, day.garbageBursts, day.fiscalFaults);
