@@ -111,6 +111,23 @@ std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
     return problems;
 }
 
+std::vector<std::string> CheckStateFilesAgainstJournal(const std::filesystem::path& folder) {
+    std::vector<std::string> problems;
+    SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
+    SQLite::Statement state(db, "SELECT KASSA, KABIN FROM MONEYSTATE WHERE ID = 1");
+    if (!state.executeStep()) {
+        problems.push_back("the money journal holds no state");
+        return problems;
+    }
+    if (Blob(state.getColumn(0)) != ReadWholeFile(folder / "kassa.dat")) {
+        problems.push_back("kassa.dat differs from the money journal after an orderly stop");
+    }
+    if (Blob(state.getColumn(1)) != ReadWholeFile(folder / "kabin.cfg")) {
+        problems.push_back("kabin.cfg differs from the money journal after an orderly stop");
+    }
+    return problems;
+}
+
 std::optional<int32_t> ReceiptIn(const std::string& answer) {
     static const std::regex receipt(R"(receipt (\d+))");
     std::smatch m;
@@ -144,19 +161,11 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
 
     CheckTillAndBooths(kassa, kabin, figures, problems);
 
+    for (std::string& p : CheckStateFilesAgainstJournal(folder)) {
+        problem(std::move(p));
+    }
     SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
     {
-        SQLite::Statement state(db, "SELECT KASSA, KABIN FROM MONEYSTATE WHERE ID = 1");
-        if (!state.executeStep()) {
-            problem("the money journal holds no state");
-        } else {
-            if (Blob(state.getColumn(0)) != *kassaFile) {
-                problem("kassa.dat differs from the money journal after an orderly stop");
-            }
-            if (Blob(state.getColumn(1)) != *kabinFile) {
-                problem("kabin.cfg differs from the money journal after an orderly stop");
-            }
-        }
         SQLite::Statement running(db, "SELECT count(*) FROM RUNNINGCALL");
         running.executeStep();
         if (running.getColumn(0).getInt() != 0) {

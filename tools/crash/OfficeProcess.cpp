@@ -17,7 +17,8 @@ OfficeProcess::~OfficeProcess() {
 
 bool OfficeProcess::Start(const std::string& program, const std::string& workdir,
                           const std::string& device, const std::string& control,
-                          const std::string& logFile) {
+                          const std::string& logFile, const std::vector<std::string>& environment) {
+    ended_ = false;
     const pid_t pid = ::fork();
     if (pid < 0) {
         return false;
@@ -37,6 +38,12 @@ bool OfficeProcess::Start(const std::string& program, const std::string& workdir
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
+        for (const std::string& setting : environment) {
+            const auto equals = setting.find('=');
+            if (equals != std::string::npos) {
+                ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+            }
+        }
         std::vector<std::string> args = {program, "--headless", "--workdir", workdir,    "--device",
                                          device,  "--control",  control,     "--answer", "no"};
         std::vector<char*> argv;
@@ -51,15 +58,26 @@ bool OfficeProcess::Start(const std::string& program, const std::string& workdir
     return true;
 }
 
+bool OfficeProcess::Ended() {
+    if (pid_ <= 0 || ended_) {
+        return ended_;
+    }
+    ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
+    return ended_;
+}
+
 int OfficeProcess::Stop(int signal) {
     if (pid_ <= 0) {
         return -1;
     }
-    ::kill(pid_, signal);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
+    int status = status_;
+    if (!Ended()) {
+        ::kill(pid_, signal);
+        while (::waitpid(pid_, &status, 0) < 0) {
+        }
     }
     pid_ = -1;
+    ended_ = false;
     return status;
 }
 

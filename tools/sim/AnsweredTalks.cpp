@@ -127,7 +127,9 @@ TalkVerdicts JudgeTalks(const std::vector<AnsweredTalk>& talks, const std::vecto
             continue;
         }
         const AnsweredTalk::Priced& p = t.held;
-        const bool local = p.numberLength > 0 && p.numberLength <= kLocalNumberLength;
+        // Digits the booth holds with no prefix of their own are priced with the lengths of
+        // the number before, which may make them a local number: its minimum may apply.
+        const bool local = p.numberLength <= kLocalNumberLength;
         const int64_t least = local ? int64_t{terms.localMinimumMinutes} * 60 : 0;
         if (t.stateAtHangUp == BoothState::kAdvanceUsedUp) {
             // Cut at zero: the whole of what the booth held went, for no more than was talked.
@@ -148,7 +150,10 @@ TalkVerdicts JudgeTalks(const std::vector<AnsweredTalk>& talks, const std::vecto
         // Metered second by second between the answer and the hang-up as the office heard
         // them: a second either way, and one more for the warning 30 s before the end. A free
         // number's talk starts as soon as it is dialled, before any answer, and costs nothing.
-        if ((!free && row->seconds < std::max(talked - 1, least)) ||
+        const bool unknownLength = p.numberLength == 0;
+        const int64_t lowest =
+            unknownLength ? std::min(talked - 1, least) : std::max(talked - 1, least);
+        if ((!free && row->seconds < lowest) ||
             row->seconds > std::max(talked + 2, least) + (free ? 60 : 0)) {
             v.violations.push_back(
                 fmt::format("{} was billed for {} s", Named(t, talked), row->seconds));

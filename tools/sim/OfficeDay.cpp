@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <signal.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -38,6 +40,8 @@
 #include "state/AppConfig.h"
 #include "state/AppConfigFields.h"
 #include "state/StateFiles.h"
+#include "store/PendingJournal.h"
+#include "store/StoreError.h"
 #include "tariff/Trftor.h"
 
 namespace miradel::sim {
@@ -161,9 +165,17 @@ class Day {
         }
         After(kSecond, [this] { MainTick(); });
         After(60 * kSecond, [this] { CheckMinute(); });
+        PlanRefusals();
         // The day: the sim's own agenda between runs of the office's scheduler.
         const int64_t lastOrder = closing + 3600 * kSecond;
         while (!agenda_.empty()) {
+            if (options_.stopOnSignal && StopSignalled()) {
+                // The office closes in order, as on a signal: its talks stay for the next run.
+                office_->Terminate();
+                report_.stoppedBySignal = true;
+                report_.simulatedMs = scheduler_.NowMs();
+                return report_;
+            }
             Action next = agenda_.top();
             agenda_.pop();
             if (next.atMs > lastOrder) {
@@ -278,7 +290,8 @@ class Day {
                         &scheduler_,
                         [this](int) -> std::unique_ptr<SerialPort> {
                             return std::make_unique<LentPort>(lcdLink_.PcEnd());
-                        }};
+                        },
+                        [this](JournalStep step) { JournalStepTaken(step); }};
         office_ = std::make_unique<Office>(options_.folder, host);
         if (auto error = office_->Start()) {
             throw std::runtime_error("the office does not start: " + error->text);
@@ -294,6 +307,39 @@ class Day {
         }
         tariffEngine_ = std::move(load.engine);
         tariffs_ = std::make_unique<TrftorTariffs>(*tariffEngine_);
+    }
+
+    static bool StopSignalled() {
+        sigset_t pending;
+        sigemptyset(&pending);
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGTERM) == 1;
+    }
+
+    // The stretch in which the database refuses, a few minutes from a moment of this run.
+    void PlanRefusals() {
+        if (options_.handOverKill == DayOptions::HandOverKill::kNone) {
+            return;
+        }
+        refuseFromMs_ = scheduler_.NowMs() + Uniform(1, 10) * 60 * kSecond;
+        refuseUntilMs_ = refuseFromMs_ + Uniform(2, 5) * 60 * kSecond;
+    }
+
+    // The database refusing, and the office killed as it hands money.pending over.
+    void JournalStepTaken(JournalStep step) {
+        const int64_t now = scheduler_.NowMs();
+        if (step == JournalStep::kCommitDatabase && now >= refuseFromMs_ && now < refuseUntilMs_) {
+            throw StoreError("APPD.sqlite: database is locked (the day's fault)");
+        }
+        std::error_code ec;
+        if (options_.handOverKill == DayOptions::HandOverKill::kAfterCommit &&
+            step == JournalStep::kDatabaseCommitted &&
+            std::filesystem::exists(options_.folder / kPendingJournalName, ec)) {
+            ::raise(SIGKILL);
+        }
+        if (options_.handOverKill == DayOptions::HandOverKill::kAfterUnlink &&
+            step == JournalStep::kPendingUnlinked) {
+            ::raise(SIGKILL);
+        }
     }
 
     void PrepareFolder() {
@@ -1021,6 +1067,8 @@ class Day {
     bool typed_ = false;
     std::set<std::string> minuteViolations_;
     int deskHolds_ = 0;                    // desk work waiting for every booth to be free
+    int64_t refuseFromMs_ = -1;            // the database refuses from here ...
+    int64_t refuseUntilMs_ = -1;           // ... to here (HandOverKill)
     std::unique_ptr<AckJournal> journal_;  // a resumable day's acknowledged movements
     std::unique_ptr<Office> office_;
     std::unique_ptr<HeadlessCommands> desk_;

@@ -37,11 +37,20 @@ struct DayOptions {
     // are kept in the folder (synced as they happen), and a run on a folder that holds them
     // goes on with the day from there, after the office has been down two minutes.
     bool resumable = false;
+    // Crash soak: a SIGTERM (blocked by the caller) closes the office in order between two of
+    // the day's actions (Office::Terminate) and ends the run with stoppedBySignal.
+    bool stopOnSignal = false;
+    // Crash soak: the database refuses every commit for a few simulated minutes of the run, so
+    // movements wait in money.pending, and the office kills itself (SIGKILL) when it hands
+    // them over: right after the database's commit, or after the file's unlink.
+    enum class HandOverKill { kNone, kAfterCommit, kAfterUnlink };
+    HandOverKill handOverKill = HandOverKill::kNone;
 };
 
 struct DayReport {
     int64_t simulatedMs = 0;
-    int64_t resumedAtMs = 0;  // where this run took the day up; 0 for a day begun afresh
+    int64_t resumedAtMs = 0;       // where this run took the day up; 0 for a day begun afresh
+    bool stoppedBySignal = false;  // the run was closed in order before the day's end
     int clients = 0;
     int calls = 0;  // answered talks the clients had
     int callsBilled = 0;

@@ -53,10 +53,11 @@ int RunSoak(const SoakOptions& soak, bool ownFolder) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     std::printf(
-        "crash soak: %d kills (and %d by the register right after a print), %d runs, "
-        "%d whole days of %d booths ended with every check, in %.1f s wall\n",
-        report.kills, report.killedAtPrint, report.runs, report.daysCompleted, soak.day.booths,
-        wall);
+        "crash soak: %d kills (and %d by the register right after a print, %d by the office as "
+        "it handed money.pending over), %d stops by SIGTERM, %d runs, %d whole days of %d "
+        "booths ended with every check, in %.1f s wall\n",
+        report.kills, report.killedAtPrint, report.killedAtHandOver, report.stops, report.runs,
+        report.daysCompleted, soak.day.booths, wall);
     for (const std::string& v : report.violations) {
         std::printf("VIOLATION: %s\n", v.c_str());
     }

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include "JournalFaults.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
 
@@ -42,7 +43,7 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& workdir, const std::st
                         return std::make_unique<LinuxSerialPort>(
                             LoadPortMap(workdir).map.DevicePath(comIndex).value_or(""));
                     },
-                    {},
+                    JournalFaultFromEnvironment(workdir),
                     side.stop};
     office_ = std::make_unique<Office>(workdir, std::move(host));
 }
