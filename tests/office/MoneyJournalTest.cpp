@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/Headless.h"
+#include "booths/BoothKinds.h"
 #include "common/AtomicFile.h"
 #include "office/OfficeFixture.h"
 #include "state/AppConfigFields.h"
@@ -153,6 +154,58 @@ TEST(MoneyJournal, AKassaDatAPowerCutLeftShortIsTakenFromTheJournal) {
                     Contains("kassa.dat расходится с журналом денег; взяты счетчики из журнала"));
         after.office->Shutdown();
         EXPECT_EQ(ReadWholeFile(after.dir / "kassa.dat")->size(), KassaData::kSize);
+    }
+}
+
+// An office moving from the old program: booths of kinds this build does not serve hold
+// advances in kabin.cfg, and the till counts them. The first start, from the files alone, and
+// every start after it, from the journal, count each held advance once: counter 0 is what the
+// records hold, and the records keep their money.
+TEST(MoneyJournal, AdvancesHeldByKindsNotServedAreCountedOnceOnEveryStart) {
+    KabinData kabin;
+    for (int p = 0; p < kBoothCount; ++p) {
+        kabin.Record(p) = {1, int16_t(p + 1), kKindAvtomat, 0};
+    }
+    kabin.Record(0) = {2, 1, kKindAvtomat, 300};
+    kabin.Record(2) = {2, 3, kKindVinos, 300};
+    kabin.Record(3) = {2, 4, kKindFax, 300};
+    kabin.Record(5) = {2, 6, kKindUniver, 300};
+    OfficeRig first;
+    testing::WriteKabin(first.dir.path(), kabin);
+    KassaData kassa;
+    kassa.Set(kKassaBoothAdvances, 1200);
+    kassa.Set(kKassaTotal, 1200);
+    const auto bytes = kassa.ToBytes();
+    ASSERT_EQ(WriteFileAtomically(first.dir / "kassa.dat",
+                                  std::vector<uint8_t>(bytes.begin(), bytes.end())),
+              "");
+    const auto expectCountedOnce = [](OfficeRig& rig) {
+        EXPECT_EQ(rig.office->RestoredTotal(), 1200);
+        EXPECT_EQ(Counter(rig, kKassaBoothAdvances), 1200);
+        EXPECT_EQ(Counter(rig, kKassaTotal), 1200);
+        EXPECT_EQ(rig.office->Snapshot(0).advanceLeft, 300);
+        const auto records = ReadWholeFile(rig.dir / "kabin.cfg");
+        ASSERT_TRUE(records && records->size() == KabinData::kSize);
+        for (int panel : {2, 3, 5}) {
+            EXPECT_EQ(
+                BoothSlotRecord::Decode(records->data() + panel * BoothSlotRecord::kSize).advance,
+                300)
+                << panel;
+        }
+    };
+    first.StartAndRun();
+    first.Run(1'000);  // the save timer writes the files
+    {
+        SCOPED_TRACE("from the files alone");
+        expectCountedOnce(first);
+    }
+    OfficeRig second;
+    CopyAsKilled(first.dir.path(), second.dir.path());
+    second.StartAndRun();
+    second.Run(1'000);
+    {
+        SCOPED_TRACE("from the journal");
+        expectCountedOnce(second);
     }
 }
 
