@@ -385,19 +385,15 @@ std::string RemovePendingJournal(const std::filesystem::path& folder,
     if (removed) {
         removed();
     }
-    // Until the folder is synced, a power cut may bring the file back (harmless, since its
-    // units and state are known for old ones, but the next start would read it again).
+    // Until the folder is synced, a power cut may bring the file back: harmless, since its
+    // units and state are known for old ones, so a folder that cannot be synced (a file system
+    // that refuses it) is left to the system rather than have the removal tried for ever.
     const int dir =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0) {
-        const std::string error =
-            "Ошибка записи папки " + folder.string() + ": " + std::strerror(errno);
-        if (dir >= 0) {
-            ::close(dir);
-        }
-        return error;
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
-    ::close(dir);
     return {};
 }
 

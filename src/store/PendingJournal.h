@@ -39,7 +39,8 @@ std::optional<PendingJournal> DecodePendingJournal(const std::vector<uint8_t>& b
 // Writes the file atomically; empty on success, else the reason.
 std::string SavePendingJournal(const std::filesystem::path& folder, const PendingJournal& pending);
 // Removes the file and syncs the folder, so the removal survives a power cut; empty on
-// success (also when there was none), else the reason. `removed` runs between the two.
+// success (also when there was none), else why the file could not be removed. `removed` runs
+// between the two.
 std::string RemovePendingJournal(const std::filesystem::path& folder,
                                  const std::function<void()>& removed = {});
 
