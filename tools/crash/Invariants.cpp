@@ -12,6 +12,7 @@
 #include "common/AtomicFile.h"
 #include "state/KabinCfg.h"
 #include "state/KassaDat.h"
+#include "store/PendingJournal.h"
 
 namespace miradel::crash {
 
@@ -114,15 +115,28 @@ std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
 std::vector<std::string> CheckStateFilesAgainstJournal(const std::filesystem::path& folder) {
     std::vector<std::string> problems;
     SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
-    SQLite::Statement state(db, "SELECT KASSA, KABIN FROM MONEYSTATE WHERE ID = 1");
+    SQLite::Statement state(db, "SELECT KASSA, KABIN, REVISION FROM MONEYSTATE WHERE ID = 1");
     if (!state.executeStep()) {
         problems.push_back("the money journal holds no state");
         return problems;
     }
-    if (Blob(state.getColumn(0)) != ReadWholeFile(folder / "kassa.dat")) {
+    std::vector<uint8_t> kassa = Blob(state.getColumn(0));
+    std::vector<uint8_t> kabin = Blob(state.getColumn(1));
+    // A database that refused the last commits has the journal's newest state in money.pending.
+    const PendingLoad pending = LoadPendingJournal(folder);
+    if (!pending.error.empty()) {
+        problems.push_back(pending.error);
+        return problems;
+    }
+    if (pending.pending && (pending.pending->revision == kUnknownRevision ||
+                            pending.pending->revision > state.getColumn(2).getInt64())) {
+        kassa = pending.pending->state.kassa;
+        kabin = pending.pending->state.kabin;
+    }
+    if (kassa != ReadWholeFile(folder / "kassa.dat")) {
         problems.push_back("kassa.dat differs from the money journal after an orderly stop");
     }
-    if (Blob(state.getColumn(1)) != ReadWholeFile(folder / "kabin.cfg")) {
+    if (kabin != ReadWholeFile(folder / "kabin.cfg")) {
         problems.push_back("kabin.cfg differs from the money journal after an orderly stop");
     }
     return problems;

@@ -36,7 +36,8 @@ struct MoneyFigures {
 std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
                                            MoneyFigures& figures);
 
-// After an orderly stop: kassa.dat and kabin.cfg hold what the money journal holds.
+// After an orderly stop: kassa.dat and kabin.cfg hold what the money journal holds (its newest
+// state: money.pending's when the database refused the last commits).
 std::vector<std::string> CheckStateFilesAgainstJournal(const std::filesystem::path& folder);
 
 // The receipt number in an office's answer ("… receipt 12 …").
