@@ -1,10 +1,13 @@
 #include "OfficeProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace miradel::crash {
@@ -64,6 +67,20 @@ bool OfficeProcess::Ended() {
     }
     ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
     return ended_;
+}
+
+bool OfficeProcess::EndsWithin(int ms) {
+    if (pid_ <= 0 || Ended()) {
+        return ended_;
+    }
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (pidfd >= 0) {
+        pollfd p{pidfd, POLLIN, 0};
+        while (::poll(&p, 1, ms) < 0 && errno == EINTR) {
+        }
+        ::close(pidfd);
+    }
+    return Ended();
 }
 
 int OfficeProcess::Stop(int signal) {

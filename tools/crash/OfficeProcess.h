@@ -20,6 +20,9 @@ class OfficeProcess {
     bool Running() const { return pid_ > 0; }
     // The office has ended by itself (its status is kept for Stop).
     bool Ended();
+    // The same, waiting up to `ms` for it: an office that closed its socket as it died is
+    // reaped a moment later.
+    bool EndsWithin(int ms);
 
   private:
     pid_t pid_ = -1;

@@ -450,7 +450,7 @@ int Run(const Options& options) {
             continue;
         }
         if (!LogIn(control, socket)) {
-            if (lockDatabase && office.Ended()) {
+            if (lockDatabase && office.EndsWithin(2000)) {
                 const int status = office.Stop(SIGKILL);
                 if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
                     // The start-up's first commit handed money.pending over, and the journal
@@ -460,8 +460,12 @@ int Run(const Options& options) {
                 }
             }
             ++startFailures;
-            std::cerr << "miradel-crash: the office did not come up (see " << log << ")\n";
-            office.Stop(SIGKILL);
+            const bool ended = office.Ended();
+            const int status = office.Stop(SIGKILL);
+            std::cerr << "miradel-crash: the office did not come up in life " << kill + 1 << " ("
+                      << (ended ? "it ended with status " + std::to_string(status)
+                                : std::string("it was still running"))
+                      << "; see " << log << ")\n";
             if (startFailures > 3) {
                 return 2;
             }
