@@ -116,3 +116,26 @@ TEST(AnsweredTalks, EveryTalkIsBilledWithinASecondOrLeftUnbilledForAStatedReason
 
 }  // namespace
 }  // namespace miradel::sim
+
+namespace miradel::sim {
+namespace {
+
+// A day never killed billed every row in its own run: a row of a visit in which no party
+// answered is a free number's talk (which starts as it is dialled) or a violation.
+TEST(AnsweredTalks, ARowNoAnsweredTalkHasIsAFreeNumbersOrAViolation) {
+    const std::vector<BilledRow> rows = {{12, "031", 40, 0, 0, 500},
+                                         {13, "84951234567", 61, 152, 150, 848}};
+    const TalkVerdicts verdicts = JudgeTalks({}, rows, kTerms, true);
+    EXPECT_EQ(
+        verdicts.reasons,
+        (std::map<std::string, int>{
+            {"billed at 0.00 with no answer: a free number's talk starts as it is dialled", 1}}));
+    ASSERT_EQ(verdicts.violations.size(), 1u);
+    EXPECT_EQ(verdicts.violations[0],
+              "a call of receipt 13 to 84951234567 was billed 152 that no client answered");
+    // Rows of an earlier run's visits are that run's to judge.
+    EXPECT_TRUE(JudgeTalks({}, rows, kTerms, false).violations.empty());
+}
+
+}  // namespace
+}  // namespace miradel::sim

@@ -89,7 +89,7 @@ const char* NotBilled(const AnsweredTalk& t, int64_t talked, const BillingTerms&
 }  // namespace
 
 TalkVerdicts JudgeTalks(const std::vector<AnsweredTalk>& talks, const std::vector<BilledRow>& rows,
-                        const BillingTerms& terms) {
+                        const BillingTerms& terms, bool everyRow) {
     TalkVerdicts v;
     std::set<int32_t> receipts;
     for (const AnsweredTalk& t : talks) {
@@ -97,7 +97,7 @@ TalkVerdicts JudgeTalks(const std::vector<AnsweredTalk>& talks, const std::vecto
     }
     std::map<std::pair<int32_t, std::string>, std::deque<const BilledRow*>> billed;
     for (const BilledRow& row : rows) {
-        if (receipts.count(row.ticket) != 0) {
+        if (everyRow || receipts.count(row.ticket) != 0) {
             billed[{row.ticket, row.number}].push_back(&row);
         }
     }

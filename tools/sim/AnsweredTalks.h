@@ -60,9 +60,10 @@ struct TalkVerdicts {
     std::vector<std::string> violations;
 };
 
-// Rows are matched to talks by receipt and number, in order; rows of receipts no talk has (an
-// earlier run's) are left alone.
+// Rows are matched to talks by receipt and number, in order. `everyRow`: every row is of this
+// run, and one no talk has is judged too; otherwise rows of receipts no talk has (an earlier
+// run's) are left alone.
 TalkVerdicts JudgeTalks(const std::vector<AnsweredTalk>& talks, const std::vector<BilledRow>& rows,
-                        const BillingTerms& terms);
+                        const BillingTerms& terms, bool everyRow = false);
 
 }  // namespace miradel::sim

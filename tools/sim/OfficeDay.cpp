@@ -1044,7 +1044,9 @@ class Day {
         LoadAppConfig(options_.folder, config);
         const BillingTerms terms{std::max<int32_t>(config.Get(appcfg::kGraceTime), 0),
                                  config.Get(appcfg::kLocalMinimumMinutes)};
-        TalkVerdicts verdicts = JudgeTalks(talks_, rows, terms);
+        // A day begun afresh and never killed billed every row in this run.
+        TalkVerdicts verdicts =
+            JudgeTalks(talks_, rows, terms, !options_.resumable && report_.resumedAtMs == 0);
         report_.talkReasons = std::move(verdicts.reasons);
         for (std::string& v : verdicts.violations) {
             problems.push_back(std::move(v));
