@@ -910,6 +910,9 @@ class Day {
     }
 
     void Close() {
+        // The day's checks read the database: by the close it takes commits again, and the
+        // close hands money.pending over (which may kill the run, for the next one to end).
+        refuseUntilMs_ = -1;
         if (!options_.fiscalEmulator.empty()) {
             RegisterControl("");
             // The register's worker steps in the office's time: let it finish what was queued
