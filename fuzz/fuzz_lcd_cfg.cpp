@@ -13,13 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::WriteFile("lcd.cfg", data, size);
     const LcdTextsLoad load = LoadLcdTexts(fuzz::Folder());
     const LcdTexts parsed = ParseLcdTexts(fuzz::Text(data, size));
-    static const int16_t kTypes[] = {kLcdTypeSwitchedOff,   kLcdTypeSwitchedOn, kLcdTypeHandsetUp,
-                                     kLcdTypeFirstDigit,    kLcdTypeTalk,       kLcdTypeError,
-                                     kLcdTypeAdvanceUsedUp, kLcdTypeDigit,      kLcdTypeLampOff,
-                                     kLcdTypeLampOn,        kLcdTypeService,    0};
+    static const LcdMessage kTypes[] = {
+        LcdMessage::kSwitchedOff,   LcdMessage::kSwitchedOn, LcdMessage::kHandsetUp,
+        LcdMessage::kFirstDigit,    LcdMessage::kTalk,       LcdMessage::kError,
+        LcdMessage::kAdvanceUsedUp, LcdMessage::kDigit,      LcdMessage::kLampOff,
+        LcdMessage::kLampOn,        LcdMessage::kService,    LcdMessage{}};
     static const int32_t kValues[] = {0, 7, 100000, -1, 2147483647};
     for (const LcdTexts* texts : {&load.texts, &parsed}) {
-        for (int16_t type : kTypes) {
+        for (LcdMessage type : kTypes) {
             for (int32_t value : kValues) {
                 MLCD message;
                 message.address = 3;

@@ -10,10 +10,13 @@ packages=(
     libsqlite3-dev libsqlitecpp-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     libcups2-dev
+    libsystemd-dev
+    pxlib-dev
     clang-format
     clang libclang-rt-14-dev
     qt6-base-dev
     qt6-translations-l10n
+    lintian python3 systemd
 )
 
 sudo_cmd=()

@@ -1,26 +1,25 @@
 #include "app/AdvanceDialogActions.h"
 
-#include "cashdesk/AdvanceDialogModel.h"
 #include "cashdesk/AdvanceRecords.h"
 
 namespace miradel {
 
-void AdvanceDialogActions::Apply(int panel, int32_t result) {
-    if (panel < 0 || panel >= kBoothCount || !d_.booths[panel] || result == 0) {
+void AdvanceDialogActions::Apply(int panel, AdvanceDialogResult result) {
+    if (panel < 0 || panel >= kBoothCount || !d_.booths[panel] || result.IsNone()) {
         return;
     }
     Kabina& booth = *d_.booths[panel];
     if (!booth.GetInfo().built) {
         return;  // no advance, no line for a kind this build does not serve
     }
-    if (result > 0) {
-        booth.HandleEvent(BoothEvent::kSwitchOn, result);
+    if (result.Action() == AdvanceAction::kDeposit) {
+        booth.HandleEvent(BoothEvent::kSwitchOn, result.Amount());
         d_.line.AskLine(panel);
         d_.line.SetLine(panel, LineState::kConnected);
         return;
     }
-    if (result < kAdvanceUnclaimed) {
-        return;  // not a result the dialog gives
+    if (!result.Settles()) {
+        return;
     }
     // A talk still under way is billed first, so the advance log, the unclaimed balance and
     // the receipt all show the booth as it is after that call.
@@ -34,10 +33,12 @@ void AdvanceDialogActions::Apply(int panel, int32_t result) {
         d_.ledger.Stage(AdvanceLogRow{snapshot.receiptNumber, snapshot.advanceTaken, flag,
                                       operatorNumber, now});
     }
-    booth.HandleEvent(
-        result == kAdvanceSettleAndPrint ? BoothEvent::kCloseWithReceipt : BoothEvent::kClose, 0);
+    booth.HandleEvent(result.Action() == AdvanceAction::kSettleAndPrint
+                          ? BoothEvent::kCloseWithReceipt
+                          : BoothEvent::kClose,
+                      0);
     d_.line.SetLine(panel, LineState::kOff);
-    if (result == kAdvanceUnclaimed) {
+    if (result.Action() == AdvanceAction::kUnclaimed) {
         d_.ledger.Stage(UnclaimedRow{snapshot.receiptNumber, snapshot.advanceLeft,
                                      snapshot.advanceTaken, snapshot.boothNumber, operatorNumber,
                                      now});

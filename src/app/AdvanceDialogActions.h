@@ -8,6 +8,7 @@
 
 #include "app/BoothWiring.h"
 #include "app/ledger/MoneyLedger.h"
+#include "cashdesk/AdvanceDialogResult.h"
 #include "common/Clock.h"
 #include "state/AppConfig.h"
 
@@ -25,9 +26,9 @@ class AdvanceDialogActions {
 
     explicit AdvanceDialogActions(Dependencies deps) : d_(deps) {}
 
-    // result > 0: an advance in hundredths; 0: nothing; -1 settle, -2 settle and print,
-    // -3 settle with the rest unclaimed. Runs on the engine thread.
-    void Apply(int panel, int32_t result);
+    // A deposit switches the booth on with the advance; each settlement settles it. Runs on
+    // the engine thread.
+    void Apply(int panel, AdvanceDialogResult result);
 
     // The booth as the last settlement of the panel found it (after billing a talk under
     // way): what was taken, the calls, the rest.

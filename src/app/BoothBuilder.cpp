@@ -9,11 +9,13 @@
 
 namespace miradel {
 
-BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvironment& env) {
+BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvironment& env,
+                        const TurnHistoryLookup& history) {
     BuiltBooths built;
     if (!kabinOpened) {
         for (int i = 0; i < kBoothCount; ++i) {
-            built.booths[i] = factory.Create(kKindAvtomat, i, static_cast<int16_t>(i + 1), env);
+            built.booths[i] =
+                factory.Create(BoothKind::kAvtomat, i, static_cast<int16_t>(i + 1), env);
         }
         KabinData fresh;
         for (int i = 0; i < kBoothCount; ++i) {
@@ -26,7 +28,8 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
     const KabinData records = env.kabin.Copy();
     for (int i = 0; i < kBoothCount; ++i) {
         const BoothSlotRecord& r = records.Record(i);
-        built.booths[i] = factory.Create(r.kind, i, r.boothNumber, env);
+        const BoothKind kind = BoothKindFromCode(r.kind).value_or(BoothKind::kNone);
+        built.booths[i] = factory.Create(kind, i, r.boothNumber, env);
 
         const bool resumes = RestoresAdvance(r);
         // Start-up refuses such records before this (CheckKabinRecords); an unchecked image
@@ -36,7 +39,7 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
         if (!resumes || !fits) {
             continue;
         }
-        if (!factory.Builds(r.kind)) {
+        if (!factory.Builds(kind)) {
             // A kind this build does not serve: its line stays off and its money stays where it
             // is, in kabin.cfg and once in the till's count of what the booths hold.
             if (auto* inert = dynamic_cast<KabinaInert*>(built.booths[i].get())) {
@@ -45,13 +48,14 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
             built.restoredTotal += r.advance;
             continue;
         }
-        if (KindTraits(r.kind).tillHoldsAdvance) {  // the resume books it again
+        if (KindTraits(kind).tillHoldsAdvance) {  // the resume books it again
             env.kassa.Modify([&](KassaData& k) {
                 k.Add(kKassaBoothAdvances, -r.advance);
                 k.Add(kKassaTotal, -r.advance);
             });
         }
-        built.booths[i]->Resume(r.advance);
+        const std::optional<TurnHistory> turn = history ? history(i, r) : std::nullopt;
+        built.booths[i]->Resume(r.advance, turn ? &*turn : nullptr);
         built.restored[i] = true;
         built.restoredTotal += r.advance;
     }
@@ -60,12 +64,12 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
 
 BoothSlotRecord SlotRecordOf(const BoothSnapshot& s) {
     BoothSlotRecord r;
-    if (s.kind == kKindNone) {
+    if (s.kind == BoothKind::kNone) {
         return r;
     }
     r.state = StateCode(s.state);
     r.boothNumber = s.boothNumber;
-    r.kind = s.kind;
+    r.kind = KindCode(s.kind);
     r.advance = s.advanceLeft;
     return r;
 }

@@ -3,7 +3,9 @@
 // the office stopped, and rebuilding kabin.cfg from the booths after a reconfiguration.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "booths/BoothFactory.h"
 #include "booths/Kabina.h"
@@ -25,7 +27,13 @@ struct BuiltBooths {
 // resumes its booth with the record's advance. For a kind whose switch-on books the advance in
 // the till (automatic, fax, universal) it is first taken off kassa counters 0 and 7, which the
 // switch-on adds again; a remote line does not move the till.
-BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvironment& env);
+//
+// `history` gives what a resumed booth's turn held beyond its advance (nothing: the turn
+// starts afresh with the advance).
+using TurnHistoryLookup =
+    std::function<std::optional<TurnHistory>(int panel, const BoothSlotRecord& record)>;
+BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvironment& env,
+                        const TurnHistoryLookup& history = {});
 
 // The record a booth's snapshot gives for kabin.cfg; a disabled position writes all zeros.
 BoothSlotRecord SlotRecordOf(const BoothSnapshot& snapshot);

@@ -8,15 +8,15 @@
 namespace miradel {
 
 BoothClickAction ClickActionFor(const BoothSnapshot& booth) {
-    if (!booth.built && booth.kind != kKindNone) {
+    if (!booth.built && booth.kind != BoothKind::kNone) {
         return BoothClickAction::kNotAvailable;
     }
     return KindTraits(booth.kind).click;
 }
 
 PromptRequest KindNotAvailable(const BoothSnapshot& booth) {
-    const char* name =
-        IsKnownKind(booth.kind) ? BoothKindNames()[static_cast<std::size_t>(booth.kind)] : "?";
+    const auto kind = BoothKindFromCode(KindCode(booth.kind));
+    const char* name = kind ? BoothKindNames()[static_cast<std::size_t>(KindCode(*kind))] : "?";
     return {std::string("Кабины вида \"") + name +
                 "\" эта версия программы пока не обслуживает.\nАванс, который она держала, "
                 "сохранен и не тронут.",
@@ -42,8 +42,8 @@ int16_t LeadingNumber(std::string_view text) {
 int PanelOfBoothNumber(std::span<const BoothSnapshot> booths, int number) {
     for (std::size_t panel = 0; panel < booths.size(); ++panel) {
         const BoothSnapshot& s = booths[panel];
-        if (s.kind != kKindNone && s.boothNumber == number) {
-            return s.kind == kKindAround ? -1 : static_cast<int>(panel);
+        if (s.kind != BoothKind::kNone && s.boothNumber == number) {
+            return s.kind == BoothKind::kAround ? -1 : static_cast<int>(panel);
         }
     }
     return -1;
@@ -52,29 +52,30 @@ int PanelOfBoothNumber(std::span<const BoothSnapshot> booths, int number) {
 const std::array<const char*, kKindCount>& BoothKindNames() {
     static const std::array<const char*, kKindCount> names = [] {
         std::array<const char*, kKindCount> list{};
-        for (int kind = 0; kind < kKindCount; ++kind) {
-            list[kind] = KindTraits(kind).settingsName.data();  // a literal: zero-terminated
+        for (int code = 0; code < kKindCount; ++code) {
+            // A literal: zero-terminated.
+            list[code] = KindTraits(static_cast<BoothKind>(code)).settingsName.data();
         }
         return list;
     }();
     return names;
 }
 
-void BoothSettingsModel::Open(int panel, int16_t kind, int16_t boothNumber) {
+void BoothSettingsModel::Open(int panel, BoothKind kind, int16_t boothNumber) {
     panel_ = panel;
-    kind_ = IsKnownKind(kind) ? kind : int16_t{kKindNone};
+    kind_ = BoothKindFromCode(KindCode(kind)).value_or(BoothKind::kNone);
     view_.caption = "Физический номер кабины - " + std::to_string(panel + 1);
     view_.numberText = std::to_string(boothNumber);
-    view_.kindIndex = kind_;
+    view_.kindIndex = KindCode(kind_);
 }
 
 BoothSettingsOutcome BoothSettingsModel::Apply(std::string_view numberText, int kindIndex,
                                                int32_t aroundPanel) const {
     BoothSettingsOutcome out;
     out.boothNumber = LeadingNumber(numberText);
-    out.kind = IsKnownKind(kindIndex) ? static_cast<int16_t>(kindIndex) : kind_;
+    out.kind = BoothKindFromCode(kindIndex).value_or(kind_);
     out.aroundPanel = aroundPanel;
-    if (out.kind == kKindAround && kind_ != kKindAround) {
+    if (out.kind == BoothKind::kAround && kind_ != BoothKind::kAround) {
         if (aroundPanel != -1) {
             out.kind = kind_;
             out.message = PromptRequest{"Кабина обзвона уже есть в конфигурации!", "Error Set",
@@ -83,7 +84,7 @@ BoothSettingsOutcome BoothSettingsModel::Apply(std::string_view numberText, int 
             out.aroundPanel = panel_;
         }
     }
-    if (kind_ == kKindAround && out.kind != kKindAround) {
+    if (kind_ == BoothKind::kAround && out.kind != BoothKind::kAround) {
         out.aroundPanel = -1;
     }
     out.aroundChanged = out.aroundPanel != aroundPanel;

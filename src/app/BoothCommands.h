@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "booths/BoothKindTraits.h"
-#include "booths/BoothKinds.h"
 #include "booths/BoothSnapshot.h"
+#include "common/BoothCodes.h"
 #include "common/OperatorPrompt.h"
 
 namespace miradel {
@@ -37,13 +37,15 @@ inline constexpr const char* kEnterNumberCaption = "Ввести номер";
 const std::array<const char*, kKindCount>& BoothKindNames();
 
 struct BoothSettingsView {
-    std::string caption;     // "Физический номер кабины - 4"
+    std::string caption;  // "Физический номер кабины - 4"
+    std::string numberLabel{"Физический номер:"};
     std::string numberText;  // the physical number, selected for overtyping
+    std::string kindLabel{"Тип кабины:"};
     int kindIndex = 0;
 };
 
 struct BoothSettingsOutcome {
-    int16_t kind = 0;
+    BoothKind kind = BoothKind::kNone;
     int16_t boothNumber = 0;
     int32_t aroundPanel = -1;  // the new dial-around record (app.cfg), -1 none
     bool aroundChanged = false;
@@ -53,7 +55,7 @@ struct BoothSettingsOutcome {
 class BoothSettingsModel {
   public:
     // `panel` 0..15; the booth's current kind and physical number.
-    void Open(int panel, int16_t kind, int16_t boothNumber);
+    void Open(int panel, BoothKind kind, int16_t boothNumber);
     const BoothSettingsView& View() const { return view_; }
 
     // "Применить" with the typed number and the chosen list position; `aroundPanel` is the
@@ -63,7 +65,7 @@ class BoothSettingsModel {
 
   private:
     int panel_ = 0;
-    int16_t kind_ = 0;
+    BoothKind kind_ = BoothKind::kNone;
     BoothSettingsView view_;
 };
 

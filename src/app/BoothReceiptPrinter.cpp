@@ -94,8 +94,9 @@ void BoothReceiptPrinter::PrintSettlementReceipt(const BoothSnapshot& booth) {
 
 CheckQueue BoothReceiptPrinter::AdvanceDocument(const BoothSnapshot& booth, int device) const {
     const bool m114 = device == kReceiptMercury1141F;
-    const int32_t counter = d_.config.Get(kLegacyReceiptCounter);
-    const int32_t textNumber = m114 ? booth.receiptNumber : counter;
+    // Every record carries the booth's receipt number: the number printed on the document,
+    // by which the operator is asked about it and its protocol rows are kept.
+    const int32_t textNumber = booth.receiptNumber;
     const LocalDateTime now = d_.clock.Now();
     const auto& t = d_.texts;
     const int32_t feed = std::clamp(d_.config.Get(kFeedLines), 0, 255);
@@ -124,7 +125,7 @@ CheckQueue BoothReceiptPrinter::AdvanceDocument(const BoothSnapshot& booth, int 
         for (int i = 0; i < feed; ++i)
             text(" ");
     }
-    auto end = Record(kCheckEndOfDocument, m114 ? booth.receiptNumber : counter);
+    auto end = Record(kCheckEndOfDocument, booth.receiptNumber);
     end->argument = feed;
     end->feedAndCut = d_.config.Get(kFeedAndCut) ? 1 : 0;
     doc.Push(std::move(end));
@@ -133,7 +134,9 @@ CheckQueue BoothReceiptPrinter::AdvanceDocument(const BoothSnapshot& booth, int 
 
 CheckQueue BoothReceiptPrinter::SettlementDocument(const BoothSnapshot& booth, int device) const {
     const bool m114 = device == kReceiptMercury1141F;
-    const int32_t counter = d_.config.Get(kLegacyReceiptCounter);
+    // The 130Ф's records carry the booth's receipt number, as its advance receipt's do; the
+    // 114.1Ф's check is numbered by the receipt counter.
+    const int32_t counter = m114 ? d_.config.Get(kLegacyReceiptCounter) : booth.receiptNumber;
     const int32_t feed = std::clamp(d_.config.Get(kFeedLines), 0, 255);
     CheckQueue doc;
     if (m114) {

@@ -2,6 +2,25 @@
 
 namespace miradel {
 
+void NotedOutbound::Note(const std::string& text) {
+    if (note_) {
+        note_(text);
+    }
+}
+
+void NotedOutbound::Report(const IncomingFaxEnded& fax) {
+    Note("Кабина " + std::to_string(fax.boothNumber) + ": входящий факс окончен, " +
+         std::to_string(fax.seconds) + " с");
+}
+
+void NotedOutbound::Report(const OrderTalkEnded& talk) {
+    Note("Завершен заказной переговор в кабине - " + std::to_string(talk.boothNumber));
+}
+
+void NotedOutbound::Report(const DialAroundNotice& notice) {
+    Note("Обзвон: " + notice.text);
+}
+
 std::optional<PrefixMatch> TrftorTariffs::FindPrefix(std::string_view digits) {
     const Prefx* entry = engine_.FindPrefix(digits);
     if (!entry) {

@@ -4,7 +4,9 @@
 // All of it runs on the engine thread.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,8 +73,10 @@ class LineTerminal final : public BoothTerminal {
     // Before any booth posts.
     void Attach(LcdTerminal* line) { line_ = line; }
     bool LcdActive() override { return line_ != nullptr && line_->Active(); }
-    void PostLcd(int type, int address, int32_t value) override { Post({address, type, value}); }
-    void PostLamp(int type, int cell) override { Post({cell, type, 0}); }
+    void PostLcd(LcdMessage type, int address, int32_t value) override {
+        Post({address, type, value});
+    }
+    void PostLamp(LcdMessage lamp, int cell) override { Post({cell, lamp, 0}); }
     void Hold() { held_.Hold(); }
     void SendHeld() {
         for (const Message& message : held_.Release()) {
@@ -84,7 +88,7 @@ class LineTerminal final : public BoothTerminal {
   private:
     struct Message {
         int address;  // a terminal's address or a lamp's cell
-        int type;
+        LcdMessage type;
         int32_t value;
     };
     void Post(const Message& message) {
@@ -96,12 +100,27 @@ class LineTerminal final : public BoothTerminal {
     }
     void Send(const Message& m) {
         if (line_ != nullptr) {
-            line_->Post(static_cast<uint8_t>(m.address), static_cast<int16_t>(m.type), m.value);
+            line_->Post(static_cast<uint8_t>(m.address), m.type, m.value);
         }
     }
 
     LcdTerminal* line_ = nullptr;
     HeldOutput<Message> held_;
+};
+
+// What the booths report for the desk goes to the engineer's notes until the services that act
+// on it (incoming fax billing, order settlement, the remote station) take it over.
+class NotedOutbound final : public BoothOutbound {
+  public:
+    explicit NotedOutbound(std::function<void(const std::string&)> note) : note_(std::move(note)) {}
+    void Report(const IncomingFaxEnded& fax) override;
+    void Report(const OrderTalkEnded& talk) override;
+    void Report(const DialAroundNotice& notice) override;
+
+  private:
+    void Note(const std::string& text);
+
+    std::function<void(const std::string&)> note_;
 };
 
 class TrftorTariffs final : public TariffLookup {

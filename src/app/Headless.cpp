@@ -154,11 +154,14 @@ std::vector<std::string> HeadlessCommands::ShowBooths() {
         const BoothSnapshot& s = snapshots[panel];
         const BoothView view = office_.ViewOf(panel);
         lines.push_back(
-            "booth " + std::to_string(panel + 1) + " kind " + std::to_string(s.kind) + " number " +
-            std::to_string(s.boothNumber) + " state " + std::to_string(StateCode(s.state)) +
-            " caption \"" + view.button.text + "\" money \"" + view.moneyLabel.text + "\" left " +
-            MoneyReceiptText(s.advanceLeft) + " taken " + MoneyReceiptText(s.advanceTaken) +
-            " calls " + std::to_string(s.calls) + " receipt " + std::to_string(s.receiptNumber));
+            "booth " + std::to_string(panel + 1) + " kind " + std::to_string(KindCode(s.kind)) +
+            " number " + std::to_string(s.boothNumber) + " state " +
+            std::to_string(StateCode(s.state)) + " caption \"" + view.button.text + "\" money \"" +
+            view.moneyLabel.text + "\"" +
+            (view.moneyLabel.hint.empty() ? "" : " hint \"" + view.moneyLabel.hint + "\"") +
+            " left " + MoneyReceiptText(s.advanceLeft) + " taken " +
+            MoneyReceiptText(s.advanceTaken) + " calls " + std::to_string(s.calls) + " receipt " +
+            std::to_string(s.receiptNumber));
     }
     lines.push_back("ok " + std::to_string(kBoothCount) + " booths");
     return lines;

@@ -163,8 +163,8 @@ std::vector<std::string> HeadlessCommands::SetBooth(const std::vector<std::strin
         lines.push_back("message: " + message.caption + ": " + message.text);
     }
     const BoothSnapshot booth = office_.Snapshot(panel);
-    lines.push_back("ok panel " + args[0] + " kind " + std::to_string(booth.kind) + " number " +
-                    std::to_string(booth.boothNumber) + " width " +
+    lines.push_back("ok panel " + args[0] + " kind " + std::to_string(KindCode(booth.kind)) +
+                    " number " + std::to_string(booth.boothNumber) + " width " +
                     std::to_string(office_.WindowWidth()));
     return lines;
 }

@@ -59,7 +59,7 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
                 return {};
             }
             dialog.Deposit();
-            if (dialog.Result() <= 0) {
+            if (dialog.Result().Action() != AdvanceAction::kDeposit) {
                 failure = "no advance";
             }
             return {dialog.Result(), false};
@@ -80,7 +80,7 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
                 failure = "settle " + argument + " is not possible now";
                 return {};
             }
-            return {dialog.Result(), false};
+            return {dialog.Result(), false, dialog.Shown()};
         }
         // "Доплата", then the top-up dialog with the amount.
         if (!dialog.IsOpen() || !view.topUpEnabled || !dialog.TopUp()) {
@@ -97,7 +97,7 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
         } else {
             dialogs_.topUp = *outcome.amount;
         }
-        return {0, outcome.amount.has_value() && !outcome.message};
+        return {{}, outcome.amount.has_value() && !outcome.message};
     };
 
     if (target.boothNumber) {

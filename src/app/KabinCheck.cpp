@@ -12,6 +12,11 @@ namespace miradel {
 
 namespace {
 
+// A code that is no kind holds no advance, as a position without a booth.
+const BoothKindTraits& TraitsOf(const BoothSlotRecord& record) {
+    return KindTraits(BoothKindFromCode(record.kind).value_or(BoothKind::kNone));
+}
+
 LoadError Damaged(int panel, const std::string& what) {
     return LoadError{kKabinCfgError,
                      fmt::format("{}, запись {}: {}", kKabinCfgName, panel + 1, what)};
@@ -22,7 +27,7 @@ LoadError Damaged(int panel, const std::string& what) {
 bool RestoresAdvance(const BoothSlotRecord& record) {
     // A code that is no state restores too: only CheckKabinRecords refuses it.
     const std::optional<BoothState> state = BoothStateFromCode(record.state);
-    return KindTraits(record.kind).holdsAdvance && state != BoothState::kAbsent &&
+    return TraitsOf(record).holdsAdvance && state != BoothState::kAbsent &&
            state != BoothState::kSwitchedOff;
 }
 
@@ -30,7 +35,7 @@ std::optional<LoadError> CheckKabinRecords(const KabinData& kabin) {
     int64_t restoredTotal = 0;  // 16 advances of at most INT32_MAX each fit
     for (int panel = 0; panel < kBoothCount; ++panel) {
         const BoothSlotRecord& r = kabin.Record(panel);
-        if (!KindTraits(r.kind).holdsAdvance) {
+        if (!TraitsOf(r).holdsAdvance) {
             continue;
         }
         if (!BoothStateFromCode(r.state)) {

@@ -1,10 +1,13 @@
 #include "app/Office.h"
 
 #include <thread>
+#include "app/BoothLamps.h"
 #include "app/KabinCheck.h"
+#include "app/StoreAdapters.h"
 
 #include "app/OfficeCore.h"
 #include "booths/Billing.h"
+#include "booths/BoothKindRegistry.h"
 #include "common/Money.h"
 #include "controller/PortStandIns.h"
 
@@ -130,6 +133,7 @@ std::optional<LoadError> Office::Start() {
     c.env.moves = c.ledger.get();
     c.env.engine = &host_.scheduler;
     c.committingRouter.ledger = c.ledger.get();
+    c.committingRouter.after = [this] { NotePanelChanges(); };
     c.calls = std::make_unique<JournalCallRecords>(*c.ledger);
     c.passwords = std::make_unique<StorePasswordTable>(*c.dm);
 
@@ -192,12 +196,14 @@ std::optional<LoadError> Office::Start() {
         c.lcd = std::make_unique<LcdTerminal>(LcdTerminal::Dependencies{
             host_.scheduler, *c.lcdPort, c.committingRouter, c.indicator, host_.prompt,
             [&c] { c.exchange->StopForPortFault(); }, [&c] { c.exchange->RequestTurn(); },
-            [&c] { return c.config.Get(kDtmf) != 0; }, [&c] { return !c.indicator.Abnormal(); }});
+            [&c] { return c.config.Get(kDtmf) != 0; }, [&c] { return !c.indicator.Abnormal(); },
+            [&c] { ShowBoothsOnTerminals(c.booths, c.config, c.terminal); }});
         c.terminal.Attach(c.lcd.get());
     }
+    c.outbound = std::make_unique<NotedOutbound>(host_.note);
     c.services = std::make_unique<BoothServices>(
         BoothServices{*c.line, *c.tariffs, *c.calls, *c.durableReceipts, c.terminal,
-                      host_.dialog != nullptr ? *host_.dialog : c.dialog});
+                      host_.dialog != nullptr ? *host_.dialog : c.dialog, *c.outbound});
     c.actions = std::make_unique<AdvanceDialogActions>(
         AdvanceDialogActions::Dependencies{c.booths, *c.line, *c.ledger, c.config, host_.clock});
     c.factory.RegisterBuiltKinds(*c.services);
@@ -221,7 +227,9 @@ std::optional<LoadError> Office::Start() {
         if (kassaError && !journalHasTill) {
             return kassaError;
         }
-        BuiltBooths built = BuildBooths(kabinOpened, c.factory, c.env);
+        BuiltBooths built =
+            BuildBooths(kabinOpened, c.factory, c.env,
+                        [this](int panel, const BoothSlotRecord& r) { return TurnOf(panel, r); });
         c.booths = std::move(built.booths);
         c.restored = built.restored;
         c.restoredTotal = built.restoredTotal;
@@ -266,12 +274,38 @@ void Office::SecondTick() {
         }
         c.debug.ToggleSecondTick();
         c.ledger->Commit();
+        NotePanelChanges();
     }
 }
 
 void Office::AfterEngineWork() {
     if (core_ && core_->ledger) {
         lastDurability_ = core_->ledger->Commit();
+    }
+    NotePanelChanges();
+}
+
+void Office::SetPanelsChanged(std::function<void()> changed) {
+    panelsChanged_ = std::move(changed);
+}
+
+void Office::NotePanelChanges() {
+    if (!core_ || !panelsChanged_) {
+        return;
+    }
+    bool changed = false;
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        PanelMark mark;
+        if (const auto& booth = core_->booths[panel]) {
+            mark = {booth->ViewVersion(), booth->State(), booth->RedrawPending()};
+        }
+        if (!(mark == panelMarks_[panel])) {
+            panelMarks_[panel] = mark;
+            changed = true;
+        }
+    }
+    if (changed) {
+        panelsChanged_();
     }
 }
 
@@ -367,7 +401,10 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
         return;
     }
     const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
-    if (slot.kind != kKindAvtomat || slot.advance != call.advanceLeft) {
+    // The talk is billed as its booth's kind bills talks.
+    const std::optional<BillingOptions> options =
+        BillingOptionsFor(BoothKindFromCode(slot.kind).value_or(BoothKind::kNone), c.config);
+    if (!options || slot.advance != call.advanceLeft) {
         if (host_.note) {
             host_.note("Разговор в кабине " + std::to_string(call.boothNumber) +
                        ", прерванный остановкой программы, не совпадает с записью кабины и не "
@@ -375,13 +412,9 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
         }
         return;
     }
-    BillingOptions options;
-    options.graceSeconds = std::max<int32_t>(c.config.Get(kGraceTime), 0);
-    options.localMinimumMinutes = c.config.Get(kLocalMinimumMinutes);
-    options.oneSecondCorrection = c.config.Get(kOneSecondCorrection);
     const Bill bill =
         BillTalk({call.tariff, call.elapsed, call.remaining, call.flat, call.numberLength},
-                 call.advanceLeft, options);
+                 call.advanceLeft, *options);
     if (!bill.billed) {
         return;
     }
@@ -405,10 +438,49 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
     c.ledger->Stage(row);
     c.ledger->Note({MoneyMoveKind::kCharge, call.panel, call.boothNumber, call.ticket, bill.charge,
                     host_.clock.Now()});
+    // Its row reaches the call table with the start-up's commit, after the booth resumes.
+    InfoKabin billed;
+    billed.boothNumber = call.boothNumber;
+    billed.SetDigits(call.digits);
+    billed.duration = bill.seconds;
+    billed.charge = bill.charge;
+    billed.tariff = call.tariff;
+    billed.year = call.start.year;
+    billed.month = static_cast<uint8_t>(call.start.month);
+    billed.day = static_cast<uint8_t>(call.start.day);
+    billed.hour = static_cast<uint8_t>(call.start.hour);
+    billed.minute = static_cast<uint8_t>(call.start.minute);
+    billed.second = static_cast<uint8_t>(call.start.second);
+    billed.hundredths = static_cast<uint8_t>(call.start.hundredths);
+    interruptedCalls_[call.panel].push_back({call.ticket, billed});
     if (host_.note) {
         host_.note("Кабина " + std::to_string(call.boothNumber) + ": разговор с " + call.digits +
                    ", прерванный остановкой программы, оплачен: " + MoneyReceiptText(bill.charge) +
                    " за " + std::to_string(bill.seconds) + " с");
+    }
+}
+
+std::optional<TurnHistory> Office::TurnOf(int panel, const BoothSlotRecord& record) {
+    OfficeCore& c = *core_;
+    try {
+        const std::optional<OpenTurn> turn =
+            FindOpenTurn(c.dm->APPD_MAIN(), static_cast<int16_t>(panel));
+        if (!turn || turn->boothNumber != record.boothNumber) {
+            return std::nullopt;
+        }
+        TurnHistory history{turn->ticket, turn->taken, CallsOfReceipt(*c.dm, turn->ticket)};
+        for (const auto& [ticket, call] : interruptedCalls_[panel]) {
+            if (ticket == turn->ticket) {
+                history.calls.push_back(call);
+            }
+        }
+        return history;
+    } catch (const std::exception& e) {
+        if (host_.note) {
+            host_.note("Кабина " + std::to_string(record.boothNumber) +
+                       ": звонки до остановки программы не прочитаны: " + e.what());
+        }
+        return std::nullopt;
     }
 }
 
@@ -844,8 +916,15 @@ BoothView Office::ViewOf(int panel) {
     });
 }
 
-Durability Office::ApplyAdvanceResult(int panel, int32_t result) {
-    const DeskMove move = result > 0 ? DeskMove::kAdvance : DeskMove::kSettlement;
+BoothView Office::PanelViewOf(int panel) {
+    return OnEngine([this, panel] {
+        auto& booth = core_->booths.at(panel);
+        return booth ? booth->PanelView() : BoothView{};
+    });
+}
+
+Durability Office::ApplyAdvanceResult(int panel, AdvanceDialogResult result) {
+    const DeskMove move = DeskMoveOf(result);
     RunOnEngine([this, panel, move, result] {
         lastDurability_ = DeskMovement(
             panel, move, [this, panel, result] { core_->actions->Apply(panel, result); });
@@ -868,7 +947,9 @@ Durability Office::DeskMovement(int panel, DeskMove move, const std::function<vo
     OfficeCore& c = *core_;
     if (panel < 0 || panel >= kBoothCount || !c.booths[panel]) {
         work();
-        return c.ledger->Commit();
+        const Durability durability = c.ledger->Commit();
+        NotePanelChanges();
+        return durability;
     }
     // What the movement may change, as it is before it.
     std::unique_ptr<Kabina> booth = c.booths[panel]->Clone();
@@ -885,6 +966,7 @@ Durability Office::DeskMovement(int panel, DeskMove move, const std::function<vo
     if (durability != Durability::kNotSaved) {
         c.line->SendHeld();
         c.terminal.SendHeld();
+        NotePanelChanges();
         return durability;
     }
     c.line->DropHeld();
@@ -901,6 +983,7 @@ Durability Office::DeskMovement(int panel, DeskMove move, const std::function<vo
     host_.prompt.AskLater({what + c.ledger->LastFailure(), std::string(kMoneyNotSavedCaption),
                            PromptButtons::Ok, PromptIcon::Error},
                           [](PromptAnswer) {});
+    NotePanelChanges();
     return durability;
 }
 
@@ -968,10 +1051,10 @@ void Office::Async(std::function<void()> work, std::function<void()> done) {
     }
 }
 
-void Office::PostAdvanceResult(int panel, int32_t result, std::function<void()> done) {
+void Office::PostAdvanceResult(int panel, AdvanceDialogResult result, std::function<void()> done) {
     PostDeskMovement(
-        panel, result > 0 ? DeskMove::kAdvance : DeskMove::kSettlement,
-        [this, panel, result] { core_->actions->Apply(panel, result); }, std::move(done));
+        panel, DeskMoveOf(result), [this, panel, result] { core_->actions->Apply(panel, result); },
+        std::move(done));
 }
 
 void Office::PostAddAdvance(int panel, int32_t amount, std::function<void()> done) {
@@ -1005,6 +1088,17 @@ void Office::DrainReceiptPrinter() {
     if (core_ && core_->printer) {
         core_->printer->Drain();
     }
+}
+
+BoothSnapshot Office::BillTalkForSettlement(int panel) {
+    return OnEngine([this, panel] {
+        auto& booth = core_->booths.at(panel);
+        if (!booth) {
+            return BoothSnapshot{};
+        }
+        booth->EndTalkForSettlement();
+        return booth->GetInfo();
+    });
 }
 
 BoothSnapshot Office::LastSettled(int panel) {

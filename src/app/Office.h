@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "app/BoothCommands.h"
 #include "app/BoothWiring.h"
@@ -27,6 +29,7 @@
 #include "app/ledger/MoneyLedger.h"
 #include "booths/BoothServices.h"
 #include "booths/BoothSnapshot.h"
+#include "cashdesk/AdvanceDialogResult.h"
 #include "cashdesk/KassaWindowModel.h"
 #include "common/Clock.h"
 #include "common/OperatorPrompt.h"
@@ -120,7 +123,7 @@ struct OfficeHost {
     // The save timer's own thread; null: it shares the engine's scheduler (tests).
     Scheduler* saveScheduler = nullptr;
     // A plain printer job failed, with the printer's message; called on the printing thread
-    // and must not wait (the headless console's `error printer` line). May be empty.
+    // and must not wait (the headless console's `printer:` line). May be empty.
     std::function<void(const std::string& error)> printFailed{};
     // A fiscal document's journal row changed state (the register's worker thread; may be
     // empty): queued 0, started 1, done 2, set aside 3, dropped 4.
@@ -222,18 +225,27 @@ class Office {
     BoothSnapshot Snapshot(int panel);
     std::array<BoothSnapshot, kBoothCount> Snapshots();
     BoothView ViewOf(int panel);
+    // What a booth's panel shows now (Kabina::PanelView); engine thread or waits for it.
+    BoothView PanelViewOf(int panel);
+    // Called on the engine thread at the end of every engine operation after which a panel
+    // shows something else (a view changed, a state changed, a redraw waits); it must not
+    // wait. Set on the engine thread; empty: nobody is told.
+    void SetPanelsChanged(std::function<void()> changed);
     // Both acknowledge only a durable movement: kCommitted or kPendingFile.
-    Durability ApplyAdvanceResult(int panel, int32_t result);
+    Durability ApplyAdvanceResult(int panel, AdvanceDialogResult result);
     Durability AddAdvance(int panel, int32_t amount);
     // The same, posted: the caller goes on, and `done` comes back on the window thread once
     // the engine has done it (may be empty).
-    void PostAdvanceResult(int panel, int32_t result, std::function<void()> done);
+    void PostAdvanceResult(int panel, AdvanceDialogResult result, std::function<void()> done);
     void PostAddAdvance(int panel, int32_t amount, std::function<void()> done);
     void PostBoothEvent(int panel, BoothEvent event, int32_t argument, std::function<void()> done);
     // The booth's dialog-open flag while its advance dialog is shown (posted).
     void PostDialogOpen(int panel, bool open);
     // The booth as its last settlement found it (after billing a talk under way).
     BoothSnapshot LastSettled(int panel);
+    // A settlement is about to be made: the talk under way is billed (and the charge made
+    // durable) now, and the booth returned as the settlement will find it.
+    BoothSnapshot BillTalkForSettlement(int panel);
     // Waits until the receipt printer has printed (or failed) every job handed to it so far.
     void DrainReceiptPrinter();
     // How the money of the last engine operation was kept.
@@ -276,6 +288,8 @@ class Office {
     // "Сброс БУОТ": the LCD and DTMF unit reset (its line inactive for 15 s). Nothing when the
     // line was not opened.
     void ResetLcdUnit();
+    // "Освещение" → "Применить" changed the lamp cells from `before`: lit booths' lamps move.
+    void LampCellsChanged(const std::array<uint8_t, kBoothCount>& before);
     // The LCD line's state, for tests and the settings window: opened, active.
     bool LcdLineOpen() const;
     bool LcdLineActive() const;
@@ -370,6 +384,10 @@ class Office {
 
     // An operator's movement at the desk, and what he is told when it cannot be kept.
     enum class DeskMove { kAdvance, kTopUp, kSettlement };
+    static DeskMove DeskMoveOf(AdvanceDialogResult result) {
+        return result.Action() == AdvanceAction::kDeposit ? DeskMove::kAdvance
+                                                          : DeskMove::kSettlement;
+    }
     // Engine thread: runs the movement on the booth of `panel` and commits it. When neither
     // the database nor money.pending takes it, it does not happen: the booth, the till and the
     // receipt counters are put back as they were, the line and the terminal hear nothing of
@@ -378,11 +396,17 @@ class Office {
     // The same posted: `done` comes back on the window thread (see Async).
     void PostDeskMovement(int panel, DeskMove move, std::function<void()> work,
                           std::function<void()> done);
+    // Engine thread, after each operation: tells SetPanelsChanged's listener when a panel
+    // shows something else now.
+    void NotePanelChanges();
     // Start-up: the journal's state over the state files, and the talks a crash interrupted
     // billed for the seconds recorded. Engine thread.
     // `tillTaken`: the journal had the till, and the kassa image is its.
     std::optional<LoadError> RecoverMoney(bool& kabinOpened, bool& tillTaken);
     void BillInterruptedTalk(const RunningCall& call);
+    // Start-up: what a resumed booth's turn held, from the money journal and the call table
+    // (with the talks just billed, whose rows are not written yet). Engine thread.
+    std::optional<TurnHistory> TurnOf(int panel, const BoothSlotRecord& record);
     // Orderly exit: waits while the fiscal register prints what is queued, or tells the
     // operator how many documents wait for the next start. A stop signal ends the wait at once
     // and the telling: the documents stay journalled for the next start.
@@ -414,6 +438,8 @@ class Office {
     std::atomic<Durability> lastDurability_{Durability::kCommitted};
     bool endLogged_ = false;
     bool started_ = false;  // Start went through: the office may write its files
+    // The talks a crash interrupted, billed at start-up, with their receipt numbers, by panel.
+    std::array<std::vector<std::pair<int32_t, InfoKabin>>, kBoothCount> interruptedCalls_;
     int operatorOnDuty_ = -1;
     int notAdministrator_ = -1;
     bool closeRequested_ = false;
@@ -421,6 +447,15 @@ class Office {
     bool privileges_ = false;
     std::string savedStateText_;
     StateColour savedStateColour_ = StateColour::Black;
+    // What each panel showed when the listener was last told (engine thread).
+    struct PanelMark {
+        uint64_t viewVersion = 0;
+        BoothState state = BoothState::kAbsent;
+        bool redraw = false;
+        friend bool operator==(const PanelMark&, const PanelMark&) = default;
+    };
+    std::array<PanelMark, kBoothCount> panelMarks_{};
+    std::function<void()> panelsChanged_;
 };
 
 }  // namespace miradel

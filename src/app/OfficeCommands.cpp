@@ -3,10 +3,11 @@
 #include <chrono>
 #include <future>
 
+#include "app/BoothLamps.h"
 #include "app/OfficeCore.h"
 #include "app/options/MainOptionsFile.h"
 #include "app/options/MainOptionsModel.h"
-#include "booths/BoothKinds.h"
+#include "common/BoothCodes.h"
 
 namespace miradel {
 
@@ -147,6 +148,11 @@ void Office::ResetLcdUnit() {
             c.lcd->Reset();
         }
     });
+}
+
+void Office::LampCellsChanged(const LampCells& before) {
+    OfficeCore& c = *core_;
+    OnEngine([&c, &before] { MoveLamps(c.booths, before, c.config, c.terminal); });
 }
 
 bool Office::LcdLineOpen() const {

@@ -1,6 +1,7 @@
 #pragma once
 // What the office owns, shared by the files that implement Office; not for other users.
 #include <exception>
+#include <functional>
 
 #include "app/AdvanceDialogActions.h"
 #include "app/BoothBuilder.h"
@@ -91,8 +92,12 @@ class CommittingRouter final : public BoothEventSink {
         if (ledger != nullptr) {
             ledger->Commit();
         }
+        if (after) {
+            after();
+        }
     }
     MoneyLedger* ledger = nullptr;
+    std::function<void()> after;  // once the event's money is committed
 
   private:
     BoothRouter& router_;
@@ -162,6 +167,7 @@ class OfficeCore {
     std::unique_ptr<LcdTerminal> lcd;
     LineTerminal terminal;
     NoDialog dialog;
+    std::unique_ptr<NotedOutbound> outbound;
     std::unique_ptr<BoothServices> services;
     std::unique_ptr<AdvanceDialogActions> actions;
     BoothFactory factory;

@@ -2,7 +2,7 @@
 // What the office does when a plain printer job fails. It runs on the printing thread and
 // never waits for anybody: the job is kept for printing again (unless its caller handles the
 // failure itself), the operator is told through AskLater, hdop.log gets an "Ошибка" entry and
-// the headless console an `error printer` line.
+// the headless console a `printer:` line.
 #include <functional>
 #include <string>
 

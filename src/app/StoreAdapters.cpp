@@ -1,6 +1,10 @@
 #include "app/StoreAdapters.h"
 
+#include <cstdio>
+
 #include "cashdesk/AmountText.h"
+#include "store/Selection.h"
+#include "store/TableCatalogue.h"
 
 namespace miradel {
 
@@ -18,6 +22,57 @@ Money OpenUnclaimedTotal(TDMInfo& dm) {
         return total;
     }
     return total;
+}
+
+namespace {
+
+// "mm:ss" as the call table keeps a duration (the minutes may run to three digits).
+std::optional<int32_t> DurationOf(const std::string& text) {
+    unsigned minutes = 0;
+    unsigned seconds = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%u:%u%c", &minutes, &seconds, &end) != 2 || seconds > 59 ||
+        minutes > 100000) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(minutes * 60 + seconds);
+}
+
+}  // namespace
+
+std::vector<InfoKabin> CallsOfReceipt(TDMInfo& dm, int32_t receiptNumber) {
+    std::vector<InfoKabin> calls;
+    // A table object of its own: the writers' object keeps its order and selection.
+    Table table(dm.APPD_MAIN(), *FindTableDef("INFO"), "tblInfoOfReceipt");
+    table.Open();
+    table.SelectIndex("");  // the order of writing
+    table.SetSelection(Selection().Where("TICKET", Compare::Equal, int64_t{receiptNumber}));
+    for (table.First(); !table.Eof(); table.Next()) {
+        const std::optional<int32_t> duration =
+            DurationOf(table.FieldByName("DURATION").AsString());
+        const std::optional<Money> charge = ReadAmount(table.FieldByName("SUMMA").AsString());
+        const std::optional<Money> tariff = ReadAmount(table.FieldByName("TARIF").AsString());
+        if (!duration || !charge || !tariff) {
+            continue;
+        }
+        InfoKabin call;
+        call.boothNumber = static_cast<int16_t>(table.FieldByName("NUMBER").AsInteger());
+        call.SetDigits(table.FieldByName("DIAL_UP").AsString());
+        call.duration = *duration;
+        call.charge = *charge;
+        call.tariff = *tariff;
+        const CalendarDate date = table.FieldByName("_DATE").AsDate();
+        const TimeOfDay time = table.FieldByName("_TIME").AsTime();
+        call.year = date.year;
+        call.month = static_cast<uint8_t>(date.month);
+        call.day = static_cast<uint8_t>(date.day);
+        call.hour = static_cast<uint8_t>(time.hour);
+        call.minute = static_cast<uint8_t>(time.minute);
+        call.second = static_cast<uint8_t>(time.second);
+        calls.push_back(call);
+    }
+    table.Close();
+    return calls;
 }
 
 bool StoreCallRecords::WriteCallRecord(const BilledCall& billed) {

@@ -12,6 +12,10 @@ namespace miradel {
 // table that cannot be read counts as none, the window shows the till all the same.
 Money OpenUnclaimedTotal(TDMInfo& dm);
 
+// The calls of a turn in the call table (INFO rows with its receipt number), in the order
+// they were written. Rows whose texts cannot be read are left out.
+std::vector<InfoKabin> CallsOfReceipt(TDMInfo& dm, int32_t receiptNumber);
+
 class StoreCallRecords final : public CallRecordStore {
   public:
     StoreCallRecords(TDMInfo& dm, WriteRetryServices retry) : dm_(dm), retry_(retry) {}

@@ -6,8 +6,6 @@ namespace miradel {
 
 namespace {
 
-constexpr int32_t kLocalNumberLength = 7;
-
 int32_t ClampToMoney(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, INT32_MAX));
 }

@@ -44,6 +44,9 @@ struct Bill {
 // Talk time a sum buys at a tariff, in whole seconds (an hour at a tariff of 0).
 int32_t TalkSeconds(Money money, int32_t tariff);
 
+// A number of at most this many digits is local: "Min. время гор." applies to it.
+inline constexpr int32_t kLocalNumberLength = 7;
+
 // The least a talk on this number will cost once it starts: the flat price, or the local
 // minimum, or one minute. A talk may start only when the advance left covers it.
 Money LeastCharge(int32_t tariff, bool flat, int32_t numberLength, int32_t localMinimumMinutes);

@@ -5,11 +5,26 @@
 
 namespace miradel {
 
+namespace {
+
+// The slot of a kind that has a class of its own; nothing for kNone and codes beyond the kinds.
+std::optional<std::size_t> SlotOf(BoothKind kind) {
+    const int code = KindCode(kind);
+    if (kind == BoothKind::kNone || !BoothKindFromCode(code)) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(code);
+}
+
+}  // namespace
+
 void BoothFactory::RegisterBuiltKinds(BoothServices& services) {
-    for (int kind = kKindNone + 1; kind < kKindCount; ++kind) {
-        if (const BoothCreator create = KindRegistration(kind).create) {
-            creators_[kind] = [create, &services](int panel, int16_t number,
-                                                  BoothEnvironment& env) {
+    for (int code = 0; code < kKindCount; ++code) {
+        const BoothKind kind = static_cast<BoothKind>(code);
+        const BoothCreator create = KindRegistration(kind).create;
+        if (create != nullptr && SlotOf(kind)) {
+            creators_[*SlotOf(kind)] = [create, &services](int panel, int16_t number,
+                                                           BoothEnvironment& env) {
                 return create(panel, number, env, services);
             };
         }
@@ -17,24 +32,26 @@ void BoothFactory::RegisterBuiltKinds(BoothServices& services) {
 }
 
 void BoothFactory::Register(BoothKind kind, Creator creator) {
-    if (kind > kKindNone && IsKnownKind(kind)) {
-        creators_[kind] = std::move(creator);
+    if (const auto slot = SlotOf(kind)) {
+        creators_[*slot] = std::move(creator);
     }
 }
 
-bool BoothFactory::Builds(int kind) const {
-    return kind > kKindNone && IsKnownKind(kind) && creators_[kind] != nullptr;
+bool BoothFactory::Builds(BoothKind kind) const {
+    const auto slot = SlotOf(kind);
+    return slot && creators_[*slot] != nullptr;
 }
 
-std::unique_ptr<Kabina> BoothFactory::Create(int kind, int panel, int16_t boothNumber,
+std::unique_ptr<Kabina> BoothFactory::Create(BoothKind kind, int panel, int16_t boothNumber,
                                              BoothEnvironment& env) const {
-    if (kind <= kKindNone || !IsKnownKind(kind)) {
+    const auto slot = SlotOf(kind);
+    if (!slot) {
         return std::make_unique<Kabina>(panel, boothNumber, env);
     }
-    if (creators_[kind]) {
-        return creators_[kind](panel, boothNumber, env);
+    if (creators_[*slot]) {
+        return creators_[*slot](panel, boothNumber, env);
     }
-    return std::make_unique<KabinaInert>(static_cast<BoothKind>(kind), panel, boothNumber, env);
+    return std::make_unique<KabinaInert>(kind, panel, boothNumber, env);
 }
 
 }  // namespace miradel

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "booths/BoothKinds.h"
 #include "booths/Kabina.h"
+#include "common/BoothCodes.h"
 
 namespace miradel {
 
@@ -25,11 +25,11 @@ class BoothFactory {
     // One kind's class; tests register stand-ins.
     void Register(BoothKind kind, Creator creator);
 
-    // Kinds outside 1..6 give a disabled position (the base booth, no panel).
-    std::unique_ptr<Kabina> Create(int kind, int panel, int16_t boothNumber,
+    // BoothKind::kNone gives a disabled position (the base booth, no panel).
+    std::unique_ptr<Kabina> Create(BoothKind kind, int panel, int16_t boothNumber,
                                    BoothEnvironment& env) const;
     // The kind's own class is registered (not an inert stand-in).
-    bool Builds(int kind) const;
+    bool Builds(BoothKind kind) const;
 
   private:
     std::array<Creator, kKindCount> creators_;

@@ -12,7 +12,7 @@ using Click = BoothClickAction;
 using Receipt = AdvanceReceiptFamily;
 
 constexpr BoothKindRegistration kNoBooth{BoothKindTraits{
-    .kind = kKindNone,
+    .kind = BoothKind::kNone,
     .nameText = "отсутствует ",
     .firstMoneyText = "0.00",
     .settingsName = "Отключена",
@@ -21,7 +21,7 @@ constexpr BoothKindRegistration kNoBooth{BoothKindTraits{
 // The kinds kabin.cfg may name whose classes this build does not have yet. Building one moves
 // its traits into the registration in its own folder.
 constexpr BoothKindRegistration kZakazNotBuilt{BoothKindTraits{
-    .kind = kKindZakaz,
+    .kind = BoothKind::kZakaz,
     .nameText = "  Заказ ",
     .nameColour = Colour::Green,
     .buttonHint = "Кабина для обслуживания заказных переговоров",
@@ -30,7 +30,7 @@ constexpr BoothKindRegistration kZakazNotBuilt{BoothKindTraits{
     .click = Click::kOrderEvent,
 }};
 constexpr BoothKindRegistration kVinosNotBuilt{BoothKindTraits{
-    .kind = kKindVinos,
+    .kind = BoothKind::kVinos,
     .nameText = " Вынос  ",
     .nameBackground = Colour::MenuBackground,
     .firstMoneyText = "0.00",
@@ -41,7 +41,7 @@ constexpr BoothKindRegistration kVinosNotBuilt{BoothKindTraits{
     .idleAtExitWhileWaiting = true,
 }};
 constexpr BoothKindRegistration kFaxNotBuilt{BoothKindTraits{
-    .kind = kKindFax,
+    .kind = BoothKind::kFax,
     .nameText = "   Факс ",
     .nameColour = Colour::Blue,
     .firstMoneyText = "0.00",
@@ -52,7 +52,7 @@ constexpr BoothKindRegistration kFaxNotBuilt{BoothKindTraits{
     .advanceReceipt = Receipt::kFaxUniversal,
 }};
 constexpr BoothKindRegistration kAroundNotBuilt{BoothKindTraits{
-    .kind = kKindAround,
+    .kind = BoothKind::kAround,
     .nameText = " Обзвон ",
     .nameColour = Colour::Red,
     .buttonHint = "Кабина обзвона - оповещение должников",
@@ -62,7 +62,7 @@ constexpr BoothKindRegistration kAroundNotBuilt{BoothKindTraits{
     .activeForCollection = false,
 }};
 constexpr BoothKindRegistration kUniverNotBuilt{BoothKindTraits{
-    .kind = kKindUniver,
+    .kind = BoothKind::kUniver,
     .nameText = "Универ. ",
     .nameColour = Colour::Navy,
     .firstMoneyText = "0.00",
@@ -75,7 +75,7 @@ constexpr BoothKindRegistration kUniverNotBuilt{BoothKindTraits{
 
 }  // namespace
 
-const BoothKindRegistration& KindRegistration(int kind) {
+const BoothKindRegistration& KindRegistration(BoothKind kind) {
     // One registration per kind code, in code order.
     static const std::array<const BoothKindRegistration*, kKindCount> kRegistrations{
         &kNoBooth,         // 0
@@ -86,11 +86,20 @@ const BoothKindRegistration& KindRegistration(int kind) {
         &kAroundNotBuilt,  // 5
         &kUniverNotBuilt,  // 6
     };
-    return *kRegistrations[IsKnownKind(kind) ? kind : kKindNone];
+    const int code = KindCode(kind);
+    return *kRegistrations[BoothKindFromCode(code) ? code : KindCode(BoothKind::kNone)];
 }
 
-const BoothKindTraits& KindTraits(int kind) {
+const BoothKindTraits& KindTraits(BoothKind kind) {
     return KindRegistration(kind).traits;
+}
+
+std::optional<BillingOptions> BillingOptionsFor(BoothKind kind, const AppConfig& config) {
+    const BillingRule billing = KindRegistration(kind).billing;
+    if (billing == nullptr) {
+        return std::nullopt;
+    }
+    return billing(config);
 }
 
 }  // namespace miradel

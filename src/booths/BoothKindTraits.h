@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "booths/BoothKinds.h"
 #include "booths/DisplayElement.h"
+#include "common/BoothCodes.h"
 
 namespace miradel {
 
@@ -28,7 +28,7 @@ enum class AdvanceReceiptFamily {
 };
 
 struct BoothKindTraits {
-    BoothKind kind = kKindNone;
+    BoothKind kind = BoothKind::kNone;
 
     // The panel before the booth's first event.
     std::string_view nameText{};  // exact, with its blanks; the booth number follows it

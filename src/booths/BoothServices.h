@@ -1,15 +1,18 @@
 #pragma once
 // The services an advance booth uses beyond the state files: the controller line, the tariff
-// engine, the call table, receipts, the LCD terminals and lamps, and the advance dialog. The
-// office wires each to its subsystem; tests record them.
+// engine, the call table, receipts, the LCD terminals and lamps, the advance dialog, and where
+// it reports what the desk goes on with (BoothOutbound). The office wires each to its
+// subsystem; tests record them.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "booths/BoothOutbound.h"
 #include "booths/BoothSnapshot.h"
 #include "common/ControllerCodes.h"
+#include "common/LcdCodes.h"
 
 namespace miradel {
 
@@ -79,8 +82,10 @@ class BoothTerminal {
     virtual ~BoothTerminal() = default;
     // Only when the LCD terminals are on and the LCD line is active.
     virtual bool LcdActive() = 0;
-    virtual void PostLcd(int type, int address, int32_t value) = 0;
-    virtual void PostLamp(int type, int cell) = 0;
+    // `address`: the booth's panel.
+    virtual void PostLcd(LcdMessage type, int address, int32_t value) = 0;
+    // LcdMessage::kLampOn or kLampOff to the lamp cell.
+    virtual void PostLamp(LcdMessage lamp, int cell) = 0;
 };
 
 // The advance dialog while it shows this booth.
@@ -99,6 +104,7 @@ struct BoothServices {
     BoothReceipts& receipts;
     BoothTerminal& terminal;
     AdvanceDialogLink& dialog;
+    BoothOutbound& outbound = NoBoothOutbound::Instance();
 };
 
 }  // namespace miradel

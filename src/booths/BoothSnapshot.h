@@ -18,7 +18,7 @@ struct BoothSnapshot {
     int32_t advanceLeft = 0;   // hundredths
     int32_t advanceTaken = 0;  // all advances taken since switch-on, hundredths
     int16_t calls = 0;         // call records held
-    int16_t kind = 0;
+    BoothKind kind = BoothKind::kNone;
     int32_t receiptNumber = 0;       // given to the booth's receipt at switch-on
     std::string digits;              // the digits being dialled now
     std::vector<InfoKabin> records;  // the call records, oldest first

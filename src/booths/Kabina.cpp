@@ -31,7 +31,7 @@ BoothSnapshot Kabina::GetInfo() {
 
 void Kabina::AddAdvance(int32_t) {}
 
-void Kabina::Resume(int32_t advance) {
+void Kabina::Resume(int32_t advance, const TurnHistory*) {
     HandleEvent(BoothEvent::kSwitchOn, advance);
 }
 
@@ -76,6 +76,21 @@ bool Kabina::PaintButton(bool recover) {
     return true;
 }
 
+BoothView Kabina::PanelView() const {
+    if (!redraw_) {
+        return view_;
+    }
+    const int picture = StatePicture(state_);
+    if (!env_.pictures.Usable(picture)) {
+        return view_;
+    }
+    BoothView shown = view_;
+    shown.button.text = std::string(StateCaption(state_));
+    shown.button.picture = picture;
+    shown.button.visible = true;
+    return shown;
+}
+
 void Kabina::RedrawIfRequested() {
     if (!redraw_) {
         return;
@@ -96,6 +111,13 @@ void Kabina::RepaintNow() {
 void Kabina::SetMoneyText(const std::string& text) {
     if (view_.moneyLabel.text != text) {
         view_.moneyLabel.text = text;
+        Touch();
+    }
+}
+
+void Kabina::SetMoneyHint(const std::string& hint) {
+    if (view_.moneyLabel.hint != hint) {
+        view_.moneyLabel.hint = hint;
         Touch();
     }
 }

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "booths/BoothEnvironment.h"
-#include "booths/BoothKinds.h"
 #include "booths/BoothSnapshot.h"
 #include "booths/DisplayElement.h"
 #include "common/BoothCodes.h"
@@ -19,6 +19,13 @@
 namespace miradel {
 
 inline constexpr int kOperatorEventPictureFailed = 35;
+
+// What a switched-on booth held before the office stopped, beyond the advance left.
+struct TurnHistory {
+    int32_t receiptNumber = 0;
+    int32_t advanceTaken = 0;  // the advance and its top-ups
+    std::vector<InfoKabin> calls;
+};
 
 class Kabina {
   public:
@@ -36,8 +43,11 @@ class Kabina {
 
     // Start-up: the booth resumes with the advance its kabin.cfg record held. This is the
     // switch-on event, but the money was taken before the office stopped: no new advance is
-    // booked as taken, and no second advance receipt is printed for it.
-    virtual void Resume(int32_t advance);
+    // booked as taken, and no second advance receipt is printed for it. With the turn's
+    // history (the money journal and the call table keep it) the booth goes on with the
+    // turn's receipt number, what was paid in and the calls made; without it, the turn starts
+    // afresh with the advance.
+    virtual void Resume(int32_t advance, const TurnHistory* history = nullptr);
     // The talk under way, for the money journal; nothing when the booth is not metering.
     virtual std::optional<RunningCall> RunningCallNow() const { return std::nullopt; }
     // Before a settlement reads the booth: a talk under way is billed first.
@@ -45,8 +55,14 @@ class Kabina {
     // A kind not in this build keeps the kabin.cfg record it was built from, advance and all,
     // untouched until a build that has the kind serves it; nothing for every other booth.
     virtual std::optional<BoothSlotRecord> KeptRecord() const { return std::nullopt; }
+    // The LCD line has come up (after its opening or a reset of the terminals' unit), which
+    // greeted every terminal with "Телефон выключен": a booth whose terminal should show
+    // something else posts it again.
+    virtual void ShowOnTerminal() {}
+    // Whether the booth holds its lamp lit; nothing for a kind without a lamp.
+    virtual std::optional<bool> LampLit() const { return std::nullopt; }
 
-    int16_t Kind() const { return kind_; }
+    BoothKind Kind() const { return kind_; }
     BoothState State() const { return state_; }
     int Panel() const { return panel_; }
     int16_t BoothNumber() const { return boothNumber_; }
@@ -56,6 +72,10 @@ class Kabina {
     void SetDialogOpen(bool open) { dialogOpen_ = open; }
 
     const BoothView& View() const { return view_; }
+    // What the panel shows now: the view, with a redraw that waits for the next second tick
+    // already applied (the state's caption and picture), so that a state change shows at once.
+    // A picture that cannot be used is left to the tick's recovery.
+    BoothView PanelView() const;
     // Grows with every change of the view, so a publisher can tell what to send.
     uint64_t ViewVersion() const { return viewVersion_; }
     bool RedrawPending() const { return redraw_; }
@@ -83,6 +103,8 @@ class Kabina {
 
     void SetMoneyText(const std::string& text);
     void SetMoneyLook(Align align, Colour background);
+    // The money label's hint: why the booth refused what the client did, empty otherwise.
+    void SetMoneyHint(const std::string& hint);
 
     // The booth's own kabin.cfg record: its state and the advance it holds.
     void WriteSlotState(BoothState slotState);
@@ -99,7 +121,7 @@ class Kabina {
     void Touch() { ++viewVersion_; }
 
     BoothEnvironment& env_;
-    int16_t kind_ = kKindNone;
+    BoothKind kind_ = BoothKind::kNone;
     BoothState state_ = BoothState::kAbsent;
     int16_t panel_;
     int16_t boothNumber_;

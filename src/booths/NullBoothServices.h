@@ -10,8 +10,8 @@ namespace miradel {
 class NoTerminal final : public BoothTerminal {
   public:
     bool LcdActive() override { return false; }
-    void PostLcd(int, int, int32_t) override {}
-    void PostLamp(int, int) override {}
+    void PostLcd(LcdMessage, int, int32_t) override {}
+    void PostLamp(LcdMessage, int) override {}
 };
 
 class NoDialog final : public AdvanceDialogLink {

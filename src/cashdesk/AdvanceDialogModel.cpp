@@ -69,7 +69,7 @@ KeyDecision CheckAmountKey(std::string_view text, std::string_view key) {
 
 void AdvanceDialogModel::Open(const BoothSnapshot& b) {
     open_ = true;
-    result_ = 0;
+    result_ = {};
     panel_ = b.panel;
     view_ = AdvanceDialogView{};
     view_.caption = fmt::format(" Кабина - {}", b.boothNumber);
@@ -97,6 +97,7 @@ void AdvanceDialogModel::Open(const BoothSnapshot& b) {
 
 void AdvanceDialogModel::ShowSettlement(const BoothSnapshot& b) {
     view_.view = AdvanceView::kSettlement;
+    shown_ = {b.advanceTaken, b.advanceLeft};
     view_.moneyCaption = "Остаток:";
     view_.depositLine = "Внесенный аванс - " + MoneyReceiptText(b.advanceTaken);
     view_.toPayLine = "К оплате - " +
@@ -133,7 +134,7 @@ void AdvanceDialogModel::AppendDigit(std::string_view digits) {
 }
 
 void AdvanceDialogModel::CloseByBooth() {
-    Finish(0);
+    Finish({});
 }
 
 KeyDecision AdvanceDialogModel::TypeKey(std::string_view key) {
@@ -173,24 +174,24 @@ void AdvanceDialogModel::Deposit() {
         return;
     }
     const std::optional<Money> amount = ReadAmount(view_.amountField);
-    Finish(amount && *amount > 0 ? *amount : 0);
+    Finish(AdvanceDialogResult::Deposit(amount.value_or(0)));
 }
 
 void AdvanceDialogModel::Settle() {
     if (open_ && view_.settleEnabled) {
-        Finish(kAdvanceSettle);
+        Finish(AdvanceDialogResult::Settle());
     }
 }
 
 void AdvanceDialogModel::SettleAndPrint() {
     if (open_ && view_.printEnabled) {
-        Finish(kAdvanceSettleAndPrint);
+        Finish(AdvanceDialogResult::SettleAndPrint());
     }
 }
 
 void AdvanceDialogModel::Unclaimed() {
     if (open_ && view_.unclaimedEnabled) {
-        Finish(kAdvanceUnclaimed);
+        Finish(AdvanceDialogResult::Unclaimed());
     }
 }
 
@@ -198,15 +199,15 @@ std::optional<int> AdvanceDialogModel::TopUp() {
     if (!open_ || !view_.topUpEnabled) {
         return std::nullopt;
     }
-    Finish(0);
+    Finish({});
     return panel_;
 }
 
 void AdvanceDialogModel::Close() {
-    Finish(0);
+    Finish({});
 }
 
-void AdvanceDialogModel::Finish(int result) {
+void AdvanceDialogModel::Finish(AdvanceDialogResult result) {
     if (!open_) {
         return;
     }

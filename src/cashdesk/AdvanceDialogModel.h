@@ -1,8 +1,8 @@
 #pragma once
 // The advance dialog (" Кабина - N") without its widgets. For an idle booth it takes the
 // advance the client pays; for a booth that holds an advance it shows the turn and offers
-// the settlement buttons. It changes no booth: it ends with a result code that the main
-// window hands to the booth (event 1 with the amount, event 0 or 8, AddAdvance).
+// the settlement buttons. It changes no booth: it ends with a result (AdvanceDialogResult)
+// that the office carries out on the booth (event 1 with the amount, event 0 or 8).
 
 #include <array>
 #include <optional>
@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "booths/BoothSnapshot.h"
+#include "cashdesk/AdvanceDialogResult.h"
 #include "common/Money.h"
 #include "common/OperatorPrompt.h"
 
 namespace miradel {
-
-// Results besides an advance (> 0) and 0 (closed without an action, or an advance of 0).
-enum AdvanceResult : int {
-    kAdvanceSettle = -1,          // "Расчитать": settle the booth (event 0)
-    kAdvanceSettleAndPrint = -2,  // "Печать": settle and print the receipt (event 8)
-    kAdvanceUnclaimed = -3,  // "Невостребованно": settle, the rest stays unclaimed
-};
 
 inline constexpr int kCallGridRows = 30;
 inline constexpr std::array<std::string_view, 6> kCallGridHeaders = {
@@ -37,6 +31,13 @@ CallGridRow CallGridRowOf(const InfoKabin& call);
 std::string DialledDigits(const InfoKabin& call);
 
 enum class AdvanceView { kAdvance, kSettlement };
+
+// The money the settlement view shows: the advance taken and the rest to hand back.
+struct ShownMoney {
+    int32_t taken = 0;
+    int32_t rest = 0;
+    friend bool operator==(const ShownMoney&, const ShownMoney&) = default;
+};
 
 struct AdvanceDialogView {
     AdvanceView view = AdvanceView::kAdvance;
@@ -83,7 +84,7 @@ class AdvanceDialogModel {
     void Refresh(const BoothSnapshot& booth);
     // A digit the booth's client dialled while the dialog is open.
     void AppendDigit(std::string_view digits);
-    // The booth went into its error state: the dialog closes with result 0.
+    // The booth went into its error state: the dialog closes without a result.
     void CloseByBooth();
 
     // A key in the amount field (advance view). An accepted character replaces the selected
@@ -94,23 +95,26 @@ class AdvanceDialogModel {
     void Settle();          // "Расчитать"
     void SettleAndPrint();  // "Печать"
     void Unclaimed();       // "Невостребованно"
-    // "Доплата": closes with result 0 and returns the panel whose top-up dialog opens next;
+    // "Доплата": closes without a result and returns the panel whose top-up dialog opens next;
     // nullopt when the button is disabled.
     std::optional<int> TopUp();
     void Close();  // "Закрыть", Esc
 
     bool IsOpen() const { return open_; }
-    int Result() const { return result_; }
+    AdvanceDialogResult Result() const { return result_; }
     int Panel() const { return panel_; }
     const AdvanceDialogView& View() const { return view_; }
+    // What the settlement view shows now (the booth as last opened or refreshed).
+    ShownMoney Shown() const { return shown_; }
 
   private:
     void ShowSettlement(const BoothSnapshot& booth);
-    void Finish(int result);
+    void Finish(AdvanceDialogResult result);
 
     AdvanceDialogView view_;
+    ShownMoney shown_;
     int panel_ = 0;
-    int result_ = 0;
+    AdvanceDialogResult result_;
     bool open_ = false;
 };
 

@@ -2,14 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "cashdesk/AdvanceDialogModel.h"
 #include "common/DateText.h"
 #include "common/Money.h"
 
 namespace miradel {
 
-int32_t AdvanceLogFlag(int result, const BoothSnapshot& b) {
-    if (result == kAdvanceUnclaimed && b.advanceLeft != 0) {
+int32_t AdvanceLogFlag(AdvanceDialogResult result, const BoothSnapshot& b) {
+    if (result.Action() == AdvanceAction::kUnclaimed && b.advanceLeft != 0) {
         return 2;
     }
     if (b.calls == 0) {
@@ -18,10 +17,10 @@ int32_t AdvanceLogFlag(int result, const BoothSnapshot& b) {
     return b.advanceLeft == 0 ? 3 : 1;
 }
 
-std::optional<AdvanceLogRecord> MakeAdvanceLogRecord(int result, const BoothSnapshot& b,
-                                                     int32_t operatorNumber,
+std::optional<AdvanceLogRecord> MakeAdvanceLogRecord(AdvanceDialogResult result,
+                                                     const BoothSnapshot& b, int32_t operatorNumber,
                                                      const LocalDateTime& now) {
-    if (result >= 0) {
+    if (!result.Settles()) {
         return std::nullopt;
     }
     return AdvanceLogRecord{

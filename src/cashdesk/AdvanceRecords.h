@@ -8,6 +8,7 @@
 #include <string>
 
 #include "booths/BoothSnapshot.h"
+#include "cashdesk/AdvanceDialogResult.h"
 #include "common/Clock.h"
 #include "common/OperatorPrompt.h"
 
@@ -25,10 +26,11 @@ struct AdvanceLogRecord {
 };
 
 // 2: unclaimed with a rest; 0: a turn without calls; 3: the advance was used up; 1: settled.
-int32_t AdvanceLogFlag(int result, const BoothSnapshot& booth);
+int32_t AdvanceLogFlag(AdvanceDialogResult result, const BoothSnapshot& booth);
 
-// None for results that settle nothing (an advance, or 0).
-std::optional<AdvanceLogRecord> MakeAdvanceLogRecord(int result, const BoothSnapshot& booth,
+// None for results that settle nothing (an advance, or none).
+std::optional<AdvanceLogRecord> MakeAdvanceLogRecord(AdvanceDialogResult result,
+                                                     const BoothSnapshot& booth,
                                                      int32_t operatorNumber,
                                                      const LocalDateTime& now);
 

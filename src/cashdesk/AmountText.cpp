@@ -49,4 +49,25 @@ std::optional<Money> ReadAmount(std::string_view text) {
     return static_cast<Money>(negative ? -total : total);
 }
 
+int AmountDecimals(std::string_view text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string_view::npos) {
+        return 0;
+    }
+    if (text[i] == '+' || text[i] == '-') {
+        ++i;
+    }
+    while (i < text.size() && IsDigit(text[i])) {
+        ++i;
+    }
+    if (i >= text.size() || text[i] != '.') {
+        return 0;
+    }
+    int decimals = 0;
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) {
+        ++decimals;
+    }
+    return decimals;
+}
+
 }  // namespace miradel

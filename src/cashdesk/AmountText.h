@@ -15,4 +15,8 @@ namespace miradel {
 // (money truncates). nullopt when the amount does not fit in a money counter.
 std::optional<Money> ReadAmount(std::string_view text);
 
+// How many digits follow the point of the number ReadAmount reads ("0.001": 3, "5": 0), so
+// that a window can refuse an amount finer than a kopeck instead of dropping its last digits.
+int AmountDecimals(std::string_view text);
+
 }  // namespace miradel

@@ -98,13 +98,29 @@ bool KassaWindowModel::PrintCashReport(const DeskState& desk, const LocalDateTim
     return true;
 }
 
+PromptRequest CollectionQuestion(Money taken, Money left) {
+    return {"Инкассировать " + KassaAmountText(taken) + "?\nОставить в кассе - " +
+                KassaAmountText(left),
+            kCollectionQuestionCaption, PromptButtons::YesNo, PromptIcon::Question};
+}
+
 CollectionOutcome KassaWindowModel::Collect(std::string_view amountText, const DeskState& desk,
-                                            const LocalDateTime& now, CollectionPrinter& printer) {
+                                            const LocalDateTime& now, CollectionPrinter& printer,
+                                            const Confirm& confirm) {
     CollectionOutcome outcome;
     if (!open_ || mode_ != KassaMode::kCollection) {
         return outcome;
     }
     view_.amountField = std::string(amountText);
+    view_.amountSelected = false;
+    if (AmountDecimals(amountText) > 2) {
+        // "0.001" is a slip of the finger, not 0.00: the operator types it again.
+        outcome.kind = CollectionOutcome::kBadAmount;
+        outcome.message = PromptRequest{kAmountFinerThanKopeck, "Error Input", PromptButtons::Ok,
+                                        PromptIcon::Warning};
+        view_.amountSelected = true;
+        return outcome;
+    }
     const std::optional<Money> read = ReadAmount(amountText);
     const Money available = CollectableMoney(copy_);
     if (read && *read < 0) {
@@ -126,6 +142,11 @@ CollectionOutcome KassaWindowModel::Collect(std::string_view amountText, const D
     }
     const Money left = *read;
     const Money taken = available - left;
+    if (confirm && !confirm(CollectionQuestion(taken, left))) {
+        outcome.kind = CollectionOutcome::kNotConfirmed;
+        view_.amountSelected = true;
+        return outcome;
+    }
     const CollectionFigures figures = Figures(taken, left, now);
 
     // The fiscal printout is only queued, after the booking; the receipt printer's must have

@@ -69,6 +69,8 @@ struct KassaWindowView {
     bool collectionControlsVisible = false;
     std::string leaveLabel{"Оставить в кассе:"};
     std::string amountField{"0.00"};
+    // The field has the focus with its text selected, so the first key typed replaces it.
+    bool amountSelected = true;
     std::string collectButton{"Инкассировать"};
     // View mode: "Печать".
     bool printVisible = false;
@@ -83,12 +85,21 @@ struct CollectionOutcome {
         kNegativeLeft,   // a negative amount to leave: nothing booked, result 0, closes
         kPrintFailed,    // the receipt printer failed for an operator: nothing booked, stays
         kNotInThisMode,  // "Инкассировать" exists only in collection mode
+        kBadAmount,      // an amount finer than a kopeck: nothing booked, stays open
+        kNotConfirmed,   // the operator did not confirm the amounts: nothing booked, stays
     };
     Kind kind = kNotInThisMode;
     std::optional<PromptRequest> message;  // to show, in this order, before anything else
     std::string printError;                // the receipt printer's message, when it failed
     bool windowCloses = false;
 };
+
+// Refused amounts to leave in the till, and the question before a collection is booked.
+inline constexpr const char* kAmountFinerThanKopeck =
+    "Сумма введена неверно: не больше двух знаков после точки!";
+inline constexpr const char* kCollectionQuestionCaption = "Инкассация";
+// "Инкассировать 180.50?\nОставить в кассе - 0.00"
+PromptRequest CollectionQuestion(Money taken, Money left);
 
 // What the window shows after "Инкассировать": the outcome's message with the printer's error
 // on a line of its own, or, for an administrator's collection booked without its printout, a
@@ -121,9 +132,15 @@ class KassaWindowModel {
     // The default booking (the office's booker calls it on its own thread).
     Kassa::Booking BookOnTill(Money left);
 
-    // "Инкассировать" with the text of the amount field.
+    // Shows the amounts to the operator before anything is printed or booked: true to go on.
+    using Confirm = std::function<bool(const PromptRequest& question)>;
+
+    // "Инкассировать" with the text of the amount field. With `confirm` the amount taken and
+    // the amount left are asked before the printouts; without it the caller has stated them
+    // itself (a command line).
     CollectionOutcome Collect(std::string_view amountText, const DeskState& desk,
-                              const LocalDateTime& now, CollectionPrinter& printer);
+                              const LocalDateTime& now, CollectionPrinter& printer,
+                              const Confirm& confirm = {});
 
     const KassaWindowView& View() const { return view_; }
     KassaMode Mode() const { return mode_; }

@@ -1,6 +1,7 @@
 #pragma once
 // The codes of the booth model that the booths, the controller link and the office share: the
-// number of booth positions, the events a booth handles and the states it shows. The numbers
+// number of booth positions, the kinds of booth, the events a booth handles and the states it
+// shows. The numbers
 // are the ones kabin.cfg, the money journal, the headless channel and the operator see, so
 // each one is pinned below and never changes.
 
@@ -11,6 +12,20 @@ namespace miradel {
 
 // Booth positions (panels), one line of the booth controller each: panel 0..15.
 inline constexpr int kBoothCount = 16;
+
+// The kinds of booth a panel position can hold, by the code kabin.cfg stores. What sets each
+// kind apart is in its registration (booths/BoothKindRegistry).
+enum class BoothKind : int16_t {
+    kNone = 0,     // `Kabina` itself: a position without a booth
+    kAvtomat = 1,  // automatic booth with advance
+    kZakaz = 2,    // order booth
+    kVinos = 3,    // remote line
+    kFax = 4,      // fax line
+    kAround = 5,   // dial-around line
+    kUniver = 6,   // universal booth
+};
+
+inline constexpr int kKindCount = 7;  // codes 0..6
 
 // What reaches a booth through HandleEvent. Every kind accepts every event and ignores those
 // it has no use for.
@@ -62,6 +77,18 @@ enum class BoothState : int16_t {
 
 inline constexpr int kStateCount = 33;  // codes 0..32
 
+constexpr int16_t KindCode(BoothKind kind) {
+    return static_cast<int16_t>(kind);
+}
+
+// A kind code read from a file; nothing for a code that is no kind.
+constexpr std::optional<BoothKind> BoothKindFromCode(int code) {
+    if (code < 0 || code >= kKindCount) {
+        return std::nullopt;
+    }
+    return static_cast<BoothKind>(code);
+}
+
 constexpr uint32_t EventCode(BoothEvent event) {
     return static_cast<uint32_t>(event);
 }
@@ -79,6 +106,11 @@ constexpr std::optional<BoothState> BoothStateFromCode(int code) {
 }
 
 // The stored and shown numbers.
+static_assert(KindCode(BoothKind::kNone) == 0 && KindCode(BoothKind::kAvtomat) == 1 &&
+              KindCode(BoothKind::kZakaz) == 2 && KindCode(BoothKind::kVinos) == 3 &&
+              KindCode(BoothKind::kFax) == 4 && KindCode(BoothKind::kAround) == 5 &&
+              KindCode(BoothKind::kUniver) == 6);
+static_assert(KindCode(BoothKind::kUniver) == kKindCount - 1);
 static_assert(EventCode(BoothEvent::kClose) == 0 && EventCode(BoothEvent::kSwitchOn) == 1 &&
               EventCode(BoothEvent::kHandsetUp) == 2 && EventCode(BoothEvent::kDigit) == 3 &&
               EventCode(BoothEvent::kPolarityReversal) == 4 &&

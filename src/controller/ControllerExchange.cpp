@@ -51,11 +51,13 @@ ControllerExchange::ControllerExchange(Dependencies deps) : d_(std::move(deps)) 
         d_.scheduler, 32, "Ошибка 32 миллисек. таймера ЖКИ",
         [this] {
             Settle(d_.scheduler.NowMs());
-            FrameSender();
+            if (MayRearm()) {
+                FrameSender();
+            }
             lcdWantsTurn_ = d_.lcdTurn && d_.lcdTurn();
             Plan();
         },
-        rearm, d_.status);
+        [this] { return SenderMayRearm(); }, d_.status);
     tasks_[kTaskSender]->SetIdleWhen([this] { return SenderIdle(); });
     tasks_[kTaskAround] = std::make_unique<PeriodicTask>(
         d_.scheduler, 100, "Ошибка 100 миллисек. таймера обзвона", [this] { AroundTick(); }, rearm,
@@ -185,11 +187,20 @@ void ControllerExchange::RunDownIfStopped() {
     EndRests();
 }
 
-// Timers no longer re-arm: a resting turn would have stopped at its next run.
+// Timers no longer re-arm: a resting turn would have stopped at its next run. The sender's
+// turn goes on for the LCD line while the program runs.
 void ControllerExchange::EndRests() {
-    for (const int index : {kTaskSender, kTaskAround}) {
-        tasks_[index]->EndRestAtNextDeadline();
+    if (!SenderMayRearm()) {
+        tasks_[kTaskSender]->EndRestAtNextDeadline();
     }
+    tasks_[kTaskAround]->EndRestAtNextDeadline();
+}
+
+// The LCD line is a device on its own port: its turn outlives a stop of the controller link
+// (the booths' texts and lamps after a settlement in autonomous mode go out), and ends only
+// with the program.
+bool ControllerExchange::SenderMayRearm() const {
+    return MayRearm() || (applicationRunning_ && d_.lcdTurn);
 }
 
 // The sender's turn has nothing to do while no frame waits to be sent (or the sent one awaits
@@ -199,7 +210,7 @@ bool ControllerExchange::SenderIdle() const {
     if (lcdWantsTurn_) {
         return false;
     }
-    if (!running_) {
+    if (!running_ || !MayRearm()) {
         return true;
     }
     if (remaining_ > 0 || repeatRequested_ || dueConfirmations_ > 0 || owedConfirmations_ > 0) {
@@ -465,6 +476,9 @@ bool ControllerExchange::StartTasks() {
         receiverFirstMs_ = now + 1;
         lastCountedStepMs_ = std::max(lastCountedStepMs_, now);
     }
+    // The sender's turn may rest from the LCD line's work through a stop: it is armed again
+    // like a task that ran down.
+    tasks_[kTaskSender]->Resume();
     for (const int index : {kTaskSender, kTaskAround}) {
         if (!tasks_[index]->Start()) {
             d_.status.RaiseError(kErrorSetTimer);

@@ -81,7 +81,8 @@ class ControllerExchange final : private MessageTarget {
         std::function<int()> aroundPanel;
         std::function<bool()> aroundRunning;
         // The LCD line's turn after each 32 ms sender run, while the LCD line is active; true
-        // while it wants the next turn too (else the turn rests until RequestTurn).
+        // while it wants the next turn too (else the turn rests until RequestTurn). With it,
+        // the 32 ms turn runs on while the controller link is stopped or autonomous.
         std::function<bool()> lcdTurn;
     };
 
@@ -178,6 +179,7 @@ class ControllerExchange final : private MessageTarget {
     void SendFrameNow(const Frame& frame);  // writes all bytes at once (the start frame)
     void SendConfirmations();
     bool MayRearm() const { return applicationRunning_ && timersEnabled_; }
+    bool SenderMayRearm() const;
     bool SenderIdle() const;
     void EndRests();
     void WakeTask(int index, std::atomic<bool>& posted);

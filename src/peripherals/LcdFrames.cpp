@@ -60,28 +60,28 @@ std::vector<uint8_t> BuildLcdFrame(const MLCD& message, const LcdTexts& texts) {
         frame.Text(second);
     };
     switch (message.type) {
-        case kLcdTypeSwitchedOff:
-        case kLcdTypeSwitchedOn:
-        case kLcdTypeHandsetUp:
-        case kLcdTypeFirstDigit:
-        case kLcdTypeError:
-        case kLcdTypeAdvanceUsedUp:
+        case LcdMessage::kSwitchedOff:
+        case LcdMessage::kSwitchedOn:
+        case LcdMessage::kHandsetUp:
+        case LcdMessage::kFirstDigit:
+        case LcdMessage::kError:
+        case LcdMessage::kAdvanceUsedUp:
             break;
-        case kLcdTypeTalk:
+        case LcdMessage::kTalk:
             command = kLcdCommandTalk;
             counter = true;
             break;
-        case kLcdTypeDigit:
+        case LcdMessage::kDigit:
             group = kLcdGroupDigit;
             command = kLcdCommandAppendDigit;
             break;
-        case kLcdTypeLampOff:
+        case LcdMessage::kLampOff:
             command = kLcdCommandLampOff;
             break;
-        case kLcdTypeLampOn:
+        case LcdMessage::kLampOn:
             command = kLcdCommandLampOn;
             break;
-        case kLcdTypeService:
+        case LcdMessage::kService:
             address = kLcdBroadcast;
             command = kLcdCommandService;
             break;
@@ -93,36 +93,36 @@ std::vector<uint8_t> BuildLcdFrame(const MLCD& message, const LcdTexts& texts) {
     frame.Byte(group);
     frame.Byte(kPlaceholder);
     switch (message.type) {
-        case kLcdTypeSwitchedOff:
+        case LcdMessage::kSwitchedOff:
             twoLines(texts[kTextOff1], texts[kTextOff2]);
             break;
-        case kLcdTypeSwitchedOn:
+        case LcdMessage::kSwitchedOn:
             twoLines(texts[kTextOn1], "       " + AmountText(message.value));
             break;
-        case kLcdTypeHandsetUp:
+        case LcdMessage::kHandsetUp:
             twoLines(texts[kTextDial1], "");
             break;
-        case kLcdTypeFirstDigit:
+        case LcdMessage::kFirstDigit:
             twoLines(texts[kTextDial1], "");
             frame.Byte(DigitCharacter(message.value));
             break;
-        case kLcdTypeTalk:
+        case LcdMessage::kTalk:
             frame.Byte(kPlaceholder);
             frame.Byte(kPlaceholder);
             frame.Text(texts[kTextTalk1]);
             break;
-        case kLcdTypeError:
+        case LcdMessage::kError:
             twoLines(texts[kTextError1], texts[kTextError2]);
             break;
-        case kLcdTypeAdvanceUsedUp:
+        case LcdMessage::kAdvanceUsedUp:
             twoLines(texts[kTextEnd1], texts[kTextEnd2]);
             break;
-        case kLcdTypeDigit:
+        case LcdMessage::kDigit:
             frame.Byte(DigitCharacter(message.value));
             break;
-        case kLcdTypeLampOff:
-        case kLcdTypeLampOn:
-        case kLcdTypeService:
+        case LcdMessage::kLampOff:
+        case LcdMessage::kLampOn:
+        case LcdMessage::kService:
             break;
         default:
             twoLines("      DEFAULT", "       MESSAGE");

@@ -63,7 +63,7 @@ std::string LcdSettingsModel::Apply() {
 
 void LcdSettingsModel::ServiceFrame() {
     if (line_ != nullptr) {
-        line_->Post(kLcdBroadcast, kLcdTypeService, 0);
+        line_->Post(kLcdBroadcast, LcdMessage::kService, 0);
     }
 }
 

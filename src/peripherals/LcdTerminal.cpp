@@ -52,13 +52,18 @@ bool LcdTerminal::Open() {
         });
     });
 
-    Post(kLcdBroadcast, kLcdTypeSwitchedOff, 0);
-    Post(kLcdBroadcast, kLcdTypeSwitchedOff, 0);
+    Greet();
     ArmReady();
     return open_;
 }
 
-void LcdTerminal::Post(uint8_t address, int16_t type, int32_t value) {
+// Every terminal shows "Телефон выключен", twice over for a unit that may miss the first.
+void LcdTerminal::Greet() {
+    Post(kLcdBroadcast, LcdMessage::kSwitchedOff, 0);
+    Post(kLcdBroadcast, LcdMessage::kSwitchedOff, 0);
+}
+
+void LcdTerminal::Post(uint8_t address, LcdMessage type, int32_t value) {
     if (failed_ || stopped_ || queue_.Size() >= kLcdQueueLimit) {
         return;
     }
@@ -191,6 +196,9 @@ void LcdTerminal::BecomeActive() {
     if (busy_) {
         ArmByteTick(NextTickAfter(d_.scheduler.NowMs()));
     }
+    if (d_.unitReady) {
+        d_.unitReady();
+    }
     if (d_.requestTurn) {
         d_.requestTurn();
     }
@@ -209,6 +217,7 @@ void LcdTerminal::Reset() {
         byteTask_ = 0;
     }
     UnwatchPort();
+    Greet();
     ArmReady();
 }
 

@@ -14,7 +14,8 @@
 // inactive for 3000 ticks; on the 3001st, about 15 s later, DTR goes on and the line becomes
 // active. That count is one deadline. While inactive the booths post no texts and no frame is
 // built; lamp commands wait in the queue. A frame the reset cut short goes again whole, since
-// the unit lost its beginning.
+// the unit lost its beginning. Once the unit is ready the booths post what their terminals and
+// lamps should show (`unitReady`), so what they did meanwhile is not lost.
 //
 // Received bytes are read when the port tells of them (its receive notifier, or its descriptor
 // in the scheduler's poll) while the line is active; while it is inactive they wait in the
@@ -73,6 +74,9 @@ class LcdTerminal {
         std::function<bool()> dtmfOn;
         // The program state is "Норма"; empty: always.
         std::function<bool()> programNormal;
+        // The unit is ready (after the opening or a reset), on the engine thread: the booths
+        // show their terminals' texts and lamps again, after the greeting. May be empty.
+        std::function<void()> unitReady;
         // Ticks of the unit's wait; tests in real time shorten it.
         int readyTicks = kLcdReadyTicks;
     };
@@ -89,7 +93,8 @@ class LcdTerminal {
     bool Open();
     // The builder's turn, after each 32 ms sender run: true while it wants the next turn too.
     bool BuilderTurn();
-    // "Сброс БУОТ": the line inactive, DTR off; the count brings it back.
+    // "Сброс БУОТ": the line inactive, DTR off; the count brings it back, and with it the
+    // greeting of every terminal, as after the opening.
     void Reset();
     // Exit: the tick is killed; nothing more is built or written.
     void Stop();
@@ -98,7 +103,7 @@ class LcdTerminal {
     bool AllSent() const;
 
     // Any thread. A message for the terminal or lamp at `address`.
-    void Post(uint8_t address, int16_t type, int32_t value);
+    void Post(uint8_t address, LcdMessage type, int32_t value);
     void SetTexts(LcdTexts texts);
     LcdTexts Texts() const;
 
@@ -118,6 +123,7 @@ class LcdTerminal {
     bool WantsTurn() const;
     void ArmByteTick(int64_t dueMs);
     void ByteTick();
+    void Greet();
     void ArmReady();
     void BecomeActive();
     void TickRefused();

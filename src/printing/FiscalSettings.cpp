@@ -1,7 +1,9 @@
 #include "printing/FiscalSettings.h"
 
 #include <string>
+#include <system_error>
 
+#include "common/InstallLayout.h"
 #include "common/RegularFile.h"
 #include "common/TextTrim.h"
 
@@ -14,6 +16,29 @@ std::string Trimmed(std::string_view text) {
 }
 
 }  // namespace
+
+std::filesystem::path DriverLibraryPath(const std::filesystem::path& workDir,
+                                        const std::filesystem::path& library,
+                                        const std::filesystem::path& pluginFolder) {
+    if (library.is_absolute()) {
+        return library;
+    }
+    const std::filesystem::path inWorkDir = workDir / library;
+    std::error_code ec;
+    // A bare file name that the working folder does not have is one of the program's own.
+    if (!std::filesystem::exists(inWorkDir, ec) && library == library.filename()) {
+        const std::filesystem::path own = pluginFolder / library;
+        if (std::filesystem::exists(own, ec)) {
+            return own;
+        }
+    }
+    return inWorkDir;
+}
+
+std::filesystem::path DriverLibraryPath(const std::filesystem::path& workDir,
+                                        const std::filesystem::path& library) {
+    return DriverLibraryPath(workDir, library, ProgramLayout().plugins);
+}
 
 std::optional<FiscalDriverSetting> ReadFiscalDriverSetting(const std::filesystem::path& workDir,
                                                            std::string_view model,
@@ -51,11 +76,7 @@ std::optional<FiscalDriverSetting> ReadFiscalDriverSetting(const std::filesystem
         error = "Не задан драйвер ККМ \"" + std::string(model) + "\" в " + file.string();
         return std::nullopt;
     }
-    std::filesystem::path path(*library);
-    if (path.is_relative()) {
-        path = workDir / path;
-    }
-    return FiscalDriverSetting{path, options};
+    return FiscalDriverSetting{DriverLibraryPath(workDir, *library), options};
 }
 
 }  // namespace miradel

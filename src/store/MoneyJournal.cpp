@@ -271,3 +271,45 @@ std::vector<LoggedMove> ReadMoneyLog(Connection& connection) {
 }
 
 }  // namespace miradel
+
+namespace miradel {
+
+std::optional<OpenTurn> FindOpenTurn(Connection& connection, int16_t panel) {
+    auto lock = connection.Lock();
+    try {
+        // The log grows with the office's whole life: each query walks back from its end, or
+        // forward from the advance, never the whole of it.
+        SQLite::Statement advance(connection.Db(),
+                                  "SELECT SEQ, BOOTH, TICKET, AMOUNT FROM MONEYLOG WHERE "
+                                  "KIND = 'advance' AND PANEL = ? ORDER BY SEQ DESC LIMIT 1");
+        advance.bind(1, panel);
+        if (!advance.executeStep()) {
+            return std::nullopt;
+        }
+        const int64_t seq = advance.getColumn(0).getInt64();
+        OpenTurn turn;
+        turn.boothNumber = static_cast<int16_t>(advance.getColumn(1).getInt());
+        turn.ticket = advance.getColumn(2).getInt();
+        int64_t taken = advance.getColumn(3).getInt64();
+        SQLite::Statement after(connection.Db(),
+                                "SELECT KIND, AMOUNT FROM MONEYLOG WHERE SEQ > ? AND PANEL = ? "
+                                "AND KIND IN ('settle', 'topup')");
+        after.bind(1, seq);
+        after.bind(2, panel);
+        while (after.executeStep()) {
+            if (after.getColumn(0).getString() == "settle") {
+                return std::nullopt;
+            }
+            taken += after.getColumn(1).getInt64();
+        }
+        if (taken < 0 || taken > INT32_MAX) {
+            return std::nullopt;
+        }
+        turn.taken = static_cast<Money>(taken);
+        return turn;
+    } catch (const SQLite::Exception& error) {
+        throw EngineError(connection.Where("MONEYLOG"), error);
+    }
+}
+
+}  // namespace miradel

@@ -137,6 +137,20 @@ class MoneyJournal final : public MoneyJournalStore {
     TDMInfo& dm_;
 };
 
+// The turn a booth's panel still holds by the movement log: the last advance the panel took
+// that no settlement of the panel followed, and the top-ups since. Start-up resumes a booth
+// with it, so the booth keeps its receipt number and what the client paid in.
+struct OpenTurn {
+    int32_t ticket = 0;
+    int16_t boothNumber = 0;
+    Money taken = 0;  // the advance and its top-ups
+
+    friend bool operator==(const OpenTurn&, const OpenTurn&) = default;
+};
+// Nothing when the log holds no such advance (a booth switched on before the journal
+// existed). Throws StoreError when the log cannot be read.
+std::optional<OpenTurn> FindOpenTurn(Connection& connection, int16_t panel);
+
 // The movement log, oldest first (tools and tests).
 struct LoggedMove {
     int64_t seq = 0;

@@ -31,7 +31,7 @@ class RecordingBooth final : public Kabina {
             tillAtSwitchOn = Env().kassa.Copy().Get(kKassaBoothAdvances);
             advance = argument;
             SetState(S::kSwitchedOn);
-            if (Kind() != kKindVinos) {
+            if (Kind() != BoothKind::kVinos) {
                 Env().kassa.Modify([&](KassaData& k) {
                     k.Add(kKassaBoothAdvances, argument);
                     k.Add(kKassaTotal, argument);
@@ -57,8 +57,8 @@ class RecordingBooth final : public Kabina {
 
 BoothFactory RecordingFactory() {
     BoothFactory f;
-    for (BoothKind kind :
-         {kKindAvtomat, kKindZakaz, kKindVinos, kKindFax, kKindAround, kKindUniver}) {
+    for (BoothKind kind : {BoothKind::kAvtomat, BoothKind::kZakaz, BoothKind::kVinos,
+                           BoothKind::kFax, BoothKind::kAround, BoothKind::kUniver}) {
         f.Register(kind, [kind](int panel, int16_t number, BoothEnvironment& env) {
             return std::make_unique<RecordingBooth>(kind, panel, number, env);
         });
@@ -74,12 +74,12 @@ TEST(BuildBooths, WithoutKabinCfgEveryPositionIsAnAutomaticBoothNumberedOneToSix
     testing::BoothTestEnv t;
     BuiltBooths b = BuildBooths(false, BoothFactory{}, t.env);
     for (int i = 0; i < kBoothCount; ++i) {
-        EXPECT_EQ(b.booths[i]->Kind(), kKindAvtomat);
+        EXPECT_EQ(b.booths[i]->Kind(), BoothKind::kAvtomat);
         EXPECT_EQ(b.booths[i]->BoothNumber(), i + 1);
         EXPECT_FALSE(b.restored[i]);
         // The image describes them, so the first flush does not write disabled positions.
         EXPECT_EQ(t.kabin.Copy().Record(i),
-                  (BoothSlotRecord{kOff, int16_t(i + 1), kKindAvtomat, 0}));
+                  (BoothSlotRecord{kOff, int16_t(i + 1), KindCode(BoothKind::kAvtomat), 0}));
     }
     EXPECT_EQ(b.restoredTotal, 0);
     EXPECT_FALSE(t.kabin.Dirty());
@@ -92,13 +92,14 @@ TEST(BuildBooths, HeldAdvancesResumeAndTheTillIsAdjustedByKind) {
         k.Set(kKassaTotal, 2700);
     });
     KabinData d;
-    d.Record(0) = {kOn, 11, kKindAvtomat, 500};
-    d.Record(1) = {kOn, 12, kKindVinos, 500};
-    d.Record(2) = {kOff, 13, kKindAvtomat, 900};    // switched off: nothing to restore
-    d.Record(3) = {kUsedUp, 14, kKindFax, 700};     // advance used up still resumes
-    d.Record(4) = {kOn, 15, kKindZakaz, 300};       // an order booth holds no advance
-    d.Record(5) = {kOn, 16, 9, 100};                // unknown kind: disabled
-    d.Record(6) = {kAbsent, 17, kKindUniver, 200};  // absent: nothing to restore
+    d.Record(0) = {kOn, 11, KindCode(BoothKind::kAvtomat), 500};
+    d.Record(1) = {kOn, 12, KindCode(BoothKind::kVinos), 500};
+    d.Record(2) = {kOff, 13, KindCode(BoothKind::kAvtomat),
+                   900};  // switched off: nothing to restore
+    d.Record(3) = {kUsedUp, 14, KindCode(BoothKind::kFax), 700};  // advance used up still resumes
+    d.Record(4) = {kOn, 15, KindCode(BoothKind::kZakaz), 300};    // an order booth holds no advance
+    d.Record(5) = {kOn, 16, 9, 100};                              // unknown kind: disabled
+    d.Record(6) = {kAbsent, 17, KindCode(BoothKind::kUniver), 200};  // absent: nothing to restore
     t.kabin.Load(d);
 
     BuiltBooths b = BuildBooths(true, RecordingFactory(), t.env);
@@ -109,7 +110,7 @@ TEST(BuildBooths, HeldAdvancesResumeAndTheTillIsAdjustedByKind) {
     EXPECT_TRUE(Recorded(b, 2).events.empty());
     EXPECT_EQ(Recorded(b, 3).events, (Events{{BoothEvent::kSwitchOn, 700}}));
     EXPECT_TRUE(Recorded(b, 4).events.empty());
-    EXPECT_EQ(b.booths[5]->Kind(), kKindNone);
+    EXPECT_EQ(b.booths[5]->Kind(), BoothKind::kNone);
     EXPECT_FALSE(b.booths[5]->View().button.visible);
     EXPECT_TRUE(Recorded(b, 6).events.empty());
 
@@ -126,10 +127,10 @@ TEST(BuildBooths, AnUncheckedImageNeverRestoresNegativeMoneyOrOverflowsTheTotal)
     testing::BoothTestEnv t;
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     KabinData d;
-    d.Record(0) = {kOn, 1, kKindAvtomat, -500};
-    d.Record(1) = {kOn, 2, kKindAvtomat, kMax};
-    d.Record(2) = {kOn, 3, kKindFax, kMax};
-    d.Record(3) = {kOn, 4, kKindVinos, 0};
+    d.Record(0) = {kOn, 1, KindCode(BoothKind::kAvtomat), -500};
+    d.Record(1) = {kOn, 2, KindCode(BoothKind::kAvtomat), kMax};
+    d.Record(2) = {kOn, 3, KindCode(BoothKind::kFax), kMax};
+    d.Record(3) = {kOn, 4, KindCode(BoothKind::kVinos), 0};
     t.kabin.Load(d);
     BuiltBooths b = BuildBooths(true, RecordingFactory(), t.env);
     EXPECT_EQ(b.restored, (std::array<bool, kBoothCount>{false, true, false, true}));
@@ -145,12 +146,12 @@ TEST(BuildBooths, AKindNotInThisBuildKeepsItsMoneyUntouchedAndItsLineOff) {
         k.Set(kKassaTotal, 1200);
     });
     KabinData d;
-    d.Record(0) = {kOn, 11, kKindAvtomat, 500};
-    d.Record(1) = {kOn, 12, kKindFax, 700};  // no fax booth in this build
+    d.Record(0) = {kOn, 11, KindCode(BoothKind::kAvtomat), 500};
+    d.Record(1) = {kOn, 12, KindCode(BoothKind::kFax), 700};  // no fax booth in this build
     t.kabin.Load(d);
     BoothFactory factory;  // every kind inert ...
-    factory.Register(kKindAvtomat, [](int panel, int16_t number, BoothEnvironment& env) {
-        return std::make_unique<RecordingBooth>(kKindAvtomat, panel, number, env);
+    factory.Register(BoothKind::kAvtomat, [](int panel, int16_t number, BoothEnvironment& env) {
+        return std::make_unique<RecordingBooth>(BoothKind::kAvtomat, panel, number, env);
     });  // ... but the automatic booth
     BuiltBooths b = BuildBooths(true, factory, t.env);
 
@@ -163,22 +164,22 @@ TEST(BuildBooths, AKindNotInThisBuildKeepsItsMoneyUntouchedAndItsLineOff) {
     EXPECT_EQ(fax.state,
               S::kSwitchedOff);  // shown switched off: it refuses no exit and takes no advance
     // A reconfiguration of another panel rebuilds kabin.cfg: the held record stays as it was.
-    b.booths[2] = std::make_unique<RecordingBooth>(kKindAvtomat, 2, 31, t.env);
+    b.booths[2] = std::make_unique<RecordingBooth>(BoothKind::kAvtomat, 2, 31, t.env);
     RebuildKabinImage(b.booths, t.kabin);
-    EXPECT_EQ(t.kabin.Copy().Record(1), (BoothSlotRecord{kOn, 12, kKindFax, 700}));
+    EXPECT_EQ(t.kabin.Copy().Record(1), (BoothSlotRecord{kOn, 12, KindCode(BoothKind::kFax), 700}));
 }
 
 TEST(BuildBooths, RebuildWritesEachBoothsSnapshotAndZerosForDisabledPositions) {
     testing::BoothTestEnv t;
     KabinData d;
-    d.Record(0) = {kOn, 11, kKindAvtomat, 500};
+    d.Record(0) = {kOn, 11, KindCode(BoothKind::kAvtomat), 500};
     d.Record(1) = {kOff, 12, 42, 0};
     t.kabin.Load(d);
     BuiltBooths b = BuildBooths(true, RecordingFactory(), t.env);
-    b.booths[0] = std::make_unique<RecordingBooth>(kKindFax, 0, 21, t.env);
+    b.booths[0] = std::make_unique<RecordingBooth>(BoothKind::kFax, 0, 21, t.env);
     RebuildKabinImage(b.booths, t.kabin);
     EXPECT_TRUE(t.kabin.Dirty());
-    EXPECT_EQ(t.kabin.Copy().Record(0), (BoothSlotRecord{kOff, 21, kKindFax, 0}));
+    EXPECT_EQ(t.kabin.Copy().Record(0), (BoothSlotRecord{kOff, 21, KindCode(BoothKind::kFax), 0}));
     EXPECT_EQ(t.kabin.Copy().Record(1), BoothSlotRecord{});
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "printing/DocumentText.h"
 #include "support/BoothTestEnv.h"
 
 namespace miradel {
@@ -46,8 +47,9 @@ TEST(BoothReceiptPrinter, SettlementOnThe130FIsTwoTextsTheItemsThePaymentAndTheE
     EXPECT_EQ(Commands(doc), (std::vector<int16_t>{0, 0, 1, 1, 2, 8}));
     std::vector<const DataCheck*> records;
     doc.ForEach([&](const DataCheck& r) { records.push_back(&r); });
-    EXPECT_EQ(records[0]->receiptNumber, 5);
-    EXPECT_EQ(records[2]->receiptNumber, 17);
+    for (const DataCheck* r : records) {  // the booth's receipt number, never the counter
+        EXPECT_EQ(r->receiptNumber, 17) << r->command;
+    }
     EXPECT_EQ(records[2]->text, "84951234567");
     EXPECT_FLOAT_EQ(records[2]->quantity, 1.01f);  // 61 s as 1.01
     EXPECT_FLOAT_EQ(records[3]->quantity, 62.05f);
@@ -77,8 +79,12 @@ TEST(BoothReceiptPrinter, AdvanceReceiptDocumentsForBothRegisters) {
     ReceiptRig rig;
     rig.t.config.Set(kFeedLines, 2);
     rig.t.config.Set(kFeedAndCut, true);
+    rig.t.config.Set(kLegacyReceiptCounter, 5);
     const CheckQueue m130 = rig.printer.AdvanceDocument(rig.Booth(), kReceiptMercury130F);
     EXPECT_EQ(Commands(m130), (std::vector<int16_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8}));
+    // The document the operator is asked about is the receipt printed on it, not "№ 5".
+    m130.ForEach([](const DataCheck& r) { EXPECT_EQ(r.receiptNumber, 17) << r.command; });
+    EXPECT_EQ(DocumentReceipt(m130), 17);
     const CheckQueue m114 = rig.printer.AdvanceDocument(rig.Booth(), kReceiptMercury1141F);
     EXPECT_EQ(Commands(m114), (std::vector<int16_t>{9, 0, 0, 0, 0, 0, 0, 0, 0, 10, 8}));
     m114.ForEach([](const DataCheck& r) {

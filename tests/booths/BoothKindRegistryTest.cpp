@@ -13,15 +13,16 @@ namespace {
 using S = BoothState;
 
 TEST(BoothKindRegistry, EveryKindCodeHasItsOwnRegistrationAndOtherCodesNone) {
-    for (int kind = 0; kind < kKindCount; ++kind) {
+    for (int code = 0; code < kKindCount; ++code) {
+        const BoothKind kind = static_cast<BoothKind>(code);
         EXPECT_EQ(KindTraits(kind).kind, kind);
-        EXPECT_FALSE(KindTraits(kind).nameText.empty()) << kind;
-        EXPECT_FALSE(KindTraits(kind).settingsName.empty()) << kind;
+        EXPECT_FALSE(KindTraits(kind).nameText.empty()) << code;
+        EXPECT_FALSE(KindTraits(kind).settingsName.empty()) << code;
     }
     for (int code : {-1, 7, 1000}) {
-        EXPECT_EQ(KindTraits(code).kind, kKindNone) << code;
+        EXPECT_EQ(KindTraits(static_cast<BoothKind>(code)).kind, BoothKind::kNone) << code;
     }
-    EXPECT_EQ(KindRegistration(kKindNone).create, nullptr);
+    EXPECT_EQ(KindRegistration(BoothKind::kNone).create, nullptr);
 }
 
 TEST(BoothKindRegistry, AdvancesAndTheTillFollowTheKind) {
@@ -29,12 +30,13 @@ TEST(BoothKindRegistry, AdvancesAndTheTillFollowTheKind) {
         BoothKind kind;
         bool holdsAdvance;
         bool tillHoldsAdvance;
-    } cases[] = {{kKindNone, false, false}, {kKindAvtomat, true, true}, {kKindZakaz, false, false},
-                 {kKindVinos, true, false}, {kKindFax, true, true},     {kKindAround, false, false},
-                 {kKindUniver, true, true}};
+    } cases[] = {{BoothKind::kNone, false, false},  {BoothKind::kAvtomat, true, true},
+                 {BoothKind::kZakaz, false, false}, {BoothKind::kVinos, true, false},
+                 {BoothKind::kFax, true, true},     {BoothKind::kAround, false, false},
+                 {BoothKind::kUniver, true, true}};
     for (const auto& c : cases) {
-        EXPECT_EQ(KindTraits(c.kind).holdsAdvance, c.holdsAdvance) << c.kind;
-        EXPECT_EQ(KindTraits(c.kind).tillHoldsAdvance, c.tillHoldsAdvance) << c.kind;
+        EXPECT_EQ(KindTraits(c.kind).holdsAdvance, c.holdsAdvance) << KindCode(c.kind);
+        EXPECT_EQ(KindTraits(c.kind).tillHoldsAdvance, c.tillHoldsAdvance) << KindCode(c.kind);
     }
 }
 
@@ -49,31 +51,34 @@ TEST(BoothKindRegistry, TheFactoryBuildsExactlyTheKindsThatCarryTheirClass) {
     BoothServices services{line, tariffs, calls, receipts, terminal, dialog};
     BoothFactory factory;
     factory.RegisterBuiltKinds(services);
-    for (int kind = kKindNone + 1; kind < kKindCount; ++kind) {
+    for (int code = 1; code < kKindCount; ++code) {
+        const BoothKind kind = static_cast<BoothKind>(code);
         const bool built = KindRegistration(kind).create != nullptr;
-        EXPECT_EQ(factory.Builds(kind), built) << kind;
+        EXPECT_EQ(factory.Builds(kind), built) << code;
         const auto booth = factory.Create(kind, 3, 12, t.env);
         EXPECT_EQ(booth->Kind(), kind);
-        EXPECT_EQ(booth->GetInfo().built, built) << kind;
+        EXPECT_EQ(booth->GetInfo().built, built) << code;
     }
-    EXPECT_FALSE(factory.Builds(kKindNone));
-    EXPECT_FALSE(BoothFactory{}.Builds(kKindAvtomat));
+    EXPECT_FALSE(factory.Builds(BoothKind::kNone));
+    EXPECT_FALSE(BoothFactory{}.Builds(BoothKind::kAvtomat));
 }
 
 // Which booths hold up which office action: nothing that is absent or switched off; the remote
 // line not the exit while it waits switched on; the dial-around line never a collection.
 TEST(BoothActivity, AnActiveBoothHoldsUpWhatItsKindSays) {
-    for (int kind = 0; kind < kKindCount; ++kind) {
+    for (int code = 0; code < kKindCount; ++code) {
+        const BoothKind kind = static_cast<BoothKind>(code);
         for (BoothState state : {S::kAbsent, S::kSwitchedOff, S::kSwitchedOn, S::kTalk, S::kBlocked,
                                  S::kIdle, S::kAroundMessage}) {
             BoothSnapshot booth;
-            booth.kind = static_cast<int16_t>(kind);
+            booth.kind = kind;
             booth.state = state;
             const bool on = state != S::kAbsent && state != S::kSwitchedOff;
-            SCOPED_TRACE(::testing::Message() << "kind " << kind << " state " << StateCode(state));
+            SCOPED_TRACE(::testing::Message() << "kind " << code << " state " << StateCode(state));
             EXPECT_EQ(CountsAsActive(booth, OfficeAction::kExit),
-                      on && !(kind == kKindVinos && state == S::kSwitchedOn));
-            EXPECT_EQ(CountsAsActive(booth, OfficeAction::kCollection), on && kind != kKindAround);
+                      on && !(kind == BoothKind::kVinos && state == S::kSwitchedOn));
+            EXPECT_EQ(CountsAsActive(booth, OfficeAction::kCollection),
+                      on && kind != BoothKind::kAround);
             EXPECT_EQ(CountsAsActive(booth, OfficeAction::kPurge), on);
             EXPECT_EQ(CountsAsActive(booth, OfficeAction::kReconfigure), on);
         }

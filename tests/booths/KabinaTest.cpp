@@ -55,14 +55,14 @@ TEST(Kabina, FreshBoothOfEachKindShowsItsNameSwitchedOffStateAndStartingMoneyTex
         const char* money;
         const char* hint;
     } cases[] = {
-        {kKindAvtomat, "Автомат 12", Colour::Black, Colour::Default, "0.00", ""},
-        {kKindZakaz, "  Заказ 12", Colour::Green, Colour::Default, "00 : 00",
+        {BoothKind::kAvtomat, "Автомат 12", Colour::Black, Colour::Default, "0.00", ""},
+        {BoothKind::kZakaz, "  Заказ 12", Colour::Green, Colour::Default, "00 : 00",
          "Кабина для обслуживания заказных переговоров"},
-        {kKindVinos, " Вынос  12", Colour::Default, Colour::MenuBackground, "0.00", ""},
-        {kKindFax, "   Факс 12", Colour::Blue, Colour::Default, "0.00", ""},
-        {kKindAround, " Обзвон 12", Colour::Red, Colour::Default, "",
+        {BoothKind::kVinos, " Вынос  12", Colour::Default, Colour::MenuBackground, "0.00", ""},
+        {BoothKind::kFax, "   Факс 12", Colour::Blue, Colour::Default, "0.00", ""},
+        {BoothKind::kAround, " Обзвон 12", Colour::Red, Colour::Default, "",
          "Кабина обзвона - оповещение должников"},
-        {kKindUniver, "Универ. 12", Colour::Navy, Colour::Default, "0.00", ""},
+        {BoothKind::kUniver, "Универ. 12", Colour::Navy, Colour::Default, "0.00", ""},
     };
     testing::BoothTestEnv t;
     for (const Case& c : cases) {
@@ -107,7 +107,7 @@ TEST(Kabina, StatesThatShareACaptionCanDifferInPicture) {
 
 TEST(Kabina, RedrawHappensOnTheNextTickAndOnlyWhenMarked) {
     testing::BoothTestEnv t;
-    TestBooth booth(kKindAvtomat, 0, 1, t.env);
+    TestBooth booth(BoothKind::kAvtomat, 0, 1, t.env);
     const uint64_t before = booth.ViewVersion();
     booth.RedrawIfRequested();  // nothing marked
     EXPECT_EQ(booth.ViewVersion(), before);
@@ -121,9 +121,31 @@ TEST(Kabina, RedrawHappensOnTheNextTickAndOnlyWhenMarked) {
     EXPECT_FALSE(booth.RedrawPending());
 }
 
+// The panel shows a state change at once: a redraw waiting for the tick is already in the
+// panel's view, while the booth's own view waits for the tick; a picture that cannot be set is
+// left to the tick's recovery.
+TEST(Kabina, PanelShowsARedrawWaitingForTheTick) {
+    testing::BoothTestEnv t;
+    TestBooth booth(BoothKind::kAvtomat, 0, 1, t.env);
+    EXPECT_EQ(booth.PanelView(), booth.View());
+
+    booth.Enter(S::kTalk);
+    EXPECT_EQ(booth.View().button.text, "выключен");
+    EXPECT_EQ(booth.PanelView().button.text, StateCaption(S::kTalk));
+    EXPECT_EQ(booth.PanelView().button.picture, kPictureRazg);
+    EXPECT_EQ(booth.PanelView().moneyLabel, booth.View().moneyLabel);
+    booth.RedrawIfRequested();
+    EXPECT_EQ(booth.PanelView(), booth.View());
+
+    t.pictures.usable = false;
+    booth.Enter(S::kIdle);
+    EXPECT_EQ(booth.PanelView(), booth.View());
+    EXPECT_TRUE(t.pictures.reloaded.empty());  // only the tick reloads and logs
+}
+
 TEST(Kabina, PictureThatCannotBeSetLeavesTheButtonHiddenAndTriesAgain) {
     testing::BoothTestEnv t;
-    TestBooth booth(kKindAvtomat, 0, 1, t.env);
+    TestBooth booth(BoothKind::kAvtomat, 0, 1, t.env);
     t.pictures.usable = false;
     booth.Enter(S::kTalk);
     booth.RedrawIfRequested();
@@ -155,29 +177,30 @@ TEST(Kabina, BoothWritesOnlyItsOwnKabinRecordAndRaisesTheFlag) {
     testing::BoothTestEnv t;
     KabinData d;
     constexpr int16_t kOff = StateCode(S::kSwitchedOff);
-    d.Record(4) = {kOff, 5, kKindAvtomat, 0};
-    d.Record(5) = {kOff, 6, kKindAvtomat, 0};
+    constexpr int16_t kAvtomat = KindCode(BoothKind::kAvtomat);
+    d.Record(4) = {kOff, 5, kAvtomat, 0};
+    d.Record(5) = {kOff, 6, kAvtomat, 0};
     t.kabin.Load(d);
-    TestBooth booth(kKindAvtomat, 4, 5, t.env);
+    TestBooth booth(BoothKind::kAvtomat, 4, 5, t.env);
     booth.WriteSlot(S::kSwitchedOn, 1500);
     EXPECT_TRUE(t.kabin.Dirty());
     EXPECT_EQ(t.kabin.Copy().Record(4),
-              (BoothSlotRecord{StateCode(S::kSwitchedOn), 5, kKindAvtomat, 1500}));
+              (BoothSlotRecord{StateCode(S::kSwitchedOn), 5, kAvtomat, 1500}));
     booth.WriteSlotState(S::kAdvanceUsedUp);
     EXPECT_EQ(t.kabin.Copy().Record(4),
-              (BoothSlotRecord{StateCode(S::kAdvanceUsedUp), 5, kKindAvtomat, 1500}));
-    EXPECT_EQ(t.kabin.Copy().Record(5), (BoothSlotRecord{kOff, 6, kKindAvtomat, 0}));
+              (BoothSlotRecord{StateCode(S::kAdvanceUsedUp), 5, kAvtomat, 1500}));
+    EXPECT_EQ(t.kabin.Copy().Record(5), (BoothSlotRecord{kOff, 6, kAvtomat, 0}));
 }
 
 TEST(BoothFactory, UnknownKindsGiveADisabledPosition) {
     testing::BoothTestEnv t;
     BoothFactory factory;
     for (int kind : {-1, 0, 7, 1000}) {
-        auto booth = factory.Create(kind, 2, 3, t.env);
-        EXPECT_EQ(booth->Kind(), kKindNone);
+        auto booth = factory.Create(static_cast<BoothKind>(kind), 2, 3, t.env);
+        EXPECT_EQ(booth->Kind(), BoothKind::kNone);
         EXPECT_FALSE(booth->View().button.visible);
     }
-    EXPECT_EQ(factory.Create(kKindFax, 2, 3, t.env)->Kind(), kKindFax);
+    EXPECT_EQ(factory.Create(BoothKind::kFax, 2, 3, t.env)->Kind(), BoothKind::kFax);
 }
 
 }  // namespace

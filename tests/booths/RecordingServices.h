@@ -72,12 +72,12 @@ class RecordingReceipts final : public BoothReceipts {
 class RecordingTerminal final : public BoothTerminal {
   public:
     bool LcdActive() override { return active; }
-    void PostLcd(int type, int address, int32_t value) override {
+    void PostLcd(LcdMessage type, int address, int32_t value) override {
         lcd.push_back({type, address, value});
     }
-    void PostLamp(int type, int cell) override { lamps.push_back({type, cell}); }
-    std::vector<std::tuple<int, int, int32_t>> lcd;
-    std::vector<std::pair<int, int>> lamps;
+    void PostLamp(LcdMessage lamp, int cell) override { lamps.push_back({lamp, cell}); }
+    std::vector<std::tuple<LcdMessage, int, int32_t>> lcd;
+    std::vector<std::pair<LcdMessage, int>> lamps;
     bool active = true;  // the LCD line
 };
 
@@ -89,6 +89,16 @@ class RecordingDialog final : public AdvanceDialogLink {
     std::string digits;
     int refreshes = 0;
     int closes = 0;
+};
+
+class RecordingOutbound final : public BoothOutbound {
+  public:
+    void Report(const IncomingFaxEnded& fax) override { faxes.push_back(fax); }
+    void Report(const OrderTalkEnded& talk) override { orderTalks.push_back(talk); }
+    void Report(const DialAroundNotice& notice) override { notices.push_back(notice); }
+    std::vector<IncomingFaxEnded> faxes;
+    std::vector<OrderTalkEnded> orderTalks;
+    std::vector<DialAroundNotice> notices;
 };
 
 }  // namespace miradel::testing

@@ -30,7 +30,7 @@ BoothSnapshot IdleBooth() {
     b.state = BoothState::kSwitchedOff;
     b.boothNumber = 3;
     b.panel = 2;
-    b.kind = 1;
+    b.kind = BoothKind::kAvtomat;
     return b;
 }
 
@@ -77,7 +77,7 @@ TEST(AdvanceDialog, AnIdleBoothStillShowingABalanceOffersItSelected) {
     EXPECT_TRUE(dialog.View().amountSelected);
     EXPECT_EQ(dialog.View().dialledLine, "Набран номер - 8312");
     dialog.TypeKey(kKeyEnter);
-    EXPECT_EQ(dialog.Result(), 1250);
+    EXPECT_EQ(dialog.Result(), AdvanceDialogResult::Deposit(1250));
 }
 
 TEST(AdvanceDialog, ABoothWithAnAdvanceOpensTheSettlementView) {
@@ -131,23 +131,24 @@ TEST(AdvanceDialog, TheGridShowsAtMostThirtyCalls) {
 TEST(AdvanceDialog, ButtonsGiveTheirResults) {
     struct Case {
         void (AdvanceDialogModel::*press)();
-        int result;
+        AdvanceDialogResult result;
     };
-    for (const Case& c :
-         std::vector<Case>{{&AdvanceDialogModel::Settle, kAdvanceSettle},
-                           {&AdvanceDialogModel::SettleAndPrint, kAdvanceSettleAndPrint},
-                           {&AdvanceDialogModel::Unclaimed, kAdvanceUnclaimed},
-                           {&AdvanceDialogModel::Close, 0},
-                           {&AdvanceDialogModel::CloseByBooth, 0}}) {
+    for (const Case& c : std::vector<Case>{
+             {&AdvanceDialogModel::Settle, AdvanceDialogResult::Settle()},
+             {&AdvanceDialogModel::SettleAndPrint, AdvanceDialogResult::SettleAndPrint()},
+             {&AdvanceDialogModel::Unclaimed, AdvanceDialogResult::Unclaimed()},
+             {&AdvanceDialogModel::Close, {}},
+             {&AdvanceDialogModel::CloseByBooth, {}}}) {
         AdvanceDialogModel dialog;
         dialog.Open(TalkingBooth());
         (dialog.*c.press)();
         EXPECT_FALSE(dialog.IsOpen());
         EXPECT_EQ(dialog.Result(), c.result);
     }
-    EXPECT_EQ(kAdvanceSettle, -1);
-    EXPECT_EQ(kAdvanceSettleAndPrint, -2);
-    EXPECT_EQ(kAdvanceUnclaimed, -3);
+    // A settlement carries no amount, and no amount is taken for a settlement.
+    EXPECT_EQ(AdvanceDialogResult::Unclaimed().Amount(), 0);
+    EXPECT_FALSE(AdvanceDialogResult::Deposit(1).Settles());
+    EXPECT_TRUE(AdvanceDialogResult::Deposit(-1).IsNone());
 }
 
 TEST(AdvanceDialog, SettlementButtonsDoNothingInTheAdvanceView) {
@@ -165,7 +166,7 @@ TEST(AdvanceDialog, TopUpClosesTheDialogAndNamesThePanel) {
     dialog.Open(TalkingBooth());
     EXPECT_EQ(dialog.TopUp(), 2);
     EXPECT_FALSE(dialog.IsOpen());
-    EXPECT_EQ(dialog.Result(), 0);
+    EXPECT_EQ(dialog.Result(), AdvanceDialogResult{});
 }
 
 TEST(AdvanceDialog, RefreshRedrawsTheSettlementAndLeavesUnclaimedAsItWas) {
@@ -227,14 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"1", "-", false, "Неверный символ- \"-\""},
                       KeyCase{"12.50", "x", false, "Неверный символ- \"x\""}));
 
-int Typed(std::initializer_list<const char*> keys) {
+Money Typed(std::initializer_list<const char*> keys) {
     AdvanceDialogModel dialog;
     dialog.Open(IdleBooth());
     for (const char* key : keys) {
         dialog.TypeKey(key);
     }
     dialog.Deposit();
-    return dialog.Result();
+    return dialog.Result().Amount();
 }
 
 TEST(AdvanceDialog, TheTypedAmountBecomesHundredthsExactly) {
@@ -259,7 +260,7 @@ TEST(AdvanceDialog, EnterConfirmsTheAdvanceAndAForeignKeyChangesNothing) {
     EXPECT_EQ(dialog.View().amountField, "7");
     dialog.TypeKey(kKeyEnter);
     EXPECT_FALSE(dialog.IsOpen());
-    EXPECT_EQ(dialog.Result(), 700);
+    EXPECT_EQ(dialog.Result(), AdvanceDialogResult::Deposit(700));
     EXPECT_TRUE(dialog.View().amountEnabled);
 }
 
@@ -298,34 +299,35 @@ TEST(TopUpDialog, OnlyAPositiveAmountReachesTheBooth) {
 
 TEST(AdvanceRecords, TheLogFlagTellsHowTheTurnEnded) {
     struct Case {
-        int result;
+        AdvanceDialogResult result;
         int16_t calls;
         int32_t left;
         int32_t flag;
     };
     for (const Case& c : std::vector<Case>{
-             {kAdvanceSettle, 0, 500, 0},
-             {kAdvanceSettle, 2, 0, 3},
-             {kAdvanceSettle, 2, 100, 1},
-             {kAdvanceSettleAndPrint, 2, 100, 1},
-             {kAdvanceUnclaimed, 2, 100, 2},
-             {kAdvanceUnclaimed, 0, 100, 2},
-             {kAdvanceUnclaimed, 2, 0, 3},
-             {kAdvanceUnclaimed, 0, 0, 0},
+             {AdvanceDialogResult::Settle(), 0, 500, 0},
+             {AdvanceDialogResult::Settle(), 2, 0, 3},
+             {AdvanceDialogResult::Settle(), 2, 100, 1},
+             {AdvanceDialogResult::SettleAndPrint(), 2, 100, 1},
+             {AdvanceDialogResult::Unclaimed(), 2, 100, 2},
+             {AdvanceDialogResult::Unclaimed(), 0, 100, 2},
+             {AdvanceDialogResult::Unclaimed(), 2, 0, 3},
+             {AdvanceDialogResult::Unclaimed(), 0, 0, 0},
          }) {
         BoothSnapshot b = TalkingBooth();
         b.calls = c.calls;
         b.advanceLeft = c.left;
         EXPECT_EQ(AdvanceLogFlag(c.result, b), c.flag)
-            << c.result << " " << c.calls << " " << c.left;
+            << static_cast<int>(c.result.Action()) << " " << c.calls << " " << c.left;
     }
 }
 
 TEST(AdvanceRecords, OnlySettlementsAreLogged) {
     const LocalDateTime now{2009, 3, 5, 9, 5, 7};
-    EXPECT_FALSE(MakeAdvanceLogRecord(500, TalkingBooth(), 7, now).has_value());
-    EXPECT_FALSE(MakeAdvanceLogRecord(0, TalkingBooth(), 7, now).has_value());
-    const auto record = MakeAdvanceLogRecord(kAdvanceSettle, TalkingBooth(), 7, now);
+    EXPECT_FALSE(MakeAdvanceLogRecord(AdvanceDialogResult::Deposit(500), TalkingBooth(), 7, now)
+                     .has_value());
+    EXPECT_FALSE(MakeAdvanceLogRecord({}, TalkingBooth(), 7, now).has_value());
+    const auto record = MakeAdvanceLogRecord(AdvanceDialogResult::Settle(), TalkingBooth(), 7, now);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(*record, (AdvanceLogRecord{7, 1234, "20.00", 1, "05.03.2009", "09:05:07"}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 namespace miradel {
 namespace {
@@ -30,6 +31,16 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{"+3", 300}, AmountCase{"-0.05", -5}, AmountCase{"9999999", 999999900},
         AmountCase{"21474836.47", std::numeric_limits<Money>::max()},
         AmountCase{"21474836.48", std::nullopt}, AmountCase{"99999999999999999999", std::nullopt}));
+
+TEST(AmountDecimals, CountsTheDigitsAfterThePointOfTheNumberRead) {
+    const std::pair<const char*, int> cases[] = {
+        {"0.001", 3}, {"12.345", 3},   {"1.5", 1},   {"0.00", 2},    {"5", 0},   {"5.", 0},
+        {"", 0},      {" -0.125x", 3}, {"1,555", 0}, {"abc.123", 0}, {".75", 2},
+    };
+    for (const auto& [text, decimals] : cases) {
+        EXPECT_EQ(AmountDecimals(text), decimals) << text;
+    }
+}
 
 }  // namespace
 }  // namespace miradel

@@ -241,6 +241,56 @@ TEST_F(KassaWindow, LeavingMoreThanThereIsChangesNothing) {
     }
 }
 
+// A mistyped amount is never booked: one finer than a kopeck ("0.001", a key pressed after the
+// field's "0.00") is refused and the window stays open for the amount again; otherwise the
+// amount taken and the amount left are put to the operator before anything is printed, and a
+// "No" leaves everything as it was.
+TEST_F(KassaWindow, AMistypedAmountIsRefusedAndTheAmountsAreConfirmedFirst) {
+    struct Case {
+        const char* left;
+        std::optional<bool> answer;  // the operator's answer to the question, none: not asked
+        CollectionOutcome::Kind kind;
+        std::string question;
+    };
+    const Case cases[] = {
+        {"0.001", std::nullopt, CollectionOutcome::kBadAmount, ""},
+        {"12.345", std::nullopt, CollectionOutcome::kBadAmount, ""},
+        {"1.02", false, CollectionOutcome::kNotConfirmed,
+         "Инкассировать 179.48?\nОставить в кассе - 1.02"},
+        {"1.5", true, CollectionOutcome::kBooked, "Инкассировать 179.00?\nОставить в кассе - 1.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        Fresh();
+        model->Open(KassaMode::kCollection, 0);
+        std::vector<PromptRequest> asked;
+        const CollectionOutcome outcome =
+            model->Collect(c.left, {}, kNow, printer, [&](const PromptRequest& question) {
+                asked.push_back(question);
+                return c.answer.value_or(true);
+            });
+        EXPECT_EQ(outcome.kind, c.kind);
+        ASSERT_EQ(asked.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(asked[0].text, c.question);
+            EXPECT_EQ(asked[0].caption, "Инкассация");
+            EXPECT_EQ(asked[0].buttons, PromptButtons::YesNo);
+        }
+        const bool booked = c.kind == CollectionOutcome::kBooked;
+        EXPECT_EQ(model->IsOpen(), !booked);
+        EXPECT_EQ(outcome.windowCloses, booked);
+        EXPECT_EQ(printer.receiptJobs.size(), booked ? 1u : 0u);
+        EXPECT_EQ(Counters(kassa)[kKassaBoothCalls], booked ? 0 : 4550);
+        if (c.kind == CollectionOutcome::kBadAmount) {
+            ASSERT_TRUE(outcome.message.has_value());
+            EXPECT_EQ(outcome.message->text, kAmountFinerThanKopeck);
+            EXPECT_EQ(outcome.message->caption, "Error Input");
+        }
+        // Refused or not confirmed, the field is ready to be typed over.
+        EXPECT_EQ(model->View().amountSelected, !booked);
+    }
+}
+
 TEST_F(KassaWindow, ANegativeAmountToLeaveIsRefused) {
     model->Open(KassaMode::kCollection, 0);
     const CollectionOutcome outcome = Collect("-10");
@@ -470,7 +520,7 @@ TEST(BoothsAllowCollection, OnlyIdleBoothsOrTheDialAroundLine) {
     EXPECT_TRUE(BoothsAllowCollection(booths));
     booths[2].state = BoothState::kTalk;
     EXPECT_FALSE(BoothsAllowCollection(booths));
-    booths[2].kind = 5;  // the dial-around booth never counts as active
+    booths[2].kind = BoothKind::kAround;  // the dial-around booth never counts as active
     EXPECT_TRUE(BoothsAllowCollection(booths));
     EXPECT_EQ(ActiveBoothRefusal().text, "Одна из кабин активна!");
     EXPECT_EQ(ActiveBoothRefusal().caption, "Error Close");

@@ -158,5 +158,53 @@ TEST(KabSimClients, CallsWaitForTheSimulatorsThread) {
     EXPECT_EQ(sim.Line(1).condition, LineCondition::kHandsetDown);
 }
 
+// The simulator window stands wholly on the screen in every case, beside the office's window
+// where there is room (moving that window to the edge when this makes the room), and
+// otherwise over the least of it.
+TEST(ArrangeBeside, KeepsTheSimulatorOnTheScreenBesideTheOffice) {
+    const ScreenRect xga{0, 0, 1024, 768};
+    const ScreenRect wide{0, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        ScreenRect owner;
+        ScreenRect screen;
+        ScreenRect ownerAfter;
+        ScreenRect window;
+    };
+    const Case cases[] = {
+        {"room on the right",
+         {100, 100, 722, 505},
+         wide,
+         {100, 100, 722, 505},
+         {830, 100, 434, 241}},
+        {"room on the left only",
+         {1150, 50, 722, 505},
+         wide,
+         {1150, 50, 722, 505},
+         {708, 50, 434, 241}},
+        {"room below",
+         {300, 100, 722, 505},
+         {0, 0, 1366, 900},
+         {300, 100, 722, 505},
+         {300, 613, 434, 241}},
+        // The office centred on a 1024×768 screen: it moves up, the simulator goes below it.
+        {"room made above", {151, 131, 722, 505}, xga, {151, 0, 722, 505}, {151, 513, 434, 241}},
+        // Not placed yet, its title bar above the screen: it comes onto the screen first.
+        {"owner off the screen", {-2, -28, 722, 505}, xga, {0, 0, 722, 505}, {0, 513, 434, 241}},
+        // No room on a small screen: on it, over the least of the office's window.
+        {"no room", {0, 0, 722, 505}, {0, 0, 800, 600}, {0, 0, 722, 505}, {0, 359, 434, 241}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowArrangement a = ArrangeBeside(c.owner, 434, 241, c.screen, 8);
+        EXPECT_EQ(a.owner, c.ownerAfter);
+        EXPECT_EQ(a.window, c.window);
+        EXPECT_GE(a.window.x, c.screen.x);
+        EXPECT_GE(a.window.y, c.screen.y);
+        EXPECT_LE(a.window.x + a.window.width, c.screen.x + c.screen.width);
+        EXPECT_LE(a.window.y + a.window.height, c.screen.y + c.screen.height);
+    }
+}
+
 }  // namespace
 }  // namespace miradel::kabsim

@@ -8,6 +8,7 @@
 
 #include "app/Headless.h"
 #include "common/Cp1251.h"
+#include "common/Money.h"
 #include "office/OfficeFixture.h"
 #include "printing/FiscalDocuments.h"
 #include "printing/PrintQueue.h"
@@ -110,6 +111,39 @@ TEST(Headless, AdvanceCallSettleAndShow) {
     EXPECT_TRUE(cmd.Quit());
     rig.office->Shutdown();
     EXPECT_TRUE(std::filesystem::exists(rig.dir / "spool"));
+}
+
+// Settled in the middle of a talk: the talk is billed before the operator is shown what to
+// hand back, and what he is shown is what the till pays back.
+TEST(Headless, SettlingDuringATalkShowsTheAmountsTheTillBooks) {
+    for (const char* how : {"calc", "print", "unclaimed"}) {
+        SCOPED_TRACE(how);
+        OfficeRig rig;
+        rig.StartAndRun();
+        rig.office->Config().Set(appcfg::kAutoTariffStart, 1);  // metering starts on the answer
+        HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+        auto last = [&](const std::string& line) { return cmd.Execute(line).back(); };
+        ASSERT_TRUE(StartsWith(last("advance 1 12.50"), "ok panel 1 state 2"));
+        rig.controller.Lift(0);
+        rig.Run(400);
+        for (char c : std::string("84951234567")) {
+            rig.controller.Dial(0, c == '0' ? 10 : c - '0');
+            rig.Run(300);
+        }
+        rig.controller.Answer(0);
+        rig.Run(90'500);  // a minute and a half at 1.50 a minute
+        ASSERT_EQ(rig.office->Snapshot(0).state, BoothState::kTalk);
+        const KassaData before = rig.office->KassaCopy();
+
+        const std::string settled = last(std::string("settle 1 ") + how);
+        const Money charged =
+            rig.office->KassaCopy().Get(kKassaBoothCalls) - before.Get(kKassaBoothCalls);
+        ASSERT_GT(charged, 0);
+        EXPECT_TRUE(StartsWith(settled, "ok panel 1 state 1 calls 1 taken 12.50 rest " +
+                                            MoneyReceiptText(1250 - charged) + " (К оплате - " +
+                                            MoneyReceiptText(charged) + ") receipt "))
+            << settled;
+    }
 }
 
 TEST(Headless, DeskCommandsPassTheMenuGuards) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/Headless.h"
@@ -188,6 +189,152 @@ TEST(LcdLine, LampsWaitForTheLineAndTheResetTakesItDown) {
     EXPECT_TRUE(o.rig.lcdLink.Dtr(MemoryLink::End::kPc));
     EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
     EXPECT_TRUE(o.rig.terminals.Violations().empty());
+}
+
+// The terminals and lamps are on a line of their own: while the controller link is stopped
+// and the office works on autonomously, what the booths show still goes out.
+TEST(LcdLine, TheTerminalsFollowTheBoothsInAutonomousMode) {
+    LcdOffice o;
+    o.rig.Run(kUnitReadyMs);
+    ASSERT_EQ(o.Do("advance 4 5.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(1000);
+    ASSERT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(true));
+
+    const uint8_t stop[] = {0xFC};
+    o.rig.controller.SendMessage(stop);  // "OK" to the question: autonomous
+    o.rig.Run(1000);
+    ASSERT_TRUE(o.rig.office->Autonomous());
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Ошибка набора", "Повторите", std::nullopt}));
+
+    ASSERT_EQ(o.Do("settle 4 calc").rfind("ok panel 4 state 1", 0), 0u);
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Телефон выключен", "Добро пожаловать", std::nullopt}));
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
+    ASSERT_EQ(o.Do("advance 4 3.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Телефон включен", "       3.00", std::nullopt}));
+    EXPECT_TRUE(o.rig.terminals.Violations().empty()) << o.rig.terminals.Violations().front();
+    EXPECT_TRUE(o.rig.office->Autonomous());
+
+    // Back to the controller: one 32 ms turn serves both lines again.
+    EXPECT_EQ(o.Do("restore-link"), "ok state \"Состояние программы - Норма\"");
+    ASSERT_EQ(o.Do("settle 4 calc").rfind("ok panel 4 state 1", 0), 0u);
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Телефон выключен", "Добро пожаловать", std::nullopt}));
+}
+
+// The lamp frames (cell, on) among the frames from `from` on.
+std::vector<std::pair<int, bool>> LampFrames(const lcdsim::LcdSim& terminals, std::size_t from) {
+    std::vector<std::pair<int, bool>> lamps;
+    const auto& frames = terminals.Frames();
+    for (std::size_t i = from; i < frames.size(); ++i) {
+        const std::vector<uint8_t>& b = frames[i].bytes;
+        if (b.size() == 5 && b[2] == 1 && (b[3] == 6 || b[3] == 7)) {
+            lamps.emplace_back(b[1], b[3] == 6);
+        }
+    }
+    return lamps;
+}
+
+// What a booth did while the terminals' unit was not ready (its 15 s after the opening and
+// after "Сброс БУОТ") is on its terminal and lamp once the unit is: after the greeting, not
+// in its place.
+TEST(LcdLine, WhenTheUnitIsReadyEveryBoothShowsWhereItIs) {
+    LcdOffice o;
+    ASSERT_EQ(o.Do("advance 4 5.00").rfind("ok panel 4 state 2", 0), 0u);
+    ASSERT_EQ(o.Do("advance 5 2.00").rfind("ok panel 5 state 2", 0), 0u);
+    o.rig.Run(kUnitReadyMs + 3000);
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Телефон включен", "       5.00", std::nullopt}));
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel + 1).screen,
+              (Screen{"Телефон включен", "       2.00", std::nullopt}));
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel + 2).frames, 2);  // the greeting only
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(true));
+
+    // The reset: the client lifts the handset and dials while the unit counts.
+    o.rig.office->ResetLcdUnit();
+    const std::size_t sent = o.rig.terminals.Frames().size();
+    o.rig.controller.Lift(kPanel);
+    o.rig.Run(400);
+    for (const int digit : {8, 4, 9}) {
+        o.rig.controller.Dial(kPanel, digit);
+        o.rig.Run(300);
+    }
+    ASSERT_EQ(o.rig.office->Snapshot(kPanel).state, BoothState::kDialling);
+    o.rig.Run(kUnitReadyMs + 3000);
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Набор номера", "849", std::nullopt}));
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel + 1).screen,
+              (Screen{"Телефон включен", "       2.00", std::nullopt}));
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel + 2).screen,
+              (Screen{"Телефон выключен", "Добро пожаловать", std::nullopt}));
+    // Booth 4's lamp is cell 7, booth 5's cell 0: both come on again.
+    const auto lamps = LampFrames(o.rig.terminals, sent);
+    EXPECT_NE(std::find(lamps.begin(), lamps.end(), std::pair{kCell, true}), lamps.end());
+    EXPECT_NE(std::find(lamps.begin(), lamps.end(), std::pair{0, true}), lamps.end());
+    EXPECT_TRUE(o.rig.terminals.Violations().empty()) << o.rig.terminals.Violations().front();
+}
+
+// A lit lamp follows its booth to the cell "Освещение" gives it; a cell another lit booth
+// shares stays lit.
+TEST(LcdLine, ALitLampMovesWithItsCell) {
+    LcdOffice o(false, false, true);
+    o.rig.Run(kUnitReadyMs);
+    ASSERT_EQ(o.Do("advance 4 5.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(1000);
+    ASSERT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(true));
+
+    const struct {
+        const char* lamps;  // the cells of booths 1..5
+        std::vector<std::pair<int, std::optional<bool>>> after;
+    } steps[] = {
+        {"lamps 0 0 0 12 0", {{kCell, false}, {12, true}}},
+        {"lamps 0 0 0 12 12", {{12, true}}},  // booth 5 is off: nothing changes
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(o.Do(step.lamps).rfind("ok cells ", 0), 0u) << step.lamps;
+        o.rig.Run(1000);
+        for (const auto& [cell, lit] : step.after) {
+            EXPECT_EQ(o.rig.terminals.Lamp(cell), lit) << step.lamps << ": cell " << cell;
+        }
+    }
+    // Booths 4 and 5 lit on one cell: booth 4 leaves it, booth 5 keeps it lit.
+    ASSERT_EQ(o.Do("advance 5 5.00").rfind("ok panel 5 state 2", 0), 0u);
+    EXPECT_EQ(o.Do("lamps 0 0 0 13 12").rfind("ok cells ", 0), 0u);
+    o.rig.Run(1000);
+    EXPECT_EQ(o.rig.terminals.Lamp(12), std::optional<bool>(true));
+    EXPECT_EQ(o.rig.terminals.Lamp(13), std::optional<bool>(true));
+    EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
+}
+
+// A talk the advance cannot pay for is refused saying so: the client reads that his money is
+// short, the operator reads why on the panel.
+TEST(LcdLine, AnAdvanceTooSmallForTheTalkSaysSo) {
+    LcdOffice o;
+    o.rig.Run(kUnitReadyMs);
+    ASSERT_EQ(o.Do("advance 4 1.00").rfind("ok panel 4 state 2", 0), 0u);
+    o.rig.Run(1000);
+    o.rig.controller.Lift(kPanel);
+    o.rig.Run(400);
+    for (const char c : std::string("8495")) {  // priced at its fourth digit: 1.50 a minute
+        o.rig.terminals.SendDigit(kPanel, c == '0' ? 10 : c - '0');
+        o.rig.Run(300);
+    }
+    o.rig.Run(2000);
+    EXPECT_EQ(o.rig.office->Snapshot(kPanel).state, BoothState::kBlocked);
+    EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel).screen,
+              (Screen{"Кончились деньги", "Положите трубку", std::nullopt}));
+    const std::vector<std::string> booths = o.commands->Execute("show booths");
+    ASSERT_GT(booths.size(), std::size_t(kPanel));
+    EXPECT_NE(booths[kPanel].find(" money \"1.00\" hint \"Аванса 1.00 не хватает на разговор: "
+                                  "1.50 (минута по 1.50)\" left 1.00 "),
+              std::string::npos)
+        << booths[kPanel];
 }
 
 // "ЖКИ - терминалы" from the command line: the window's texts and caption, a new text cut to

@@ -3,7 +3,7 @@
 
 #include "app/BoothCommands.h"
 #include "app/MainMenu.h"
-#include "booths/BoothKinds.h"
+#include "common/BoothCodes.h"
 #include "state/AppConfigFields.h"
 
 namespace miradel {
@@ -14,7 +14,7 @@ GuardFacts Idle(bool administrator, bool autonomous) {
     f.administrator = administrator;
     f.autonomous = autonomous;
     for (int i = 0; i < 16; ++i) {
-        f.booths[i].kind = kKindAvtomat;
+        f.booths[i].kind = BoothKind::kAvtomat;
         f.booths[i].state = BoothState::kSwitchedOff;
         f.booths[i].boothNumber = int16_t(i + 1);
     }
@@ -32,7 +32,7 @@ TEST(MainMenuGuards, TableOfRefusals) {
     GuardFacts adminActive = Idle(true, false);
     adminActive.booths[3].state = BoothState::kDialling;
     GuardFacts aroundActive = Idle(true, true);
-    aroundActive.booths[8].kind = kKindAround;
+    aroundActive.booths[8].kind = BoothKind::kAround;
     aroundActive.booths[8].state = BoothState::kHandsetUp;
 
     struct Case {
@@ -109,24 +109,24 @@ TEST(MainMenuSetup, OptionsShowAndEnableItems) {
 
 TEST(BoothCommands, ClickByKindAndByPhysicalNumber) {
     BoothSnapshot s;
-    const std::pair<int, BoothClickAction> kinds[] = {
-        {kKindNone, BoothClickAction::kNothing},
-        {kKindAvtomat, BoothClickAction::kAdvanceDialog},
-        {kKindZakaz, BoothClickAction::kOrderEvent},
-        {kKindVinos, BoothClickAction::kAdvanceDialog},
-        {kKindFax, BoothClickAction::kAdvanceDialog},
-        {kKindAround, BoothClickAction::kAroundInfo},
-        {kKindUniver, BoothClickAction::kAdvanceDialog}};
+    const std::pair<BoothKind, BoothClickAction> kinds[] = {
+        {BoothKind::kNone, BoothClickAction::kNothing},
+        {BoothKind::kAvtomat, BoothClickAction::kAdvanceDialog},
+        {BoothKind::kZakaz, BoothClickAction::kOrderEvent},
+        {BoothKind::kVinos, BoothClickAction::kAdvanceDialog},
+        {BoothKind::kFax, BoothClickAction::kAdvanceDialog},
+        {BoothKind::kAround, BoothClickAction::kAroundInfo},
+        {BoothKind::kUniver, BoothClickAction::kAdvanceDialog}};
     for (auto [kind, action] : kinds) {
-        s.kind = int16_t(kind);
-        EXPECT_EQ(ClickActionFor(s), action) << kind;
+        s.kind = kind;
+        EXPECT_EQ(ClickActionFor(s), action) << KindCode(kind);
     }
 
     GuardFacts f = Idle(true, false);
     f.booths[5].boothNumber = 42;
     f.booths[6].boothNumber = 77;
-    f.booths[6].kind = kKindAround;
-    f.booths[7].kind = kKindNone;
+    f.booths[6].kind = BoothKind::kAround;
+    f.booths[7].kind = BoothKind::kNone;
     f.booths[7].boothNumber = 99;
     EXPECT_EQ(PanelOfBoothNumber(f.booths, 42), 5);
     EXPECT_EQ(PanelOfBoothNumber(f.booths, 77), -1);  // the dial-around booth is ignored
@@ -144,14 +144,14 @@ TEST(BoothCommands, PhysicalNumberIsTheLeadingNumber) {
 
 TEST(BoothSettings, DialAroundBoothStaysSingle) {
     BoothSettingsModel panel4;
-    panel4.Open(3, kKindAvtomat, 4);
+    panel4.Open(3, BoothKind::kAvtomat, 4);
     EXPECT_EQ(panel4.View().caption, "Физический номер кабины - 4");
     EXPECT_EQ(panel4.View().numberText, "4");
-    EXPECT_EQ(panel4.View().kindIndex, kKindAvtomat);
+    EXPECT_EQ(panel4.View().kindIndex, KindCode(BoothKind::kAvtomat));
 
     // Panel 9 is the dial-around booth: panel 4 keeps its kind.
-    BoothSettingsOutcome refused = panel4.Apply("14x", kKindAround, 8);
-    EXPECT_EQ(refused.kind, kKindAvtomat);
+    BoothSettingsOutcome refused = panel4.Apply("14x", KindCode(BoothKind::kAround), 8);
+    EXPECT_EQ(refused.kind, BoothKind::kAvtomat);
     EXPECT_EQ(refused.boothNumber, 14);
     ASSERT_TRUE(refused.message);
     EXPECT_EQ(refused.message->text, "Кабина обзвона уже есть в конфигурации!");
@@ -160,13 +160,13 @@ TEST(BoothSettings, DialAroundBoothStaysSingle) {
 
     // The dial-around booth becomes automatic: the record is cleared ...
     BoothSettingsModel panel9;
-    panel9.Open(8, kKindAround, 9);
-    BoothSettingsOutcome cleared = panel9.Apply("9", kKindAvtomat, 8);
+    panel9.Open(8, BoothKind::kAround, 9);
+    BoothSettingsOutcome cleared = panel9.Apply("9", KindCode(BoothKind::kAvtomat), 8);
     EXPECT_EQ(cleared.aroundPanel, -1);
     EXPECT_TRUE(cleared.aroundChanged);
     // ... and panel 4 may take its place.
-    BoothSettingsOutcome taken = panel4.Apply("4", kKindAround, -1);
-    EXPECT_EQ(taken.kind, kKindAround);
+    BoothSettingsOutcome taken = panel4.Apply("4", KindCode(BoothKind::kAround), -1);
+    EXPECT_EQ(taken.kind, BoothKind::kAround);
     EXPECT_EQ(taken.aroundPanel, 3);
     EXPECT_FALSE(taken.message);
 }

@@ -168,7 +168,7 @@ TEST(MoneyHandOver, AStartUpThatIsRefusedLeavesTheFolderAsItWas) {
                  KabinData::Bytes bytes{};
                  std::copy(p.state.kabin.begin(), p.state.kabin.end(), bytes.begin());
                  KabinData kabin = KabinData::FromBytes(bytes);
-                 kabin.Record(1) = {2, 2, kKindAvtomat, -500};
+                 kabin.Record(1) = {2, 2, KindCode(BoothKind::kAvtomat), -500};
                  const auto out = kabin.ToBytes();
                  p.state.kabin.assign(out.begin(), out.end());
              });

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "app/Headless.h"
-#include "booths/BoothKinds.h"
 #include "common/AtomicFile.h"
+#include "common/BoothCodes.h"
 #include "office/OfficeFixture.h"
 #include "state/AppConfigFields.h"
 #include "state/KabinCfg.h"
@@ -93,7 +93,7 @@ TEST(MoneyJournal, ATalkUnderWayWhenTheOfficeStopsIsBilledAtTheNextStart) {
         // The settlement gives back what the talk left, not the whole advance.
         HeadlessCommands desk(*after.office, [&](int64_t ms) { after.Run(ms); });
         const std::string settled = desk.Execute("settle 1 calc").back();
-        EXPECT_TRUE(StartsWith(settled, "ok panel 1 state 1 calls 0 taken 9.63 rest 9.63"))
+        EXPECT_TRUE(StartsWith(settled, "ok panel 1 state 1 calls 1 taken 10.00 rest 9.63"))
             << settled;
     }
 }
@@ -164,12 +164,12 @@ TEST(MoneyJournal, AKassaDatAPowerCutLeftShortIsTakenFromTheJournal) {
 TEST(MoneyJournal, AdvancesHeldByKindsNotServedAreCountedOnceOnEveryStart) {
     KabinData kabin;
     for (int p = 0; p < kBoothCount; ++p) {
-        kabin.Record(p) = {1, int16_t(p + 1), kKindAvtomat, 0};
+        kabin.Record(p) = {1, int16_t(p + 1), KindCode(BoothKind::kAvtomat), 0};
     }
-    kabin.Record(0) = {2, 1, kKindAvtomat, 300};
-    kabin.Record(2) = {2, 3, kKindVinos, 300};
-    kabin.Record(3) = {2, 4, kKindFax, 300};
-    kabin.Record(5) = {2, 6, kKindUniver, 300};
+    kabin.Record(0) = {2, 1, KindCode(BoothKind::kAvtomat), 300};
+    kabin.Record(2) = {2, 3, KindCode(BoothKind::kVinos), 300};
+    kabin.Record(3) = {2, 4, KindCode(BoothKind::kFax), 300};
+    kabin.Record(5) = {2, 6, KindCode(BoothKind::kUniver), 300};
     OfficeRig first;
     testing::WriteKabin(first.dir.path(), kabin);
     KassaData kassa;
@@ -336,6 +336,93 @@ TEST(MoneyJournal, ASettlementDuringATalkBillsTheTalkFirst) {
     EXPECT_EQ(kassa.Get(kKassaBoothCalls), 50);
     EXPECT_EQ(kassa.Get(kKassaBoothAdvances), 0);
     EXPECT_EQ(kassa.Get(kKassaTotal), 50);  // the 9.50 left the till as unclaimed
+}
+
+}  // namespace
+}  // namespace miradel
+
+namespace miradel {
+namespace {
+
+// Every receipt the plain printer put in the office's spool folder, as one text.
+std::string SpooledText(const std::filesystem::path& dir) {
+    std::string text;
+    if (!std::filesystem::exists(dir / "spool")) {
+        return text;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "spool")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
+}
+
+void Talk(testing::OfficeRig& rig, const std::string& number, int64_t ms) {
+    rig.controller.Lift(0);
+    rig.Run(400);
+    for (char c : number) {
+        rig.controller.Dial(0, c == '0' ? 10 : c - '0');
+        rig.Run(300);
+    }
+    rig.controller.Answer(0);
+    rig.Run(ms);
+}
+
+// A booth the office resumes goes on with its turn: its receipt number, what the client paid
+// in and the calls made before the stop (the talk a crash cut among them), through a crash and
+// an orderly stop, up to the settlement's answer and receipt.
+TEST(MoneyJournal, AResumedBoothGoesOnWithItsTurn) {
+    auto start = [](testing::OfficeRig& rig) {
+        rig.StartAndRun();
+        rig.office->Config().Set(appcfg::kAutoTariffStart, 1);
+    };
+    testing::OfficeRig first;
+    start(first);
+    first.office->Config().Set(appcfg::kNextBoothReceipt, 41);
+    {
+        HeadlessCommands cmd(*first.office, [&](int64_t ms) { first.Run(ms); });
+        ASSERT_EQ(cmd.Execute("advance 1 10.00").back(),
+                  "ok panel 1 state 2 advance 10.00 receipt 41");
+        Talk(first, "84951111111", 20'500);  // 0.50
+        first.controller.HangUp(0);
+        first.Run(1000);
+        ASSERT_EQ(cmd.Execute("topup 1 5.00").back().rfind("ok panel 1 advance 14.50", 0), 0u);
+        Talk(first, "84952222222", 12'500);  // cut at 12 s recorded: 0.30
+        ASSERT_EQ(first.office->Snapshot(0).state, BoothState::kTalk);
+    }
+
+    testing::OfficeRig second;
+    CopyAsKilled(first.dir.path(), second.dir.path());
+    start(second);
+    BoothSnapshot booth = second.office->Snapshot(0);
+    EXPECT_EQ(booth.receiptNumber, 41);
+    EXPECT_EQ(booth.advanceTaken, 1500);
+    EXPECT_EQ(booth.advanceLeft, 1420);
+    ASSERT_EQ(booth.records.size(), 2u);
+    EXPECT_EQ(booth.records[0].Digits(), "84951111111");
+    EXPECT_EQ(booth.records[0].charge, 50);
+    EXPECT_EQ(booth.records[1].Digits(), "84952222222");
+    EXPECT_EQ(booth.records[1].duration, 12);
+    EXPECT_EQ(second.office->Config().Get(appcfg::kNextBoothReceipt), 42);
+    Talk(second, "84953333333", 40'500);  // 1.00
+    second.controller.HangUp(0);
+    second.Run(1000);
+    second.office->Terminate();
+
+    testing::OfficeRig third;
+    CopyAsKilled(second.dir.path(), third.dir.path());
+    start(third);
+    booth = third.office->Snapshot(0);
+    EXPECT_EQ(booth.receiptNumber, 41);
+    EXPECT_EQ(booth.calls, 3);
+    HeadlessCommands cmd(*third.office, [&](int64_t ms) { third.Run(ms); });
+    EXPECT_EQ(cmd.Execute("settle 1 print").back(),
+              "ok panel 1 state 1 calls 3 taken 15.00 rest 13.20 (К оплате - 1.80) receipt 41");
+    third.office->DrainReceiptPrinter();
+    const std::string receipt = SpooledText(third.dir.path());
+    for (const char* number : {"84951111111", "84952222222", "84953333333"}) {
+        EXPECT_NE(receipt.find(number), std::string::npos) << number << " in:\n" << receipt;
+    }
 }
 
 }  // namespace

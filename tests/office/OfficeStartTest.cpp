@@ -11,8 +11,8 @@
 #include "app/OfficeWindowServices.h"
 #include "app/options/MainOptionsFile.h"
 #include "app/options/MainOptionsModel.h"
-#include "booths/BoothKinds.h"
 #include "common/AtomicFile.h"
+#include "common/BoothCodes.h"
 #include "office/OfficeFixture.h"
 #include "state/AppConfigFields.h"
 #include "store/TDMInfo.h"
@@ -43,9 +43,9 @@ TEST(OfficeStart, MissingFilesEndTheStartUpWithTheirTexts) {
 TEST(OfficeStart, UnusableFilesEndTheStartUpWithTheirTextsAndLeaveTheFilesAsTheyWere) {
     KabinData kabin;
     for (int p = 0; p < kBoothCount; ++p) {
-        kabin.Record(p) = {1, int16_t(p + 1), kKindAvtomat, 0};
+        kabin.Record(p) = {1, int16_t(p + 1), KindCode(BoothKind::kAvtomat), 0};
     }
-    kabin.Record(2) = {2, 3, kKindAvtomat, -500};
+    kabin.Record(2) = {2, 3, KindCode(BoothKind::kAvtomat), -500};
     const struct {
         const char* what;
         std::function<void(const std::filesystem::path&)> damage;
@@ -115,10 +115,10 @@ TEST(OfficeStart, RestoredBoothsGetTheirLineAndTheTillIsReconciled) {
     OfficeRig rig;
     KabinData kabin;
     for (int p = 0; p < kBoothCount; ++p) {
-        kabin.Record(p) = {1, int16_t(p + 1), kKindAvtomat, 0};
+        kabin.Record(p) = {1, int16_t(p + 1), KindCode(BoothKind::kAvtomat), 0};
     }
-    kabin.Record(2) = {2, 3, kKindAvtomat, 500};
-    kabin.Record(5) = {6, 6, kKindAvtomat, 250};
+    kabin.Record(2) = {2, 3, KindCode(BoothKind::kAvtomat), 500};
+    kabin.Record(5) = {6, 6, KindCode(BoothKind::kAvtomat), 250};
     testing::WriteKabin(rig.dir.path(), kabin);
     // Counter 0 says 9.00 held but the booths hold 7.50; counter 3 keeps its 1.00.
     KassaData kassa;
@@ -156,10 +156,10 @@ TEST(OfficeStart, RestoredBoothsGetTheirLineAndTheTillIsReconciled) {
 TEST(OfficeStart, ExitAsksSavesAndLogs) {
     OfficeRig rig;
     rig.StartAndRun();
-    rig.office->ApplyAdvanceResult(0, 1000);
+    rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
     rig.Run(300);
     EXPECT_EQ(rig.office->RequestExit(), ExitOutcome::kRefused);
-    rig.office->ApplyAdvanceResult(0, -1);
+    rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Settle());
     rig.Run(300);
 
     rig.prompt.Queue(PromptAnswer::Cancel);
@@ -275,14 +275,14 @@ TEST(OfficeStart, RefusedPriorityIsOnlyAWarning) {
 TEST(OfficeStart, WindowWidthFollowsTheRightmostEnabledPanel) {
     KabinData kabin;
     for (int p = 0; p < 10; ++p) {
-        kabin.Record(p) = {1, int16_t(p + 1), kKindAvtomat, 0};
+        kabin.Record(p) = {1, int16_t(p + 1), KindCode(BoothKind::kAvtomat), 0};
     }
     EXPECT_EQ(MainWindowWidth(kabin), 525);
-    kabin.Record(11) = {1, 12, kKindAvtomat, 0};
+    kabin.Record(11) = {1, 12, KindCode(BoothKind::kAvtomat), 0};
     EXPECT_EQ(MainWindowWidth(kabin), 543);
-    kabin.Record(12) = {1, 13, kKindAvtomat, 0};
+    kabin.Record(12) = {1, 13, KindCode(BoothKind::kAvtomat), 0};
     EXPECT_EQ(MainWindowWidth(kabin), 632);
-    kabin.Record(15) = {1, 16, kKindAvtomat, 0};
+    kabin.Record(15) = {1, 16, KindCode(BoothKind::kAvtomat), 0};
     EXPECT_EQ(MainWindowWidth(kabin), 720);
 }
 
@@ -332,12 +332,12 @@ TEST(OfficeStart, AFailedFiscalLinkMakesTheOfficeAutonomousOnce) {
 TEST(OfficeStart, TheSaveTimerWritesTheBoothsWithinHalfASecond) {
     OfficeRig rig;
     rig.StartAndRun();
-    rig.office->ApplyAdvanceResult(4, 700);
+    rig.office->ApplyAdvanceResult(4, AdvanceDialogResult::Deposit(700));
     rig.Run(600);
     const auto file = ReadWholeFile(rig.dir / "kabin.cfg");
     ASSERT_TRUE(file);
     EXPECT_EQ(BoothSlotRecord::Decode(file->data() + 4 * 12),
-              (BoothSlotRecord{2, 5, kKindAvtomat, 700}));
+              (BoothSlotRecord{2, 5, KindCode(BoothKind::kAvtomat), 700}));
 }
 
 TEST(OfficeStart, AFiscalRegisterThatCannotBeReachedIsShownAndGoesAutonomous) {

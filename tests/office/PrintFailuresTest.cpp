@@ -44,7 +44,7 @@ class HeldPrompt final : public OperatorPrompt {
     std::vector<std::function<void(PromptAnswer)>> callbacks_;
 };
 
-// The `error printer` lines of the headless console, and a wait for them.
+// The `printer:` lines of the headless console, and a wait for them.
 class HeardFailures {
   public:
     void Heard(const std::string& error) {

@@ -144,7 +144,7 @@ TEST(WholeCall, SwitchOnCallSettleWithReceipt) {
     const auto kabinFile = ReadWholeFile(o.rig.dir / "kabin.cfg");
     ASSERT_TRUE(kabinFile);
     EXPECT_EQ(BoothSlotRecord::Decode(kabinFile->data() + kPanel * 12),
-              (BoothSlotRecord{1, 4, kKindAvtomat, 0}));
+              (BoothSlotRecord{1, 4, KindCode(BoothKind::kAvtomat), 0}));
 }
 
 TEST(WholeCall, UnclaimedSettlementLeavesItsRowsFromTheTurn) {

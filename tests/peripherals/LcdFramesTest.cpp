@@ -83,7 +83,7 @@ TEST(LcdFrames, EveryMessageTypeAndItsEdges) {
     for (const FrameCase& c : cases) {
         MLCD message;
         message.address = static_cast<uint8_t>(c.address);
-        message.type = static_cast<int16_t>(c.type);
+        message.type = static_cast<LcdMessage>(c.type);
         message.value = c.value;
         EXPECT_EQ(BuildLcdFrame(message, texts), c.expected) << c.name;
     }
@@ -92,7 +92,7 @@ TEST(LcdFrames, EveryMessageTypeAndItsEdges) {
 TEST(LcdFrames, EmptyTextsAndDelimitersInsideTexts) {
     MLCD off;
     off.address = 4;
-    off.type = kLcdTypeSwitchedOff;
+    off.type = LcdMessage::kSwitchedOff;
     EXPECT_EQ(BuildLcdFrame(off, LcdTexts{}), B({0x90, 4, 1, 0, 0x8A, 0x90}));
 
     LcdTexts odd;
@@ -111,7 +111,7 @@ TEST(LcdFrames, NoFrameOutgrowsTheBuffer) {
         for (const int32_t value : {0, 7, -1505, INT32_MIN, INT32_MAX}) {
             MLCD message;
             message.address = 200;
-            message.type = static_cast<int16_t>(type);
+            message.type = static_cast<LcdMessage>(type);
             message.value = value;
             for (const LcdTexts& texts : {LcdTexts{}, longest}) {
                 const Bytes frame = BuildLcdFrame(message, texts);

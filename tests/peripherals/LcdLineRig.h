@@ -71,13 +71,14 @@ struct LcdLineRig {
     bool wantsTurn = false;
     bool restingTurn = true;
     std::unique_ptr<PeriodicTask> turn;
+    int readies = 0;  // the unit was ready (after the opening or a reset)
     LcdTerminal lcd{{scheduler, link.PcEnd(), booths, status, prompt, [this] { ++linkStops; },
                      [this] {
                          if (turn) {
                              turn->Resume();
                          }
                      },
-                     [this] { return dtmf; }, [this] { return normal; }}};
+                     [this] { return dtmf; }, [this] { return normal; }, [this] { ++readies; }}};
     lcdsim::LcdSim sim;
 };
 

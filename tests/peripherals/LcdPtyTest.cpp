@@ -71,8 +71,9 @@ TEST(LcdLinePty, FramesGoOutAndDigitsComeInOverARealPort) {
     LockedBooths booths;
     RecordingProgramStatus status;
     ScriptedPrompt prompt;
-    LcdTerminal::Dependencies deps{
-        engine, office, booths, status, prompt, nullptr, nullptr, [] { return true; }, nullptr};
+    LcdTerminal::Dependencies deps{engine,  office,  booths,  status,
+                                   prompt,  nullptr, nullptr, [] { return true; },
+                                   nullptr, nullptr};
     deps.readyTicks = 20;
     auto lcd = std::make_unique<LcdTerminal>(deps);
     lcdsim::LcdSim sim(engine, *device);
@@ -84,7 +85,7 @@ TEST(LcdLinePty, FramesGoOutAndDigitsComeInOverARealPort) {
     PeriodicTask turns(
         engine, 32, "turn", [&] { lcd->BuilderTurn(); }, [] { return true; }, status);
     OnEngine(engine, [&] {
-        lcd->Post(5, kLcdTypeLampOn, 0);
+        lcd->Post(5, LcdMessage::kLampOn, 0);
         return turns.Start();
     });
     EXPECT_TRUE(WaitOnEngine(engine, [&] { return sim.Lamp(5).value_or(false); }));

@@ -52,7 +52,7 @@ TEST(LcdSettingsModel, ApplyCutsToTwentyCharactersWritesAndTakesEffect) {
                            "Повторите набор\r\n\r\n\r\n"));
     EXPECT_EQ(LoadLcdTexts(dir.path()).texts[kTextError1], Utf8ToCp1251("Ошибка при наборе но"));
 
-    rig.lcd.Post(2, kLcdTypeError, 0);
+    rig.lcd.Post(2, LcdMessage::kError, 0);
     model.ServiceFrame();
     rig.Run(3000);
     EXPECT_EQ(rig.sim.TerminalAt(2).screen,

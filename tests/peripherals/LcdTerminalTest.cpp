@@ -52,9 +52,9 @@ TEST(LcdTerminal, MessagesBackToBackGoAsFramesWithFourIdleTurnsBetween) {
     LcdLineRig rig;
     rig.OpenAndWait();
     rig.Run(2000);
-    rig.lcd.Post(7, kLcdTypeLampOn, 0);
-    rig.lcd.Post(7, kLcdTypeLampOff, 0);
-    rig.lcd.Post(2, kLcdTypeDigit, 4);
+    rig.lcd.Post(7, LcdMessage::kLampOn, 0);
+    rig.lcd.Post(7, LcdMessage::kLampOff, 0);
+    rig.lcd.Post(2, LcdMessage::kDigit, 4);
     rig.Run(2000);
     const auto& frames = rig.sim.Frames();
     ASSERT_EQ(frames.size(), 5u);
@@ -94,7 +94,7 @@ TEST(LcdTerminal, ResetTakesTheLineDownForTheCount) {
     rig.lcd.Reset();
     EXPECT_FALSE(rig.lcd.Active());
     EXPECT_FALSE(rig.link.Dtr(MemoryLink::End::kPc));
-    rig.lcd.Post(3, kLcdTypeLampOn, 0);  // lamps wait for the line
+    rig.lcd.Post(3, LcdMessage::kLampOn, 0);  // lamps wait for the line
 
     const int64_t firstTick = resetAt + 3;  // the grid runs from the opening at 1000 ms
     const int64_t readyAt = firstTick + kLcdReadyTicks * kLcdTickMs;
@@ -108,23 +108,27 @@ TEST(LcdTerminal, ResetTakesTheLineDownForTheCount) {
     EXPECT_EQ(rig.sim.Lamp(3), std::optional<bool>(true));
 }
 
-// The unit forgets a frame cut short by the reset: the frame goes again whole, and the
-// terminal shows it as if nothing had happened.
+// The unit forgets a frame cut short by the reset: the frame goes again whole. The unit starts
+// afresh, so the greeting follows, and then the booths show their texts again.
 TEST(LcdTerminal, AFrameCutByTheResetGoesAgainWhole) {
     LcdLineRig rig;
     rig.lcd.SetTexts(Sample());
     rig.OpenAndWait();
     rig.Run(2000);
-    rig.lcd.Post(5, kLcdTypeError, 0);
+    EXPECT_EQ(rig.readies, 1);
+    rig.lcd.Post(5, LcdMessage::kError, 0);
     rig.Run(50);  // the turn builds it; a few bytes go
     ASSERT_TRUE(rig.lcd.Busy());
     rig.lcd.Reset();
     rig.Run(kReadyMs + 1000);
+    EXPECT_EQ(rig.readies, 2);
     const auto& frames = rig.sim.Frames();
-    ASSERT_EQ(frames.size(), 4u);
+    ASSERT_EQ(frames.size(), 6u);
     EXPECT_LT(frames[2].bytes.size(), frames[3].bytes.size());  // the part before the reset
     EXPECT_EQ(frames[3].bytes.size(), 14u);
-    EXPECT_EQ(rig.sim.TerminalAt(5).screen, (lcdsim::Screen{"ERR1", "ERR2", std::nullopt}));
+    EXPECT_EQ(rig.sim.TerminalAt(5).history.back(), (lcdsim::Screen{"OFF1", "OFF2", std::nullopt}));
+    EXPECT_EQ(rig.sim.TerminalAt(5).history.rbegin()[2],
+              (lcdsim::Screen{"ERR1", "ERR2", std::nullopt}));
 }
 
 TEST(LcdTerminal, APortThatCannotBeOpenedStopsTheControllerLink) {
@@ -136,7 +140,7 @@ TEST(LcdTerminal, APortThatCannotBeOpenedStopsTheControllerLink) {
     EXPECT_EQ(rig.prompt.Asked()[0].text, "COM-порта для ЖКИ с таким номером НЕТ!");
     EXPECT_EQ(rig.prompt.Asked()[0].caption, "Miradel");
     EXPECT_TRUE(rig.lcd.Failed());
-    rig.lcd.Post(0, kLcdTypeLampOn, 0);
+    rig.lcd.Post(0, LcdMessage::kLampOn, 0);
     EXPECT_EQ(rig.lcd.Waiting(), 0u);
     rig.Run(20000);
     EXPECT_FALSE(rig.lcd.Active());
@@ -157,7 +161,7 @@ TEST(LcdTerminal, ALostPortEndsTheLineCleanly) {
         EXPECT_FALSE(rig.lcd.Active());
         EXPECT_FALSE(rig.lcd.IsOpen());
         EXPECT_TRUE(rig.lcd.Failed());
-        rig.lcd.Post(1, kLcdTypeSwitchedOn, 500);
+        rig.lcd.Post(1, LcdMessage::kSwitchedOn, 500);
         EXPECT_EQ(rig.lcd.Waiting(), 0u);
         rig.Run(60000);
         EXPECT_EQ(rig.status.Errors().size(), 1u);
@@ -229,7 +233,7 @@ TEST(LcdTerminal, StopEndsTheTick) {
     };
     rig.Run(10);  // the byte on its way arrives
     const std::size_t before = received();
-    rig.lcd.Post(0, kLcdTypeLampOn, 0);
+    rig.lcd.Post(0, LcdMessage::kLampOn, 0);
     rig.Run(5000);
     EXPECT_EQ(received(), before);
     EXPECT_EQ(rig.scheduler.Waiting(), 0u);
@@ -239,7 +243,7 @@ TEST(LcdTerminal, StopEndsTheTick) {
 TEST(LcdTerminal, TheQueueKeepsItsBound) {
     LcdLineRig rig;
     for (std::size_t i = 0; i < kLcdQueueLimit + 100; ++i) {
-        rig.lcd.Post(static_cast<uint8_t>(i % 100), kLcdTypeLampOn, 0);
+        rig.lcd.Post(static_cast<uint8_t>(i % 100), LcdMessage::kLampOn, 0);
     }
     EXPECT_EQ(rig.lcd.Waiting(), kLcdQueueLimit);
 }
@@ -250,7 +254,7 @@ TEST(LcdTerminal, HandEditedTextsKeepFramesWithinTheBuffer) {
     odd.lines[kTextOn1] = std::string(90, 'x');  // even a text set directly is cut
     rig.lcd.SetTexts(odd);
     rig.OpenAndWait();
-    rig.lcd.Post(0, kLcdTypeSwitchedOn, 123456);
+    rig.lcd.Post(0, LcdMessage::kSwitchedOn, 123456);
     rig.Run(3000);
     ASSERT_EQ(rig.sim.Frames().size(), 3u);
     EXPECT_EQ(rig.sim.Frames()[0].bytes.size(), 46u);

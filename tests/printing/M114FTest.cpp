@@ -174,7 +174,9 @@ TEST_F(M114FTest, CancelledOperationSetsTheWholeDocumentAside) {
     env.Drain();
     std::string tape = env.TapeText();
     EXPECT_TRUE(InOrder(tape, {"АННУЛИРОВАН", "42 84951234567", "ИТОГ"})) << tape;
-    EXPECT_EQ(tape.find("41 "), std::string::npos) << "no part of check 41 printed";
+    // The tape also carries the register's clock, so look for the call lines themselves.
+    EXPECT_EQ(tape.find("41 84951234567"), std::string::npos) << "no part of check 41 printed";
+    EXPECT_EQ(tape.find("41 89031112233"), std::string::npos) << "no part of check 41 printed";
     EXPECT_EQ(env.Flags(), (std::vector<int>{18, 18, 0}));
     EXPECT_EQ(env.Rows()[0].desr, "Ошибка ККМ");
     EXPECT_EQ(env.Rows()[0].exflag, 3);

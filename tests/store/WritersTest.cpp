@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "StoreTestSupport.h"
+#include "store/MoneyJournal.h"
 #include "store/StoreError.h"
 #include "store/WriteRetry.h"
 
@@ -206,6 +207,41 @@ TEST_F(StoreRetry, TheUnclaimedWriteRepeatsSilentlyOnlyUpToItsBound) {
         return office.dm->WriteUnclaimedBalance(1, 100, 200, 1);
     }));
     EXPECT_EQ(prompt.Asked().size(), 1u);
+}
+
+}  // namespace
+}  // namespace miradel
+
+namespace miradel {
+namespace {
+
+// The turn a panel still holds is read back from the movement log: its last advance that no
+// settlement of the panel followed, with the top-ups since.
+TEST(StoreWriters, TheOpenTurnOfAPanelComesFromTheMovementLog) {
+    testing::StoreFixture office;
+    MoneyJournal journal(*office.dm);
+    using K = MoneyMoveKind;
+    const LocalDateTime now = testing::At(2009, 3, 5);
+    const std::vector<MoneyMove> moves = {
+        {K::kAdvance, 0, 1, 7, 1000, now}, {K::kCharge, 0, 1, 7, 150, now},
+        {K::kSettle, 0, 1, 7, 850, now},   {K::kAdvance, 0, 1, 9, 500, now},
+        {K::kTopUp, 0, 1, 9, 250, now},    {K::kAdvance, 1, 2, 8, 300, now},
+        {K::kTopUp, 2, 3, 9, 999, now},    {K::kAdvance, 3, 4, 10, 400, now},
+        {K::kSettle, 3, 4, 10, 400, now},
+    };
+    journal.Commit({JournalUnit{1, {}, moves}}, MoneyState{}, 1);
+    const struct {
+        int16_t panel;
+        std::optional<OpenTurn> turn;
+    } cases[] = {
+        {0, OpenTurn{9, 1, 750}},                     // the settled turn before is over
+        {1, OpenTurn{8, 2, 300}}, {2, std::nullopt},  // a top-up without an advance of the panel's
+        {3, std::nullopt},                            // settled
+        {4, std::nullopt},                            // never switched on
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindOpenTurn(office.dm->APPD_MAIN(), c.panel), c.turn) << c.panel;
+    }
 }
 
 }  // namespace

@@ -132,7 +132,11 @@ TEST_F(CashWindow, CollectionModeShowsTheCountersAndBooksACollection) {
     EXPECT_TRUE(window->PrintButton()->isHidden());
 
     bool closedByCollect = false;
+    bool readyToType = false;
     const int result = ExecWith(*window, [&] {
+        // The field has the focus and its "0.00" is selected: the first key replaces it.
+        readyToType = window->focusWidget() == window->AmountField() &&
+                      window->AmountField()->selectedText() == "0.00";
         Press(window.get(), Qt::Key_F1);
         window->AmountField()->setText("10.00");
         window->CollectButton()->click();
@@ -140,9 +144,12 @@ TEST_F(CashWindow, CollectionModeShowsTheCountersAndBooksACollection) {
     });
 
     EXPECT_EQ(result, kKassaCollected);
+    EXPECT_TRUE(readyToType);
     EXPECT_TRUE(closedByCollect);
     EXPECT_EQ(helpTopics, std::vector<int>{110});
-    EXPECT_TRUE(prompt.Asked().empty());
+    // The amounts were put to the operator before the collection was booked.
+    ASSERT_EQ(prompt.Asked().size(), 1u);
+    EXPECT_EQ(prompt.Asked()[0].text, "Инкассировать 170.50?\nОставить в кассе - 10.00");
     EXPECT_EQ(printer.receiptJobs, 1);
     const std::array<int32_t, 8> after = Counters(kassa);
     EXPECT_EQ(after[kKassaRest], 1000);
@@ -160,16 +167,23 @@ TEST_F(CashWindow, CollectionRefusalsReachTheOperator) {
         const char* message;  // "" when none
         bool staysOpen;
         int result;
+        bool confirmed = true;  // the answer to the amounts asked before the printout
+        bool asked = true;      // whether they were asked
     };
     const Case cases[] = {
-        {"180.51", true, false, "Денег введено больше,чем заработанно!", false, 0},
-        {"-0.01", true, false, "Сумма не может быть отрицательной!", false, 0},
-        {"99999999999", true, false, "Денег введено больше,чем заработанно!", false, 0},
+        {"180.51", true, false, "Денег введено больше,чем заработанно!", false, 0, true, false},
+        {"-0.01", true, false, "Сумма не может быть отрицательной!", false, 0, true, false},
+        {"99999999999", true, false, "Денег введено больше,чем заработанно!", false, 0, true,
+         false},
         {"10", false, false, "Инкассация не произведена!!! Проверьте печать!\nout of paper", true,
          0},
         // The desk is read at the click: an administrator's collection is booked anyway.
         {"10", false, true, "Инкассация проведена, но не напечатана: out of paper", false, 2},
-        {"abc", true, false, "", false, 2},  // reads as 0: everything is taken
+        {"abc", true, false, "", false, 2},  // reads as 0: everything is taken, once confirmed
+        // A key typed after the field's "0.00": the window stays for the amount again.
+        {"0.001", true, false, kAmountFinerThanKopeck, true, 0, true, false},
+        // "No" to the amounts: nothing printed, nothing booked, the window stays.
+        {"10", true, false, "", true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -179,6 +193,10 @@ TEST_F(CashWindow, CollectionRefusalsReachTheOperator) {
         }
         kassa.Load(d);
         ScriptedPrompt fresh;
+        if (c.asked) {
+            fresh.Queue(c.confirmed ? PromptAnswer::Yes : PromptAnswer::No);
+        }
+        const int printed = printer.receiptJobs;
         printer.works = c.printerWorks;
         KassaWindow w(
             *model,
@@ -198,7 +216,13 @@ TEST_F(CashWindow, CollectionRefusalsReachTheOperator) {
 
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(openAfterCollect, c.staysOpen);
-        const std::vector<PromptRequest> asked = fresh.Asked();
+        std::vector<PromptRequest> asked = fresh.Asked();
+        ASSERT_GE(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(asked[0].caption, "Инкассация");
+            asked.erase(asked.begin());
+        }
+        EXPECT_EQ(printer.receiptJobs > printed, c.asked && c.confirmed);
         if (*c.message == '\0') {
             EXPECT_TRUE(asked.empty());
         } else {

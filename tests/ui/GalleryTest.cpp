@@ -1,7 +1,10 @@
 // Every window of the office offscreen, on a 1024×768 screen and in a desktop's font, over a
 // demo office in a known state: each window is saved as a PNG under screenshots/ for a look,
-// and the gallery fails when a window is larger than the screen (its frame not counted) or a
-// text it shows does not fit its control. A new window is one more row of the table below.
+// and the gallery fails when a window is larger than the screen (its frame not counted), is
+// narrower than its title on a title bar, offers to be minimised or maximised, or when a text
+// it shows does not fit its control: a label, a button, a cell of a table, a menu behind the
+// menu bar's », a control scrolled out of sight. A new window is one more row of the table
+// below.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,12 +16,17 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -36,13 +44,16 @@
 #include <vector>
 
 #include "BoothSimulatorModel.h"
+#include "app/Login.h"
 #include "app/OfficeWindowServices.h"
+#include "app/desk/DeskCommands.h"
 #include "app/log/AppLogViewer.h"
 #include "app/ui/AboutWindow.h"
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/AppLogWindow.h"
 #include "app/ui/BoothNumberDialog.h"
 #include "app/ui/ComPortWindow.h"
+#include "app/ui/DialogFrame.h"
 #include "app/ui/DialogRelay.h"
 #include "app/ui/LoginDialog.h"
 #include "app/ui/MainOptionsWindow.h"
@@ -241,6 +252,67 @@ std::vector<std::string> CutTexts(QWidget& window) {
             }
         }
     }
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>()) {
+        auto* more = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+        if (shown(bar) && more != nullptr && more->isVisibleTo(&window)) {
+            cut.push_back(Describe(*bar, "") + " hides menus behind its »");
+        }
+    }
+    // Every cell of a table or list in sight whole, as its delegate draws it: the text with a
+    // margin on each side.
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        if (!shown(view) || view->model() == nullptr || qobject_cast<QHeaderView*>(view)) {
+            continue;
+        }
+        const QAbstractItemModel& model = *view->model();
+        const QRect sight = view->viewport()->rect();
+        const int margin =
+            2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        for (int row = 0; row < std::min(model.rowCount(), 200); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column) {
+                const QModelIndex index = model.index(row, column);
+                const QString text = model.data(index, Qt::DisplayRole).toString();
+                const QRect cell = view->visualRect(index);
+                if (text.isEmpty() || cell.isEmpty() || cell.bottom() < sight.top() ||
+                    cell.top() > sight.bottom()) {
+                    continue;  // a row below the view's edge is scrolled to, not cut
+                }
+                const QVariant font = model.data(index, Qt::FontRole);
+                const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+                check(*view, text, metrics.horizontalAdvance(text) + margin,
+                      cell.intersected(sight).width());
+            }
+        }
+    }
+    // A page that scrolls keeps nothing of its own out of sight on this screen.
+    for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        if (!shown(area) || area->widget() == nullptr) {
+            continue;
+        }
+        const QRect sight = area->viewport()->rect();
+        for (QWidget* control : area->widget()->findChildren<QWidget*>()) {
+            const bool named =
+                qobject_cast<QGroupBox*>(control) || qobject_cast<QLabel*>(control) ||
+                qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                qobject_cast<QComboBox*>(control);
+            if (!named || !control->isVisibleTo(area->widget())) {
+                continue;
+            }
+            const QRect place(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+            if (!sight.contains(place)) {
+                const QString text = [control] {
+                    if (auto* box = qobject_cast<QGroupBox*>(control))
+                        return box->title();
+                    if (auto* label = qobject_cast<QLabel*>(control))
+                        return label->text();
+                    if (auto* button = qobject_cast<QAbstractButton*>(control))
+                        return button->text();
+                    return QString();
+                }();
+                cut.push_back(Describe(*control, text) + " is out of sight behind a scroll");
+            }
+        }
+    }
     return cut;
 }
 
@@ -282,7 +354,7 @@ class PublishedStates final : public BoothStateSource {
 // The office with its main window, wired as the office program wires it, in virtual time.
 struct GalleryOffice {
     GalleryOffice() {
-        App();
+        KeepDialogFrames(App());
         rig.dialog = &relay;
         rig.StartAndRun();
         publisher = std::make_unique<PanelPublisher>(*rig.office, rig.scheduler, feed);
@@ -322,10 +394,10 @@ struct GalleryOffice {
     // talks, one dials, one is switched on and waits; the others are off.
     void Populate() {
         rig.office->Config().Set(appcfg::kAutoTariffStart, 1);
-        rig.office->ApplyAdvanceResult(0, 5000);
-        rig.office->ApplyAdvanceResult(1, 1000);
-        rig.office->ApplyAdvanceResult(2, 2500);
-        rig.office->ApplyAdvanceResult(4, 300);
+        rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(5000));
+        rig.office->ApplyAdvanceResult(1, AdvanceDialogResult::Deposit(1000));
+        rig.office->ApplyAdvanceResult(2, AdvanceDialogResult::Deposit(2500));
+        rig.office->ApplyAdvanceResult(4, AdvanceDialogResult::Deposit(300));
         Run(1500);
         Dial(0, "84951234567");
         rig.controller.Answer(0);
@@ -374,10 +446,21 @@ class Gallery {
                               std::to_string(kScreen.width()) + "x" +
                               std::to_string(kScreen.height()) + " screen");
         }
+        if (window.isWindow() && window.width() < TitleBarWidth(window)) {
+            faults_.push_back(name + ": " + std::to_string(window.width()) +
+                              " px wide, its title \"" + window.windowTitle().toStdString() +
+                              "\" needs " + std::to_string(TitleBarWidth(window)));
+        }
+        if (qobject_cast<QDialog*>(&window) != nullptr &&
+            (window.windowFlags() &
+             (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))) {
+            faults_.push_back(name + ": a dialog that offers to be minimised or maximised");
+        }
         for (const std::string& text : CutTexts(window)) {
             faults_.push_back(name + ": " + text);
         }
     }
+    void Fault(const std::string& text) { faults_.push_back(text); }
 
     // Runs `open`, which shows a modal window and waits for it to close; `look` sees that
     // window once it is up, and then it is closed.
@@ -430,15 +513,35 @@ void ShowCashWindow(Gallery& g, const char* name, KassaMode mode) {
     });
 }
 
+// A message box of the office's prompt, over the main window.
+void ShowMessage(Gallery& g, const std::string& name, const PromptRequest& request) {
+    MessagePrompt prompt;
+    prompt.SetParentWindow(g.Main());
+    g.Modal(name, [&] { prompt.Ask(request); });
+}
+
 // The office's windows, each as the program opens it.
 std::vector<Entry> Windows() {
     return {
         {"main-window", [](Gallery& g) { g.Look("main-window", *g.Main()); }},
         {"main-window-narrow",
          [](Gallery& g) {
-             // Five columns of booths: the narrowest window the office opens.
-             g.office().window->SetBoardWidth(MainWindowWidth(KabinData{}));
+             // Five columns of booths: the narrowest window the office opens, as wide as the
+             // office asks and without the columns it does not use.
+             const int narrow = MainWindowWidth(KabinData{});
+             g.office().window->SetBoardWidth(narrow);
              g.Look("main-window-narrow", *g.Main());
+             // No wider than the office asks, or than its menus and status texts need.
+             if (g.Main()->width() > std::max(narrow, g.office().window->BarsWidth())) {
+                 g.Fault("main-window-narrow: " + std::to_string(g.Main()->width()) +
+                         " px wide, the office asks " + std::to_string(narrow));
+             }
+             for (int panel = 2 * BoardColumns(narrow); panel < kBoothCount; ++panel) {
+                 if (g.office().window->Panel(panel).isVisibleTo(g.Main())) {
+                     g.Fault("main-window-narrow: panel " + std::to_string(panel + 1) +
+                             " beyond the window's columns is shown");
+                 }
+             }
              g.office().window->SetBoardWidth(g.office().rig.office->WindowWidth());
          }},
         {"advance-dialog-calls",
@@ -613,6 +716,24 @@ std::vector<Entry> Windows() {
              prompt.SetParentWindow(g.Main());
              g.Modal("message-box", [&] { prompt.Ask(asked); });
          }},
+        {"message-password-unknown",
+         [](Gallery& g) {
+             ShowMessage(g, "message-password-unknown",
+                         {std::string(kPasswordUnknown), std::string(kPasswordUnknownCaption),
+                          PromptButtons::Ok, PromptIcon::Error});
+         }},
+        {"message-exit",
+         [](Gallery& g) {
+             ShowMessage(g, "message-exit",
+                         {kExitQuestion, kExitQuestionCaption, PromptButtons::OkCancel,
+                          PromptIcon::Question});
+         }},
+        {"message-not-available",
+         [](Gallery& g) {
+             ShowMessage(
+                 g, "message-not-available",
+                 {kNotYetAvailable, "Освещение", PromptButtons::Ok, PromptIcon::Information});
+         }},
         {"own-viewer-help",
          [](Gallery& g) {
              ASSERT_TRUE(
@@ -633,8 +754,15 @@ std::vector<Entry> Windows() {
              kabsim::KabSimClients clients(g.office().rig.controller, g.office().rig.scheduler);
              office::BoothSimulatorWindow window(
                  clients, [&g](int line) { return g.office().rig.controller.Line(line); });
+             // Beside the main window as the demo opens it, and wholly on the screen.
+             const QPoint main = g.Main()->pos();
+             window.PlaceBeside(*g.Main());
              window.show();
              g.Look("booth-simulator", window);
+             if (!QRect(QPoint(0, 0), kScreen).contains(window.frameGeometry())) {
+                 g.Fault("booth-simulator: partly off the screen");
+             }
+             g.Main()->move(main);
          }},
     };
 }
@@ -737,6 +865,70 @@ TEST(BoothSimulator, PlaysTheClientsWhileABoothDialogIsOpen) {
     });
     SystemClick(*panel);
     EXPECT_EQ(boardPresses.presses, 1);
+}
+
+// F1 in a modal window opens the help there: above that window and not held up by it, so
+// the help's keys and its close box work while the window stays open.
+TEST(Help, AskedInADialogBelongsToThatDialog) {
+    GalleryOffice office;
+    OfficeWindowServices services(*office.rig.office);
+    CashDeskServices& desk = services.CashDesk();
+    KassaWindow kassa(
+        desk.Window(), [&desk] { return desk.Desk(); }, [&desk] { return desk.Now(); },
+        desk.Output(), office.rig.prompt, [&office](int topic) { office.commands->Help(topic); },
+        office.window.get());
+    bool shown = false;
+    bool closedByEscape = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), &kassa);
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&kassa, &f1);
+        QPointer<QWidget> help;  // it goes once closed
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowTitle() == "Справка") {
+                help = window;
+            }
+        }
+        shown = help != nullptr;
+        if (help != nullptr) {
+            // As the window system hands it over, where a window held up by a dialog hears
+            // nothing.
+            QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+            QApplication::processEvents();
+            closedByEscape = help == nullptr || !help->isVisible();
+            if (help != nullptr) {
+                help->close();
+            }
+        }
+        kassa.CloseButton()->click();
+    });
+    kassa.Open(KassaMode::kView, 0);
+    kassa.exec();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(closedByEscape);
+}
+
+// Whatever a window manager offers on a dialog's title bar, a dialog never stays minimised or
+// maximised: a minimised modal dialog takes its main window along, and both come back.
+TEST(DialogFrames, ADialogNeverStaysMinimisedOrMaximised) {
+    GalleryOffice office;
+    for (const Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+        bool restored = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            if (state == Qt::WindowMinimized) {
+                office.window->setWindowState(Qt::WindowMinimized);
+            }
+            dialog->setWindowState(state);
+            QApplication::processEvents();
+            restored = dialog->windowState() == Qt::WindowNoState && dialog->isVisible() &&
+                       !(office.window->windowState() & Qt::WindowMinimized);
+            dialog->close();
+        });
+        office.window->ClickPanel(6);  // booth 7's advance dialog
+        EXPECT_TRUE(restored) << "state " << state;
+    }
 }
 
 }  // namespace

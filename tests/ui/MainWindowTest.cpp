@@ -6,16 +6,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QTableWidget>
+#include <QToolBar>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <map>
+#include <thread>
 
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothPanel.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/MessagePrompt.h"
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/WindowCommands.h"
+#include "booths/BoothStates.h"
 #include "office/OfficeFixture.h"
 #include "support/OffscreenApp.h"
 
@@ -73,7 +83,7 @@ struct WindowRig {
     std::unique_ptr<WindowCommands> commands;
     std::unique_ptr<MainWindow> window;
     std::vector<BoothSnapshot> dialogs;
-    int nextResult = 0;
+    AdvanceDialogResult nextResult;
     bool openWhileShown = false;
 };
 
@@ -90,7 +100,7 @@ TEST(MainWindow, PanelsShowTheBoothsAsPublished) {
     EXPECT_FALSE(QPixmap(PictureResource(1)).isNull());
 
     // Switching booth 1 on with 10.00 through the office, as the headless channel does.
-    w.rig.office->ApplyAdvanceResult(0, 1000);
+    w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
     w.Run(1500);
     EXPECT_EQ(first.Caption().toStdString(), "включен");
     EXPECT_EQ(first.Money().toStdString(), "10.00");
@@ -104,6 +114,111 @@ TEST(MainWindow, PanelsShowTheBoothsAsPublished) {
     ASSERT_TRUE(w.window->grab().save(file, "PNG"));
 }
 
+// A booth's change shows on its panel at once, though the booth redraws its button on its
+// next second tick and the feed's own round comes once a second: the engine operation that
+// made the change publishes it, and the window looks as soon as it is published. The panels
+// that did not change are not redrawn.
+TEST(MainWindow, APanelShowsABoothsChangeAtOnce) {
+    WindowRig w;
+    w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
+    w.Run(1500);
+    // Just after a second tick, so that the next one is far.
+    w.Run(1000 - w.rig.scheduler.NowMs() % 1000 + 10);
+    const BoothPanel& first = w.window->Panel(0);
+    ASSERT_EQ(first.Caption().toStdString(), "включен");
+    std::array<int, kBoothCount> shown{};
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        shown[panel] = w.window->Panel(panel).ShownViews();
+    }
+
+    w.rig.controller.Lift(0);
+    int64_t waited = 0;
+    while (first.Caption().toStdString() == "включен" && waited < 2000) {
+        w.rig.Run(10);  // virtual time only: no look of the window's own timer
+        QApplication::processEvents();
+        waited += 10;
+    }
+    EXPECT_LE(waited, 100);
+    EXPECT_EQ(first.Caption().toStdString(), StateCaption(BoothState::kHandsetUp));
+    EXPECT_EQ(first.Picture(), StatePicture(BoothState::kHandsetUp));
+    for (int panel = 1; panel < kBoothCount; ++panel) {
+        EXPECT_EQ(w.window->Panel(panel).ShownViews(), shown[panel]) << "panel " << panel + 1;
+    }
+}
+
+// The window is as wide as the office asks for the booths in use and shows their columns only;
+// the tool bar takes as few rows as the width allows, also when the window is widened.
+TEST(MainWindow, ShowsTheColumnsOfTheBoothsInUse) {
+    WindowRig w;
+    w.Run(1500);
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case c : {Case{525, 5}, Case{543, 6}, Case{632, 7}, Case{720, 8}}) {
+        w.window->SetBoardWidth(c.width);
+        QApplication::processEvents();
+        EXPECT_EQ(w.window->width(), c.width);
+        for (int panel = 0; panel < kBoothCount; ++panel) {
+            EXPECT_EQ(w.window->Panel(panel).isVisibleTo(w.window.get()), panel / 2 < c.columns)
+                << "width " << c.width << ", panel " << panel + 1;
+        }
+        EXPECT_GE(w.window->centralWidget()->geometry().right(),
+                  w.window->Panel(2 * c.columns - 1).geometry().right());
+    }
+    auto rows = [&w] {
+        int shown = 0;
+        for (QToolBar* bar : w.window->findChildren<QToolBar*>()) {
+            shown += bar->isVisibleTo(w.window.get()) && !bar->actions().isEmpty() ? 1 : 0;
+        }
+        return shown;
+    };
+    const int at720 = rows();
+    w.window->resize(4000, w.window->height());  // maximised on a wide screen
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), 1);
+    w.window->SetBoardWidth(720);
+    QApplication::processEvents();
+    EXPECT_EQ(rows(), at720);
+}
+
+// The status bar reads state, date, tariff, from the left.
+TEST(MainWindow, StatusBarShowsStateDateAndTariffInThisOrder) {
+    WindowRig w;
+    w.status.ShowProgramState(kStateNormalText, StateColour::Black, false);
+    w.Run(1500);
+    std::map<QString, int> x;
+    for (QLabel* label : w.window->statusBar()->findChildren<QLabel*>()) {
+        x[label->text()] = label->mapTo(w.window.get(), QPoint(0, 0)).x();
+    }
+    const QString date =
+        QLocale(QLocale::Russian, QLocale::Russia).toString(QDate(2009, 3, 5), QLocale::LongFormat);
+    ASSERT_TRUE(x.count(QString::fromUtf8(kStateNormalText)) && x.count(date) &&
+                x.count("Тариф - обычный"));
+    EXPECT_LT(x[QString::fromUtf8(kStateNormalText)], x[date]);
+    EXPECT_LT(x[date], x["Тариф - обычный"]);
+}
+
+// A state text longer than the one the window was sized for widens the window: the narrow
+// window of five columns, in a desktop's font, keeps every status text whole.
+TEST(MainWindow, ALongerStateTextWidensTheWindow) {
+    App();
+    const QFont before = QApplication::font();
+    QFont desktop("DejaVu Sans");
+    desktop.setPointSize(11);
+    QApplication::setFont(desktop);
+    {
+        WindowRig w;
+        w.window->SetBoardWidth(525);
+        w.status.ShowProgramState(kFiscalLinkLost, StateColour::Red, true);
+        w.Run(100);
+        for (QLabel* label : w.window->statusBar()->findChildren<QLabel*>()) {
+            EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+        }
+    }
+    QApplication::setFont(before);
+}
+
 TEST(MainWindow, StatusBarShowsTheProgramState) {
     WindowRig w;
     w.status.ShowProgramState(kStateNormalText, StateColour::Black, false);
@@ -114,7 +229,7 @@ TEST(MainWindow, StatusBarShowsTheProgramState) {
 TEST(MainWindow, ClickHandsTheDialogResultToTheBooth) {
     WindowRig w;
     w.Run(1500);
-    w.nextResult = 2500;
+    w.nextResult = AdvanceDialogResult::Deposit(2500);
     w.window->ClickPanel(2);
     ASSERT_EQ(w.dialogs.size(), 1u);
     EXPECT_EQ(w.dialogs[0].panel, 2);
@@ -126,11 +241,43 @@ TEST(MainWindow, ClickHandsTheDialogResultToTheBooth) {
     EXPECT_EQ(w.rig.office->Snapshot(2).advanceLeft, 2500);
 
     // Settling with "Печать" closes the booth again.
-    w.nextResult = kAdvanceSettleAndPrint;
+    w.nextResult = AdvanceDialogResult::SettleAndPrint();
     w.window->ClickPanel(2);
     w.Run(1500);
     EXPECT_EQ(w.rig.office->Snapshot(2).state, BoothState::kSwitchedOff);
     EXPECT_EQ(w.window->Panel(2).Caption().toStdString(), "выключен");
+}
+
+// A note the office raises on its engine thread while the window thread waits for that thread
+// (a note of the start-up: the window thread waits for the office to start) holds up neither:
+// the engine goes on at once, and the note is on screen as soon as the window's loop runs.
+TEST(EngineerNotes, NobodyWaitsForANote) {
+    App();
+    MessagePrompt prompt;
+    const auto note = EngineerNotes(prompt);
+    std::promise<void> told;
+    std::future<void> engineWentOn = told.get_future();
+    std::thread engine([&] {
+        note("kabin.cfg расходится с журналом денег; кабины взяты из журнала");
+        told.set_value();
+    });
+    // The window thread waits for the engine, running none of its events meanwhile.
+    EXPECT_EQ(engineWentOn.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+    QApplication::processEvents();
+    QMessageBox* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible()) {
+            shown = box;
+        }
+    }
+    EXPECT_NE(shown, nullptr);
+    if (shown != nullptr) {
+        EXPECT_EQ(shown->text().toStdString(),
+                  "kabin.cfg расходится с журналом денег; кабины взяты из журнала");
+        shown->accept();  // lets an engine that waited for it go
+    }
+    engine.join();
 }
 
 // The panel's labels show their whole text: an eleven-digit number being dialled keeps its
@@ -162,7 +309,7 @@ TEST(AdvanceDialog, DepositsTheTypedAmount) {
     App();
     BoothSnapshot idle;
     idle.state = BoothState::kSwitchedOff;
-    idle.kind = 1;
+    idle.kind = BoothKind::kAvtomat;
     idle.boothNumber = 3;
     idle.panel = 2;
     AdvanceDialog dialog(idle);
@@ -175,7 +322,7 @@ TEST(AdvanceDialog, DepositsTheTypedAmount) {
         dialog.TypeKey(key);
     }
     dialog.DepositButton()->click();
-    EXPECT_EQ(dialog.Result(), 1250);
+    EXPECT_EQ(dialog.Result(), AdvanceDialogResult::Deposit(1250));
 }
 
 // The operator shows the client what each call cost before taking the money: the grid holds
@@ -184,7 +331,7 @@ TEST(AdvanceDialog, SettlementViewShowsTheCallGrid) {
     App();
     BoothSnapshot held;
     held.state = BoothState::kDialling;
-    held.kind = 1;
+    held.kind = BoothKind::kAvtomat;
     held.boothNumber = 3;
     held.panel = 2;
     held.advanceTaken = 1000;

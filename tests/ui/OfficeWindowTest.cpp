@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <cstring>
@@ -197,7 +198,7 @@ TEST(OfficeWindow, WholeCallThroughTheAdvanceDialog) {
 
 TEST(OfficeWindow, TheOpenAdvanceDialogHearsItsBooth) {
     OfficeWindow w;
-    w.rig.office->ApplyAdvanceResult(0, 1000);
+    w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
     w.Run(1500);
     std::string dialled;
     WhenShown<AdvanceDialog>([&](AdvanceDialog& d) {
@@ -225,7 +226,7 @@ TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
     w.Trigger(MenuCommand::kComPort);
     EXPECT_EQ(w.LastPrompt(), "Error Avtonom: Требуется перевести программу в режим АВТОНОМ");
 
-    w.rig.office->ApplyAdvanceResult(1, 500);
+    w.rig.office->ApplyAdvanceResult(1, AdvanceDialogResult::Deposit(500));
     w.Run(1500);
     w.Trigger(MenuCommand::kShift);
     EXPECT_EQ(w.LastPrompt(), "Error Close: Одна из кабин активна!");
@@ -235,7 +236,7 @@ TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
 
     // The cash window opens in view mode; a collection that was booked is logged.
     w.Trigger(MenuCommand::kKassa);
-    w.rig.office->ApplyAdvanceResult(1, kAdvanceSettle);
+    w.rig.office->ApplyAdvanceResult(1, AdvanceDialogResult::Settle());
     w.Run(1500);
     w.kassaResult = kKassaCollected;
     w.Trigger(MenuCommand::kCollection);
@@ -297,6 +298,13 @@ TEST(OfficeWindow, BoothSettingsAndBoothByNumber) {
     OfficeWindow w;
     WhenShown<BoothSettingsDialog>([](BoothSettingsDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Физический номер кабины - 4");
+        // Each field under its label.
+        QStringList labels;
+        for (QLabel* label : d.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        EXPECT_TRUE(labels.contains("Физический номер:") && labels.contains("Тип кабины:"))
+            << labels.join(", ").toStdString();
         EXPECT_TRUE(d.NumberEdit()->hasSelectedText());
         d.NumberEdit()->setText("44x");
         d.KindList()->setCurrentIndex(5);  // "Обзвон"
@@ -304,7 +312,7 @@ TEST(OfficeWindow, BoothSettingsAndBoothByNumber) {
     });
     w.Trigger(MenuCommand::kBoothSettings, 3);
     w.Run(1500);
-    EXPECT_EQ(w.rig.office->Snapshot(3).kind, 5);
+    EXPECT_EQ(w.rig.office->Snapshot(3).kind, BoothKind::kAround);
     EXPECT_EQ(w.rig.office->Snapshot(3).boothNumber, 44);
     EXPECT_EQ(w.rig.office->Config().Get(appcfg::kAroundPanel), 3);
 
@@ -314,7 +322,7 @@ TEST(OfficeWindow, BoothSettingsAndBoothByNumber) {
     });
     w.Trigger(MenuCommand::kBoothSettings, 8);
     EXPECT_EQ(w.LastPrompt(), "Error Set: Кабина обзвона уже есть в конфигурации!");
-    EXPECT_EQ(w.rig.office->Snapshot(8).kind, 1);
+    EXPECT_EQ(w.rig.office->Snapshot(8).kind, BoothKind::kAvtomat);
 
     // "Кабина" with a physical number opens that booth's advance dialog; the dial-around
     // booth and unknown numbers are ignored.
@@ -336,8 +344,8 @@ TEST(OfficeWindow, BoothSettingsAndBoothByNumber) {
 
     // A busy office for the reviewer's eye: one booth talking, one switched on, a
     // dial-around booth, a disabled position.
-    w.rig.office->ApplyAdvanceResult(0, 1000);
-    w.rig.office->ApplyAdvanceResult(4, 2500);
+    w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
+    w.rig.office->ApplyAdvanceResult(4, AdvanceDialogResult::Deposit(2500));
     w.Run(1500);
     w.rig.controller.Lift(0);
     w.Run(400);

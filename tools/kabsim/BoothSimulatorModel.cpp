@@ -1,5 +1,8 @@
 #include "BoothSimulatorModel.h"
 
+#include <algorithm>
+#include <array>
+
 #include <fmt/format.h>
 
 #include "common/ControllerCodes.h"
@@ -122,6 +125,73 @@ void BoothSimulatorModel::ShowLine(const LineRecord& record) {
 void BoothSimulatorModel::ShowTerminal(const TerminalView& view) {
     const char* lamp = !view.lamp ? "not switched yet" : *view.lamp ? "on" : "off";
     terminal_ = fmt::format("Terminal: \"{}\" / \"{}\"; lamp {}", view.line1, view.line2, lamp);
+}
+
+namespace {
+
+bool Inside(const ScreenRect& r, const ScreenRect& screen) {
+    return r.x >= screen.x && r.y >= screen.y && r.x + r.width <= screen.x + screen.width &&
+           r.y + r.height <= screen.y + screen.height;
+}
+
+long Overlap(const ScreenRect& a, const ScreenRect& b) {
+    const long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// `r` moved the least way onto the screen (its top left kept on it when it is larger).
+ScreenRect OntoScreen(ScreenRect r, const ScreenRect& screen) {
+    r.x = std::max(screen.x, std::min(r.x, screen.x + screen.width - r.width));
+    r.y = std::max(screen.y, std::min(r.y, screen.y + screen.height - r.height));
+    return r;
+}
+
+// The window's places on the four sides of the owner, each slid along that side onto the
+// screen: right, left, below, above.
+std::array<ScreenRect, 4> Sides(const ScreenRect& owner, int width, int height,
+                                const ScreenRect& screen, int gap) {
+    auto along = [&screen](ScreenRect r, bool horizontal) {
+        const ScreenRect on = OntoScreen(r, screen);
+        (horizontal ? r.x : r.y) = horizontal ? on.x : on.y;
+        return r;
+    };
+    return {along({owner.x + owner.width + gap, owner.y, width, height}, false),
+            along({owner.x - gap - width, owner.y, width, height}, false),
+            along({owner.x, owner.y + owner.height + gap, width, height}, true),
+            along({owner.x, owner.y - gap - height, width, height}, true)};
+}
+
+}  // namespace
+
+WindowArrangement ArrangeBeside(const ScreenRect& given, int width, int height,
+                                const ScreenRect& screen, int gap) {
+    // An owner not yet placed, or partly off the screen, comes onto it first.
+    const ScreenRect owner = OntoScreen(given, screen);
+    for (const ScreenRect& side : Sides(owner, width, height, screen, gap)) {
+        if (Inside(side, screen)) {
+            return {owner, side};
+        }
+    }
+    // Room made at the screen's edge: side by side, or one above the other.
+    if (owner.width + gap + width <= screen.width &&
+        std::max(owner.height, height) <= screen.height) {
+        ScreenRect moved = OntoScreen({screen.x, owner.y, owner.width, owner.height}, screen);
+        return {moved, OntoScreen({moved.x + moved.width + gap, moved.y, width, height}, screen)};
+    }
+    if (owner.height + gap + height <= screen.height &&
+        std::max(owner.width, width) <= screen.width) {
+        ScreenRect moved = OntoScreen({owner.x, screen.y, owner.width, owner.height}, screen);
+        return {moved, OntoScreen({moved.x, moved.y + moved.height + gap, width, height}, screen)};
+    }
+    ScreenRect best = OntoScreen({owner.x + owner.width + gap, owner.y, width, height}, screen);
+    for (const ScreenRect& side : Sides(owner, width, height, screen, gap)) {
+        const ScreenRect on = OntoScreen(side, screen);
+        if (Overlap(on, owner) < Overlap(best, owner)) {
+            best = on;
+        }
+    }
+    return {owner, best};
 }
 
 }  // namespace miradel::kabsim

@@ -59,6 +59,28 @@ struct TerminalView {
     std::optional<bool> lamp;  // none: no lamp command yet
 };
 
+// A window's place on the screen, its frame included, in pixels.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// Where the simulator window and the office's window stand. The simulator goes beside the
+// office's window where the screen has room for it (right, left, below, above); when it has
+// none there but the two fit the screen side by side or one above the other, the office's
+// window moves to the screen's edge to make that room; otherwise the simulator goes where it
+// covers the least of the office's window. Either way both stand on the screen (the office's
+// window as far as it fits).
+struct WindowArrangement {
+    ScreenRect owner;
+    ScreenRect window;
+};
+WindowArrangement ArrangeBeside(const ScreenRect& owner, int width, int height,
+                                const ScreenRect& screen, int gap);
+
 // One line's record as a status line: the handset, the office's last switching of the line
 // and the digits the office dialled on it.
 std::string LineStatusText(const LineRecord& record);

@@ -5,6 +5,7 @@
 #include "app/PrintFailureReporter.h"
 #include "app/log/OperatorLog.h"
 #include "printing/FiscalCommands.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel {
 
@@ -122,14 +123,30 @@ void DeskCommands::ClickPanel(int panel) {
         case BoothClickAction::kAdvanceDialog:
             break;
     }
-    office_.PostDialogOpen(panel, true);
-    const AdvanceDialogOutcome outcome = dialogs_.RunAdvanceDialog(panel, booth);
-    office_.PostDialogOpen(panel, false);
-    if (outcome.result != 0) {
+    const AdvanceDialogOutcome outcome = RunAdvanceDialog(panel, booth);
+    if (!outcome.result.IsNone()) {
         office_.PostAdvanceResult(panel, outcome.result, [this] { dialogs_.PanelsChanged(); });
     }
     if (outcome.topUp) {
         TopUp(panel);
+    }
+}
+
+AdvanceDialogOutcome DeskCommands::RunAdvanceDialog(int panel, BoothSnapshot booth) {
+    for (;;) {
+        office_.PostDialogOpen(panel, true);
+        const AdvanceDialogOutcome outcome = dialogs_.RunAdvanceDialog(panel, booth);
+        office_.PostDialogOpen(panel, false);
+        if (!outcome.result.Settles() || !outcome.shown) {
+            return outcome;
+        }
+        // What the operator hands back is what the till pays back: a talk still under way is
+        // billed first, and when that changed the money the dialog showed, it shows the booth
+        // again for the operator to settle (or not) on the amounts the till will book.
+        booth = office_.BillTalkForSettlement(panel);
+        if (*outcome.shown == ShownMoney{booth.advanceTaken, booth.advanceLeft}) {
+            return outcome;
+        }
     }
 }
 
@@ -252,9 +269,14 @@ bool DeskCommands::LcdTerminals() {
 
 bool DeskCommands::Lighting() {
     // The cells go into app.cfg, which is marked for saving; the booths read them when they
-    // post their lamp commands.
+    // post their lamp commands. A lit lamp follows its booth to the new cell.
+    const auto before = office_.Config().Get(appcfg::kLampMap);
     LampsModel window(office_.Config());
-    return dialogs_.Lamps(window);
+    if (!dialogs_.Lamps(window)) {
+        return false;
+    }
+    office_.LampCellsChanged(before);
+    return true;
 }
 
 void DeskCommands::NotYet(const MenuEntry& entry) {

@@ -43,6 +43,9 @@ class DeskCommands {
     void SetClosing() { closing_ = true; }
 
   private:
+    // The advance dialog on the booth; a settlement pressed on amounts that billing the talk
+    // under way changed shows the dialog again.
+    AdvanceDialogOutcome RunAdvanceDialog(int panel, BoothSnapshot booth);
     bool BoothSettings(int panel);
     void BoothByNumber();
     void Kassa(MenuCommand command);

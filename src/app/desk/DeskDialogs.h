@@ -12,6 +12,7 @@
 #include "app/BoothCommands.h"
 #include "app/MainMenu.h"
 #include "booths/BoothSnapshot.h"
+#include "cashdesk/AdvanceDialogModel.h"
 #include "cashdesk/KassaWindowModel.h"
 #include "common/OperatorPrompt.h"
 #include "peripherals/LampsModel.h"
@@ -21,8 +22,10 @@ namespace miradel {
 
 // How the advance dialog of a booth ended.
 struct AdvanceDialogOutcome {
-    int result = 0;      // an advance (> 0), 0, or a settlement code (AdvanceResult)
+    AdvanceDialogResult result;
     bool topUp = false;  // "Доплата" closed it: the top-up dialog comes next
+    // The money the settlement view showed when its button was pressed; nothing when unknown.
+    std::optional<ShownMoney> shown = std::nullopt;
 };
 
 class DeskDialogs {

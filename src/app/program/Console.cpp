@@ -45,6 +45,14 @@ void Console::Line(std::string_view text) {
     std::cout << text << std::endl;
 }
 
+std::string ProtocolLine() {
+    return "protocol: " + std::to_string(kHeadlessProtocolVersion);
+}
+
+std::string PrinterNotice(std::string_view error) {
+    return "printer: " + OneLine(error);
+}
+
 std::string OneLine(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -70,6 +78,9 @@ PromptAnswer ConsolePrompt::Ask(const PromptRequest& request) {
 
 void ConsoleStatus::ShowProgramState(std::string_view text, StateColour, bool) {
     console_.Line("state: " + std::string(text));
+    if (service_ != nullptr) {
+        service_->ProgramState(text);
+    }
 }
 
 void ConsoleStatus::RaiseError(std::string_view text) {

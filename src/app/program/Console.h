@@ -6,12 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "app/channel/ServiceNotifier.h"
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
 
 namespace miradel::office {
 
 enum class AnswerPolicy { kYes, kNo, kFirst };
+
+// The headless protocol's version, the first line on standard output. Version 2: a line the
+// office prints on its own begins with a prefix of its own ("note: ", "state: ", "message: ",
+// "prompt: ", "printer: ", "control: ", "protocol: "), never with "ok" or "error", which
+// begin the one result line of each command.
+inline constexpr int kHeadlessProtocolVersion = 2;
+std::string ProtocolLine();  // "protocol: 2"
+// A receipt printer job that failed, as the console tells of it.
+std::string PrinterNotice(std::string_view error);
 
 class Console {
   public:
@@ -34,15 +44,18 @@ class ConsolePrompt final : public OperatorPrompt {
     AnswerPolicy policy_;
 };
 
+// Program states are also told to systemd when it runs the office (`service` not null).
 class ConsoleStatus final : public ProgramStatusSink {
   public:
-    explicit ConsoleStatus(Console& console) : console_(console) {}
+    explicit ConsoleStatus(Console& console, ServiceNotifier* service = nullptr)
+        : console_(console), service_(service) {}
     void ShowProgramState(std::string_view text, StateColour colour, bool abnormal) override;
     void RaiseError(std::string_view text) override;
     void DisableWindowTimer() override {}
 
   private:
     Console& console_;
+    ServiceNotifier* service_;
 };
 
 }  // namespace miradel::office

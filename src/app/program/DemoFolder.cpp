@@ -1,11 +1,11 @@
 #include "DemoFolder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <system_error>
 
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
+#include "common/WorkingFolder.h"
 #include "controller/PortMap.h"
 #include "state/AppConfig.h"
 #include "state/AppConfigFields.h"
@@ -15,9 +15,9 @@ namespace miradel::office {
 
 namespace {
 
-constexpr const char* kExampleFiles[] = {"ticket.cfg", "avans.cfg",   "incass.cfg",
-                                         "prefix.dat", "kz_1.dat",    "zt_1.dat",
-                                         "year.dat",   "printer.cfg", "lcd.cfg"};
+constexpr const char* kExampleFiles[] = {"ticket.cfg", "avans.cfg", "incass.cfg", "prefix.dat",
+                                         "kz_1.dat",   "zt_1.dat",  "year.dat",   "printer.cfg",
+                                         "lcd.cfg",    "fiscal.cfg"};
 
 std::string WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     return WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -26,12 +26,7 @@ std::string WriteBytes(const std::filesystem::path& path, const std::string& byt
 }  // namespace
 
 std::filesystem::path DefaultDemoFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        return std::filesystem::path(xdg) / "miradel" / "demo";
-    }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share" / "miradel" /
-           "demo";
+    return UserDataFolder() / "demo";
 }
 
 std::string PrepareDemoFolder(const std::filesystem::path& folder,

@@ -35,18 +35,23 @@
 #include "app/channel/ControlSocket.h"
 #include "app/channel/DescriptorLines.h"
 #include "app/channel/QueuedLogin.h"
+#include "app/channel/ServiceNotifier.h"
 #include "app/channel/SingleInstance.h"
 #include "booths/BoothStates.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/ControllerCodes.h"
 #include "common/Cp1251.h"
+#include "common/InstallLayout.h"
 #include "common/Scheduler.h"
+#include "common/WorkingFolder.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
 #include "state/AppConfigFields.h"
 #include "state/StateFiles.h"
 #ifdef MIRADEL_WITH_GUI
+#include <QTimer>
+
 #include "ui/BoothSimulatorWindow.h"
 #include "ui/GuiOffice.h"
 #endif
@@ -57,7 +62,8 @@ namespace {
 struct Options {
     bool headless = false;
     bool demo = false;
-    bool gui = false;  // the main window
+    bool gui = false;      // the main window
+    bool version = false;  // --version: print the version and the program's folders
     std::string workdir;
     std::string device;
     std::string control;  // the control socket's path
@@ -74,7 +80,10 @@ constexpr const char* kUsage =
     "       miradel --demo with a display: the demo office in its window, with the booth\n"
     "       simulator window\n"
 #endif
-    "The working folder is the current directory unless --workdir names another.\n";
+    "       miradel --version   (the version and where the program's own files are)\n"
+    "Without --workdir the office works in the service's state folder (/var/lib/miradel)\n"
+    "when systemd runs it, else in $XDG_DATA_HOME/miradel/office (~/.local/share/miradel/office);\n"
+    "the demo in $XDG_DATA_HOME/miradel/demo.\n";
 
 // The main window opens when asked for, or when a display is there and no other mode is.
 bool WindowsWanted(const Options& o) {
@@ -96,6 +105,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             }
             return std::string(argv[++i]);
         };
+        if (arg == "--version" && argc == 2) {
+            o.version = true;
+            return o;
+        }
         if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--demo") {
@@ -143,7 +156,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         return std::nullopt;
     }
     if (o.workdir.empty() && !o.demo) {
-        o.workdir = ".";
+        o.workdir = DefaultOfficeFolder().string();
+        // The default folder is the program's own: made on first use, as XDG folders are.
+        std::error_code ec;
+        std::filesystem::create_directories(o.workdir, ec);
     }
     return o;
 }
@@ -155,12 +171,18 @@ void SleepMs(int64_t ms) {
 // One office process on the real clock: the engine thread, the console and the office.
 class OfficeRun {
   public:
-    // `loginAnswer` prints each login attempt's result where its password was typed.
-    // `stop` is requested when a stop signal comes: a `wait` and the exit's waits end at once.
+    // `loginAnswer` prints each login attempt's result where its password was typed; `service`
+    // (when systemd runs the office) hears the program states and feeds the watchdog from the
+    // engine's thread. `stop` is requested when a stop signal comes: a `wait` and the exit's
+    // waits end at once.
     OfficeRun(const std::filesystem::path& workdir, const Options& options, Console& console,
               PasswordDialog passwords, std::function<void(const std::string&)> loginAnswer,
-              const StopRequest& stop)
-        : console_(console), prompt_(console, options.policy), status_(console) {
+              const StopRequest& stop, ServiceNotifier* service = nullptr)
+        : workdir_(workdir),
+          console_(console),
+          prompt_(console, options.policy),
+          status_(console, service),
+          service_(service) {
         process_ = std::make_unique<OfficeProcess>(
             workdir, options.device,
             OperatorSide{prompt_,
@@ -175,9 +197,7 @@ class OfficeRun {
                                                    std::string(kPasswordNotFound));
                          },
                          nullptr,
-                         [this](const std::string& error) {
-                             console_.Line("error printer " + OneLine(error));
-                         },
+                         [this](const std::string& error) { console_.Line(PrinterNotice(error)); },
                          {},
                          {},
                          &stop});
@@ -188,6 +208,9 @@ class OfficeRun {
 
     ~OfficeRun() {
         StopWindowTimer();
+        if (service_ != nullptr) {
+            service_->StopWatchdog();  // before the engine's scheduler goes
+        }
         commands_.reset();
         process_.reset();
     }
@@ -200,7 +223,12 @@ class OfficeRun {
             if (!error->detail.empty()) {
                 console_.Line("note: " + error->detail);
             }
+            // Which folder it was, since without --workdir the program chose it.
+            console_.Line("note: рабочая папка " + workdir_.string());
             return false;
+        }
+        if (service_ != nullptr) {
+            service_->FeedWatchdogFrom(process_->Engine());
         }
         // The main window timer's first tick follows the construction at once.
         const auto tick = std::chrono::steady_clock::now();
@@ -254,6 +282,9 @@ class OfficeRun {
         }
         if (commands_->Quit()) {
             // The exit is confirmed and its work done: the office closes at once.
+            if (service_ != nullptr) {
+                service_->Stopping();
+            }
             StopWindowTimer();
             office_->Shutdown();
             return true;
@@ -271,9 +302,11 @@ class OfficeRun {
     }
 
   private:
+    std::filesystem::path workdir_;
     Console& console_;
     ConsolePrompt prompt_;
     ConsoleStatus status_;
+    ServiceNotifier* service_;
     std::unique_ptr<OfficeProcess> process_;
     Office* office_ = nullptr;
     std::unique_ptr<HeadlessCommands> commands_;
@@ -307,10 +340,11 @@ void ReadStandardInput(const std::shared_ptr<CommandQueue>& queue, Console& cons
 }
 
 int RunHeadless(const Options& options, Console& console) {
+    console.Line(ProtocolLine());
     SingleInstance instance;
     switch (instance.ClaimFolder(options.workdir)) {
         case SingleInstance::Claim::kAlreadyRunning:
-            console.Line("error программа уже работает в папке " + options.workdir);
+            console.Line("message: Error: программа уже работает в папке " + options.workdir);
             return 3;
         case SingleInstance::Claim::kFailed:
             console.Line("note: нет проверки повторного запуска: " + instance.Error());
@@ -318,19 +352,24 @@ int RunHeadless(const Options& options, Console& console) {
         case SingleInstance::Claim::kClaimed:
             break;
     }
+    // Under systemd (Type=notify) the service is ready once the office reaches "Норма", which
+    // takes an operator's login: until then its status says so.
+    ServiceNotifier service;
+    service.Status("ожидает входа оператора: miradel-ctl login");
     auto shared = std::make_shared<CommandQueue>();
     CommandQueue& queue = *shared;
     // A signal ends the command's wait (a `wait`, the exit's wait for the register) at once,
     // and the office closes in order once the command is over.
     auto stop = std::make_shared<StopRequest>();
-    SignalWatcher::OnSignal([shared, stop](int) {
+    SignalWatcher::OnSignal([shared, stop, &service](int) {
         stop->Request();
+        service.Stopping();
         shared->Interrupt();
     });
     ControlSocket control(queue);
     if (!options.control.empty()) {
         if (const std::string error = control.Listen(options.control); !error.empty()) {
-            console.Line("error " + error);
+            console.Line("message: Error: " + error);
             return 1;
         }
         console.Line("control: listening on " + options.control);
@@ -340,9 +379,10 @@ int RunHeadless(const Options& options, Console& console) {
     QueuedLogin login(queue, [&console](const std::string& out) { console.Line(out); });
     OfficeRun run(
         options.workdir, options, console, [&login] { return login.Ask(); },
-        [&login](const std::string& out) { login.Answer(out); }, *stop);
+        [&login](const std::string& out) { login.Answer(out); }, *stop, &service);
     if (!run.Start()) {
-        return 1;
+        // A stop asked for while the login waited is an orderly end, not a failure.
+        return queue.Interrupted() ? 0 : 1;
     }
     while (!login.InputEnded()) {
         std::optional<CommandLine> line = queue.Pop();
@@ -436,7 +476,7 @@ struct DemoController {
         if (claim->ClaimFolder(workdir) == SingleInstance::Claim::kAlreadyRunning) {
             return "an office already runs in " + workdir.string();
         }
-        if (auto error = PrepareDemoFolder(workdir, MIRADEL_DEMO_EXAMPLES); !error.empty()) {
+        if (auto error = PrepareDemoFolder(workdir, ProgramLayout().demo); !error.empty()) {
             return error;
         }
         console.Line("demo: working folder " + workdir.string());
@@ -497,6 +537,10 @@ struct DemoController {
 };
 
 #ifdef MIRADEL_WITH_GUI
+// How long a window manager takes to frame and place newly shown windows, at most as an
+// operator would notice.
+constexpr std::chrono::milliseconds kWindowManagerSettles{300};
+
 // The demo office in its window, with the booth simulator window beside it.
 int RunGuiDemo(const Options& options, int argc, char** argv) {
     Console console;
@@ -549,8 +593,12 @@ int RunGuiDemo(const Options& options, int argc, char** argv) {
             auto* simulator = new BoothSimulatorWindow(clients, read, &keypad, readTerminal);
             simulator->setAttribute(Qt::WA_QuitOnClose, false);
             QObject::connect(mainWindow, &QObject::destroyed, [simulator] { delete simulator; });
-            simulator->move(mainWindow->x() + mainWindow->width() + 16, mainWindow->y());
+            simulator->PlaceBeside(*mainWindow);
             simulator->show();
+            // Once more when the window manager has put both windows up: it places a window
+            // by its own rule when it maps it, whatever the program asked before.
+            QTimer::singleShot(kWindowManagerSettles, simulator,
+                               [simulator, mainWindow] { simulator->PlaceBeside(*mainWindow); });
         }};
     return RunGui(gui, argc, argv);
 }
@@ -761,6 +809,15 @@ int main(int argc, char** argv) {
     using namespace miradel::office;
     SignalWatcher::Start();
     const auto options = ParseOptions(argc, argv);
+    if (options && options->version) {
+        const miradel::InstallLayout& layout = miradel::ProgramLayout();
+        std::cout << "miradel " << miradel::ProgramVersion() << "\n"
+                  << "plug-ins: " << layout.plugins.string() << "\n"
+                  << "help: " << layout.help.string() << "\n"
+                  << "demo: " << layout.demo.string() << "\n"
+                  << "working folder: " << miradel::DefaultOfficeFolder().string() << "\n";
+        return 0;
+    }
     if (!options) {
         bool modeGiven = false;
         for (int i = 1; i < argc; ++i) {

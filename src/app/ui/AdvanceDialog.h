@@ -23,7 +23,7 @@ class AdvanceDialog : public QDialog {
     AdvanceDialog(const BoothSnapshot& booth, QWidget* parent = nullptr);
 
     // The model's result once the dialog has closed (an advance, 0 or a settlement code).
-    int Result() const { return model_.Result(); }
+    AdvanceDialogResult Result() const { return model_.Result(); }
     // "Доплата" closed the dialog: the panel whose top-up dialog opens next.
     std::optional<int> TopUpPanel() const { return topUpPanel_; }
 

@@ -116,6 +116,7 @@ BoothPanel::BoothPanel(int panel, QWidget* parent)
 }
 
 void BoothPanel::Show(const BoothView& view) {
+    ++shownViews_;
     button_->setText(QString::fromStdString(view.button.text));
     // The caption under the picture, whole: the button's width less its margins and frame.
     const QMargins margins = layout()->contentsMargins();

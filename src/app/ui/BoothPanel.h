@@ -27,6 +27,8 @@ class BoothPanel : public QWidget {
     QString Name() const { return name_->text(); }
     QString Money() const { return money_->text(); }
     int Picture() const { return picture_; }
+    // How many views the panel was given to show (each one repaints it).
+    int ShownViews() const { return shownViews_; }
 
   signals:
     void Clicked(int panel);
@@ -34,6 +36,7 @@ class BoothPanel : public QWidget {
   private:
     int panel_;
     int picture_ = -2;
+    int shownViews_ = 0;
     QToolButton* button_;
     QLabel* name_;
     QLabel* money_;

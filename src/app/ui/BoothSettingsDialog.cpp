@@ -8,7 +8,7 @@
 
 namespace miradel {
 
-BoothSettingsDialog::BoothSettingsDialog(int panel, int16_t kind, int16_t boothNumber,
+BoothSettingsDialog::BoothSettingsDialog(int panel, BoothKind kind, int16_t boothNumber,
                                          int32_t aroundPanel, QWidget* parent)
     : QDialog(parent),
       aroundPanel_(aroundPanel),
@@ -26,8 +26,8 @@ BoothSettingsDialog::BoothSettingsDialog(int panel, int16_t kind, int16_t boothN
     number_->selectAll();
 
     auto* form = new QFormLayout(this);
-    form->addRow(number_);
-    form->addRow(kinds_);
+    form->addRow(QString::fromStdString(view.numberLabel), number_);
+    form->addRow(QString::fromStdString(view.kindLabel), kinds_);
     auto* buttons = new QHBoxLayout;
     auto* apply = new QPushButton("Применить", this);
     auto* cancel = new QPushButton("Отменить", this);

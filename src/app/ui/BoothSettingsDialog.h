@@ -16,7 +16,7 @@ class BoothSettingsDialog : public QDialog {
 
   public:
     // `aroundPanel`: the dial-around record now (app.cfg), -1 none.
-    BoothSettingsDialog(int panel, int16_t kind, int16_t boothNumber, int32_t aroundPanel,
+    BoothSettingsDialog(int panel, BoothKind kind, int16_t boothNumber, int32_t aroundPanel,
                         QWidget* parent = nullptr);
 
     // Set once "Применить" was pressed.

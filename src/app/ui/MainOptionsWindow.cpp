@@ -24,6 +24,9 @@ QString Q(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
+// A page with more loose controls than this takes them in two columns.
+constexpr std::size_t kLooseRowsInOneColumn = 12;
+
 // A page that scrolls when the screen is too low for it, and otherwise asks for its whole
 // size (a plain scroll area asks for a fraction of it).
 class PageScroll final : public QScrollArea {
@@ -59,34 +62,59 @@ MainOptionsWindow::MainOptionsWindow(const AppConfigData& image, std::filesystem
     MakeModalToOwner(*this);
     model_.Open(image);
 
-    // One page per tab; on each page the loose controls first, then one frame per group.
-    std::vector<QFormLayout*> loose;
-    std::vector<std::map<std::string, QFormLayout*>> groups(kOptionsPageCount);
-    std::vector<QVBoxLayout*> pageLayouts;
+    // One page per tab; on each page the loose controls first, then one frame per group. A
+    // page with many loose controls takes them in two columns, its groups under the second,
+    // so that a 1024×768 screen shows the whole page.
+    std::vector<std::vector<std::size_t>> loose(kOptionsPageCount);
+    for (std::size_t i = 0; i < model_.Controls().size(); ++i) {
+        const OptionControl& c = model_.Controls()[i];
+        if (c.group.empty()) {
+            loose[static_cast<int>(c.page)].push_back(i);
+        }
+    }
+    std::vector<QVBoxLayout*> groupColumn(kOptionsPageCount);
+    std::vector<QFormLayout*> firstForm(kOptionsPageCount);
+    std::vector<QFormLayout*> secondForm(kOptionsPageCount);
     for (int p = 0; p < kOptionsPageCount; ++p) {
         auto* scroll = new PageScroll(pages_);
         auto* page = new QWidget(scroll);
-        auto* layout = new QVBoxLayout(page);
-        auto* form = new QFormLayout;
-        layout->addLayout(form);
-        pageLayouts.push_back(layout);
-        loose.push_back(form);
+        auto* columns = new QHBoxLayout(page);
+        auto* left = new QVBoxLayout;
+        firstForm[p] = new QFormLayout;
+        left->addLayout(firstForm[p]);
+        columns->addLayout(left, 1);
+        groupColumn[p] = left;
+        secondForm[p] = firstForm[p];
+        if (loose[p].size() > kLooseRowsInOneColumn) {
+            auto* right = new QVBoxLayout;
+            secondForm[p] = new QFormLayout;
+            right->addLayout(secondForm[p]);
+            columns->addSpacing(12);
+            columns->addLayout(right, 1);
+            groupColumn[p] = right;
+            left->addStretch();
+        }
         scroll->setWidget(page);
         pages_->addTab(scroll, Q(OptionsPageName(static_cast<OptionsPage>(p))));
     }
+    std::vector<std::map<std::string, QFormLayout*>> groups(kOptionsPageCount);
+    std::vector<std::size_t> placed(kOptionsPageCount, 0);
     const auto& controls = model_.Controls();
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const OptionControl& c = controls[i];
         const int p = static_cast<int>(c.page);
-        QFormLayout* form = loose[p];
+        QFormLayout* form = nullptr;
         if (!c.group.empty()) {
             auto& frame = groups[p][c.group];
             if (!frame) {
                 auto* box = new QGroupBox(Q(c.group), pages_->widget(p));
                 frame = new QFormLayout(box);
-                pageLayouts[p]->addWidget(box);
+                groupColumn[p]->addWidget(box);
             }
             form = frame;
+        } else {
+            const std::size_t half = (loose[p].size() + 1) / 2;
+            form = placed[p]++ < half ? firstForm[p] : secondForm[p];
         }
         QWidget* widget = MakeControl(i);
         widgets_.push_back(widget);
@@ -96,8 +124,12 @@ MainOptionsWindow::MainOptionsWindow(const AppConfigData& image, std::filesystem
             form->addRow(new QLabel(Q(c.caption)), widget);
         }
     }
-    for (QVBoxLayout* layout : pageLayouts) {
-        layout->addStretch();
+    for (QVBoxLayout* column : groupColumn) {
+        column->addStretch();
+    }
+    for (int p = 0; p < kOptionsPageCount; ++p) {
+        // The columns ask their forms again, now that the rows are in.
+        static_cast<QScrollArea*>(pages_->widget(p))->widget()->layout()->invalidate();
     }
 
     auto* buttons = new QHBoxLayout;

@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -12,7 +14,6 @@
 
 #include "app/BoothCommands.h"
 #include "app/ui/AdvanceDialog.h"
-#include "booths/BoothKinds.h"
 
 // The pictures live in a static library: their resources are registered by hand.
 static void RegisterPictures() {
@@ -20,8 +21,8 @@ static void RegisterPictures() {
 }
 
 namespace miradel {
-MainWindow::MainWindow(const PanelFeed& feed, const PublishedProgramStatus& status,
-                       MainWindowHooks hooks, QWidget* parent)
+MainWindow::MainWindow(PanelFeed& feed, const PublishedProgramStatus& status, MainWindowHooks hooks,
+                       QWidget* parent)
     : QMainWindow(parent),
       feed_(feed),
       status_(status),
@@ -32,26 +33,44 @@ MainWindow::MainWindow(const PanelFeed& feed, const PublishedProgramStatus& stat
     RegisterPictures();
     auto* board = new QWidget(this);
     board_ = board;
-    constexpr int kRowHeight = 124;
     for (int panel = 0; panel < kBoothCount; ++panel) {
         auto* p = new BoothPanel(panel, board);
         // Odd panels (1, 3 ...) in the upper row, even ones in the lower, two per column.
-        p->move(4 + (panel / 2) * kPanelStep, 4 + (panel % 2) * kRowHeight);
+        p->move(kBoardMargin + (panel / 2) * kPanelStep, kBoardMargin + (panel % 2) * kRowHeight);
         connect(p, &BoothPanel::Clicked, this, &MainWindow::ClickPanel);
         panels_[panel] = p;
     }
-    board->setFixedSize(8 + 8 * kPanelStep, 8 + 2 * kRowHeight);
+    ShowColumns(kBoardColumns);
     setCentralWidget(board);
+    // State, date, tariff, left to right; the date keeps its width as the day's name changes.
     statusBar()->addWidget(state_, 1);
     state_->installEventFilter(this);
-    statusBar()->addPermanentWidget(tariff_);
+    date_->setMinimumWidth(kDateWidth);
     statusBar()->addPermanentWidget(date_);
+    statusBar()->addPermanentWidget(tariff_);
     setWindowTitle(QString::fromUtf8(kStateLoading));
     BuildMenus();
     BuildToolBar();
     connect(&timer_, &QTimer::timeout, this, &MainWindow::Refresh);
     timer_.start(kRefreshPeriodMs);
+    // A booth's change shows as soon as the engine publishes it, not at the next look of the
+    // timer; a burst of frames is one look at the latest.
+    feed_.SetPublished([this] {
+        if (!refreshQueued_.exchange(true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    refreshQueued_ = false;
+                    Refresh();
+                },
+                Qt::QueuedConnection);
+        }
+    });
     Refresh();
+}
+
+MainWindow::~MainWindow() {
+    feed_.SetPublished({});  // waits for a publication that is telling this window
 }
 
 void MainWindow::SetLabel(QLabel* label, const QString& text, const char* style) {
@@ -82,11 +101,16 @@ void MainWindow::Refresh() {
         // The long date of the office's language ("11 декабря 2026 г.").
         date_->setText(
             QLocale(QLocale::Russian, QLocale::Russia).toString(today, QLocale::LongFormat));
+        date_->setMinimumWidth(std::max(kDateWidth, date_->sizeHint().width()));
     }
     if (hooks_.tariff) {
         const std::string tariff = hooks_.tariff();
         SetLabel(tariff_, QString::fromStdString(tariff),
                  tariff == "Тариф - обычный" ? "color: black;" : "color: red;");
+    }
+    // A longer state text or date widens the window rather than being cut.
+    if (const int bars = BarsWidth(); bars > width()) {
+        resize(bars, height());
     }
     if (feed_.Serial() == shownSerial_) {
         return;
@@ -175,6 +199,10 @@ void MainWindow::BuildToolBar() {
 void MainWindow::FlowToolBar(int width) {
     // As many rows as the buttons' texts need at this width: an overflow menu would hide
     // buttons and cover the panels' labels. The buttons keep their order.
+    if (width == flowWidth_ && !toolBars_.empty()) {
+        return;
+    }
+    flowWidth_ = width;
     for (QToolBar* bar : toolBars_) {
         bar->clear();  // the actions stay the window's
         removeToolBar(bar);
@@ -215,13 +243,50 @@ void MainWindow::ApplyMenuSetup(const MenuSetup& setup) {
     }
     if (remoteAction_ != nullptr && remoteAction_->isVisible() != setup.remoteAround) {
         remoteAction_->setVisible(setup.remoteAround);
+        flowWidth_ = 0;  // the same width, one more button
         FlowToolBar(width());
     }
 }
 
+int BoardColumns(int windowWidth) {
+    return std::clamp((windowWidth - 2 * kBoardMargin) / kPanelStep, 1, kBoardColumns);
+}
+
+void MainWindow::ShowColumns(int columns) {
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        panels_[panel]->setVisible(panel / 2 < columns);
+    }
+    board_->setFixedSize(2 * kBoardMargin + columns * kPanelStep,
+                         2 * kBoardMargin + 2 * kRowHeight);
+}
+
+int MainWindow::BarsWidth() const {
+    // The status bar's three texts whole, with its spaces and its size grip.
+    constexpr int kStatusBarExtras = 48;
+    const int status = state_->sizeHint().width() +
+                       std::max(date_->sizeHint().width(), kDateWidth) +
+                       tariff_->sizeHint().width() + kStatusBarExtras;
+    return std::max(menuBar()->sizeHint().width(), status);
+}
+
 void MainWindow::SetBoardWidth(int width) {
-    resize(width, height());
-    FlowToolBar(std::max(width, board_->width()));  // the window is never narrower than the board
+    // Only the columns of the booths in use: the window is as wide as the office asks, with
+    // no strip of empty columns (a booth beyond them is disabled and its panel hidden anyway),
+    // unless its menus or its status bar need more in the desktop's font.
+    ShowColumns(BoardColumns(width));
+    const int shown = std::max(width, BarsWidth());
+    FlowToolBar(shown);
+    layout()->activate();
+    resize(std::max(shown, minimumSizeHint().width()), sizeHint().height());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // A wider window (maximised, or widened by the operator) takes the buttons into fewer
+    // rows, a narrower one into more.
+    if (event->size().width() != event->oldSize().width()) {
+        FlowToolBar(event->size().width());
+    }
 }
 
 QAction* MainWindow::Action(MenuCommand command, int panel) const {

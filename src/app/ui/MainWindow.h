@@ -1,14 +1,16 @@
 #pragma once
 // The office's main window: sixteen booth panels in two rows of eight, the caption from the
-// office and the status bar with the program state and the date. It paints only the copies
-// the engine thread publishes (PanelFeed), read by a timer on the window thread, and hands
-// the operator's answers back through the hooks; it never waits for the engine.
+// office and the status bar with the program state, the date and the tariff. It paints only
+// the copies the engine thread publishes (PanelFeed), read on the window thread as soon as a
+// frame is published, and hands the operator's answers back through the hooks; it never
+// waits for the engine.
 #include <QDate>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -47,13 +49,23 @@ struct MainWindowHooks {
 };
 
 inline constexpr int kRefreshPeriodMs = 200;
+inline constexpr int kBoardColumns = 8;  // two panels a column
+inline constexpr int kBoardMargin = 4;
+inline constexpr int kRowHeight = 124;
+inline constexpr int kDateWidth = 155;  // the status bar's date
+
+// The columns of panels a window of this width shows (the office's widths 525, 543, 632 and
+// 720 give 5, 6, 7 and 8).
+int BoardColumns(int windowWidth);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    MainWindow(const PanelFeed& feed, const PublishedProgramStatus& status, MainWindowHooks hooks,
+    // The window looks at the feed as soon as a frame is published, and on its own timer.
+    MainWindow(PanelFeed& feed, const PublishedProgramStatus& status, MainWindowHooks hooks,
                QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Reads the latest published copies and repaints what changed (the timer calls it).
     void Refresh();
@@ -61,8 +73,11 @@ class MainWindow : public QMainWindow {
     void ClickPanel(int panel);
     // The menus and buttons as the first tick sets them up from the options.
     void ApplyMenuSetup(const MenuSetup& setup);
-    // The window's width for the enabled panels.
+    // The window's width for the enabled panels: the panels of the columns that fit are shown.
     void SetBoardWidth(int width);
+
+    // The width the menu bar and the status bar need to show every menu and text whole.
+    int BarsWidth() const;
 
     QAction* Action(MenuCommand command, int panel = -1) const;
     QMenu* Menu(const std::string& title) const;
@@ -75,6 +90,7 @@ class MainWindow : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -82,8 +98,9 @@ class MainWindow : public QMainWindow {
     static void SetLabel(QLabel* label, const QString& text, const char* style);
     void BuildToolBar();
     void FlowToolBar(int width);
+    void ShowColumns(int columns);
 
-    const PanelFeed& feed_;
+    PanelFeed& feed_;
     const PublishedProgramStatus& status_;
     MainWindowHooks hooks_;
     std::array<BoothPanel*, kBoothCount> panels_{};
@@ -99,12 +116,14 @@ class MainWindow : public QMainWindow {
     std::vector<std::pair<MenuCommand, QAction*>> buttons_;
     std::vector<QAction*> toolActions_;  // in the tool bar's order, "Remote" among them
     std::vector<QToolBar*> toolBars_;    // one a row
+    int flowWidth_ = 0;                  // the width the rows were made for
     std::map<std::string, QMenu*> menus_;
     QLabel* date_;
     QLabel* tariff_;
     QDate shownDate_;
     QTimer timer_;
     uint64_t shownSerial_ = 0;
+    std::atomic<bool> refreshQueued_{false};  // a look at a new frame waits on the event loop
     PanelFrame frame_;
 };
 

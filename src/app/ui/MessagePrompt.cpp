@@ -115,6 +115,13 @@ PromptAnswer MessagePrompt::Ask(const PromptRequest& request) {
     return FirstAnswer(request.buttons);
 }
 
+std::function<void(const std::string& note)> EngineerNotes(MessagePrompt& prompt) {
+    return [&prompt](const std::string& note) {
+        prompt.AskLater({note, "Miradel", PromptButtons::Ok, PromptIcon::Warning},
+                        [](PromptAnswer) {});
+    };
+}
+
 void MessagePrompt::AskLater(const PromptRequest& request,
                              std::function<void(PromptAnswer)> answered) {
     QCoreApplication* app = QCoreApplication::instance();

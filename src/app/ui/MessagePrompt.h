@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "common/OperatorPrompt.h"
 
@@ -33,6 +35,12 @@ class MessagePrompt final : public OperatorPrompt {
     bool autoAnswer_ = false;
     QPointer<QWidget> parent_;
 };
+
+// The office's notes for the engineer, which need no answer ("kabin.cfg расходится с журналом
+// денег ..."): each in a box on the window thread, and nobody waits for it. A note of the
+// office's start-up comes from the engine thread while the window thread waits for that very
+// start-up, so a box that was waited for would hold up both.
+std::function<void(const std::string& note)> EngineerNotes(MessagePrompt& prompt);
 
 // The office's wait hook for a window thread: runs the window's events for a moment, the
 // operator's input only while a question box of another thread is open.

@@ -10,6 +10,14 @@ void PanelFeed::Publish(PanelFrame frame) {
     std::lock_guard lock(mutex_);
     frame.serial = frame_.serial + 1;
     frame_ = std::move(frame);
+    if (published_) {
+        published_();
+    }
+}
+
+void PanelFeed::SetPublished(std::function<void()> published) {
+    std::lock_guard lock(mutex_);
+    published_ = std::move(published);
 }
 
 PanelFrame PanelFeed::Latest() const {
@@ -29,12 +37,18 @@ struct PanelPublisher::Shared {
     PanelFeed& feed;
     std::mutex mutex;  // held while publishing, so that Stop waits for a running one
     bool stopped = false;
+    std::atomic<bool> changePosted{false};  // one publication waits for the engine
 };
 
 PanelPublisher::PanelPublisher(Office& office, Scheduler& scheduler, PanelFeed& feed)
     : shared_(std::make_shared<Shared>(office, scheduler, feed)) {
     auto shared = shared_;
-    scheduler.Post([shared] { Tick(shared, true); });
+    scheduler.Post([shared] {
+        // The office tells of a change at the end of the engine operation that made it; the
+        // frame goes out right after that operation, one for a burst of them.
+        shared->office.SetPanelsChanged([shared] { PublishChanges(shared); });
+        Tick(shared, true);
+    });
 }
 
 PanelPublisher::~PanelPublisher() {
@@ -51,6 +65,16 @@ void PanelPublisher::Stop() {
     shared_->stopped = true;
 }
 
+void PanelPublisher::PublishChanges(const std::shared_ptr<Shared>& shared) {
+    if (shared->changePosted.exchange(true)) {
+        return;
+    }
+    shared->scheduler.Post([shared] {
+        shared->changePosted = false;
+        Tick(shared, false);
+    });
+}
+
 void PanelPublisher::Tick(const std::shared_ptr<Shared>& shared, bool periodic) {
     std::lock_guard lock(shared->mutex);
     if (shared->stopped) {
@@ -60,7 +84,7 @@ void PanelPublisher::Tick(const std::shared_ptr<Shared>& shared, bool periodic) 
     PanelFrame frame;
     frame.snapshots = shared->office.Snapshots();
     for (int panel = 0; panel < kBoothCount; ++panel) {
-        frame.views[panel] = shared->office.ViewOf(panel);
+        frame.views[panel] = shared->office.PanelViewOf(panel);
     }
     shared->feed.Publish(std::move(frame));
     if (periodic) {

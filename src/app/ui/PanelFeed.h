@@ -1,9 +1,11 @@
 #pragma once
 // The booths as the main window sees them: a copy of every panel's view and snapshot that the
-// engine thread publishes once a second (and at once after an operator's action), and that
-// the window thread reads without waiting for the engine.
+// engine thread publishes as soon as a panel shows something else (and once a second), and
+// that the window thread reads without waiting for the engine.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,13 +28,18 @@ class PanelFeed {
     void Publish(PanelFrame frame);
     PanelFrame Latest() const;
     uint64_t Serial() const;
+    // Called on the publishing thread after each frame, so that the reader looks at once; it
+    // must not wait. Empty: nobody is told (the reader looks on its own timer).
+    void SetPublished(std::function<void()> published);
 
   private:
     mutable std::mutex mutex_;
     PanelFrame frame_;
+    std::function<void()> published_;
 };
 
-// Publishes the office's booths into a feed from the engine thread, every second.
+// Publishes the office's booths into a feed from the engine thread: right after an engine
+// operation that changed what a panel shows, and every second.
 class PanelPublisher {
   public:
     PanelPublisher(Office& office, Scheduler& scheduler, PanelFeed& feed);
@@ -48,6 +55,7 @@ class PanelPublisher {
   private:
     struct Shared;
     static void Tick(const std::shared_ptr<Shared>& shared, bool periodic);
+    static void PublishChanges(const std::shared_ptr<Shared>& shared);
 
     std::shared_ptr<Shared> shared_;
 };

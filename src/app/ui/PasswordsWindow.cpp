@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -170,11 +171,31 @@ void PasswordsWindow::ShowModel() {
             }
         }
     }
+    FitColumns();
     const int current = model_.CurrentRow();
     if (current != grid_->currentRow()) {
         grid_->setCurrentCell(current, current < 0 ? -1 : std::max(grid_->currentColumn(), 0));
     }
     ShowButtons();
+}
+
+void PasswordsWindow::FitColumns() {
+    // Every cell whole: a column grows to its widest text (and never shrinks while the window
+    // is open, so nothing jumps under the operator's hand), and the grid with its columns.
+    int total = 2 * grid_->frameWidth() + grid_->verticalHeader()->sizeHint().width() +
+                grid_->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < PasswordsModel::kColumnCount; ++column) {
+        const int want =
+            std::max(static_cast<const QAbstractItemView*>(grid_)->sizeHintForColumn(column),
+                     grid_->horizontalHeader()->sectionSizeHint(column));
+        if (want > grid_->columnWidth(column)) {
+            grid_->setColumnWidth(column, want);
+        }
+        total += std::max(want, grid_->columnWidth(column));
+    }
+    if (total > grid_->minimumWidth()) {
+        grid_->setMinimumWidth(total);
+    }
 }
 
 void PasswordsWindow::ShowButtons() {

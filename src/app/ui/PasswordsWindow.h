@@ -32,6 +32,7 @@ class PasswordsWindow : public QDialog {
   private:
     void ShowModel();
     void ShowButtons();
+    void FitColumns();
     void CloseOpenEditor(bool commit);
     void Tell(const std::optional<PromptRequest>& message);
 

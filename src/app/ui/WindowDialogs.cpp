@@ -1,5 +1,7 @@
 #include "app/ui/WindowDialogs.h"
 
+#include <QApplication>
+
 #include "app/desk/DeskCommands.h"
 #include "app/ui/OwnFileViewer.h"
 
@@ -48,7 +50,7 @@ AdvanceDialogOutcome WindowDialogs::RunAdvanceDialog(int, const BoothSnapshot& b
     if (shown_) {
         shown_(nullptr);
     }
-    return {dialog.Result(), dialog.TopUpPanel().has_value()};
+    return {dialog.Result(), dialog.TopUpPanel().has_value(), dialog.Model().Shown()};
 }
 
 std::optional<int32_t> WindowDialogs::TopUp(int panel, int boothNumber) {
@@ -88,8 +90,11 @@ bool WindowDialogs::OpenFile(const std::filesystem::path& file) {
     if (factories_.openFile && factories_.openFile(file)) {
         return true;
     }
-    // No browser or editor could be started: the program's own viewer shows the file.
-    return ShowInOwnViewer(file, window_);
+    // No browser or editor could be started: the program's own viewer shows the file. Asked
+    // from a dialog (F1 in the cash window), it belongs to that dialog: above it, and not
+    // held up by it as a window of the main window would be while the dialog is open.
+    QWidget* modal = QApplication::activeModalWidget();
+    return ShowInOwnViewer(file, modal != nullptr ? modal : window_);
 }
 
 void WindowDialogs::CloseMainWindow() {

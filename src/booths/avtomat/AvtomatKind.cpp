@@ -1,6 +1,9 @@
 #include "booths/avtomat/AvtomatKind.h"
 
+#include <algorithm>
+
 #include "booths/avtomat/KabinaAvtomat.h"
+#include "state/AppConfigFields.h"
 
 namespace miradel {
 
@@ -11,8 +14,17 @@ std::unique_ptr<Kabina> Create(int panel, int16_t boothNumber, BoothEnvironment&
     return std::make_unique<KabinaAvtomat>(panel, boothNumber, env, services);
 }
 
+// "Льготное время", "Min. время гор." and "Коррекция 1 сек.".
+BillingOptions Billing(const AppConfig& config) {
+    BillingOptions options;
+    options.graceSeconds = std::max<int32_t>(config.Get(appcfg::kGraceTime), 0);
+    options.localMinimumMinutes = config.Get(appcfg::kLocalMinimumMinutes);
+    options.oneSecondCorrection = config.Get(appcfg::kOneSecondCorrection);
+    return options;
+}
+
 constexpr BoothKindTraits kTraits{
-    .kind = kKindAvtomat,
+    .kind = BoothKind::kAvtomat,
     .nameText = "Автомат ",
     .nameColour = Colour::Black,
     .firstMoneyText = "0.00",
@@ -23,7 +35,7 @@ constexpr BoothKindTraits kTraits{
     .advanceReceipt = AdvanceReceiptFamily::kAutomatic,
 };
 
-constexpr BoothKindRegistration kAvtomat{kTraits, &Create};
+constexpr BoothKindRegistration kAvtomat{kTraits, &Create, &Billing};
 
 }  // namespace
 

@@ -116,6 +116,10 @@ void KassaWindow::ShowModel() {
     amount_->setVisible(v.collectionControlsVisible);
     collect_->setVisible(v.collectionControlsVisible);
     print_->setVisible(v.printVisible);
+    if (v.collectionControlsVisible && v.amountSelected) {
+        amount_->setFocus();
+        amount_->selectAll();
+    }
 }
 
 void KassaWindow::Collect() {
@@ -126,9 +130,12 @@ void KassaWindow::Collect() {
     // meanwhile: nothing in it may book a second collection or close it under the first.
     busy_ = true;
     setEnabled(false);
-    const CollectionOutcome outcome =
-        model_.Collect(amount_->text().toStdString(), desk_ ? desk_() : DeskState{},
-                       now_ ? now_() : LocalDateTime{}, printer_);
+    const CollectionOutcome outcome = model_.Collect(
+        amount_->text().toStdString(), desk_ ? desk_() : DeskState{},
+        now_ ? now_() : LocalDateTime{}, printer_, [this](const PromptRequest& question) {
+            const PromptAnswer answer = prompt_.Ask(question);
+            return answer == PromptAnswer::Yes || answer == PromptAnswer::Ok;
+        });
     setEnabled(true);
     busy_ = false;
     if (const auto notice = CollectionNotice(outcome)) {

@@ -10,9 +10,9 @@ namespace {
 
 TEST(AvtomatKind, RegistersTheAutomaticBoothWithItsTraits) {
     const BoothKindRegistration& kind = AvtomatKind();
-    EXPECT_EQ(&KindRegistration(kKindAvtomat), &kind);
+    EXPECT_EQ(&KindRegistration(BoothKind::kAvtomat), &kind);
     const BoothKindTraits& t = kind.traits;
-    EXPECT_EQ(t.kind, kKindAvtomat);
+    EXPECT_EQ(t.kind, BoothKind::kAvtomat);
     EXPECT_EQ(t.nameText, "Автомат ");
     EXPECT_EQ(t.nameColour, Colour::Black);
     EXPECT_EQ(t.firstMoneyText, "0.00");
@@ -37,6 +37,34 @@ TEST(AvtomatKind, CreatesAnAutomaticBoothOnTheServicesItIsGiven) {
     booth->HandleEvent(BoothEvent::kSwitchOn, 500);
     ASSERT_EQ(rig.receipts.advance.size(), 1u);  // through the services it was given
     EXPECT_EQ(rig.receipts.advance[0].boothNumber, 21);
+}
+
+// The automatic booth bills with "Льготное время" (none below 0), "Min. время гор." and
+// "Коррекция 1 сек."; the start-up bills a talk a stop cut short with the same options.
+TEST(AvtomatKind, BillsItsTalksWithTheOfficesSettings) {
+    const struct {
+        int16_t grace;
+        int32_t localMinimum;
+        bool correction;
+        BillingOptions expected;
+    } cases[] = {
+        {0, 1, false, {0, 1, false, false}},
+        {5, 3, true, {5, 3, true, false}},
+        {-7, 0, false, {0, 0, false, false}},
+    };
+    for (const auto& c : cases) {
+        AppConfig config{AppConfigData::Defaults()};
+        config.Set(appcfg::kGraceTime, c.grace);
+        config.Set(appcfg::kLocalMinimumMinutes, c.localMinimum);
+        config.Set(appcfg::kOneSecondCorrection, c.correction);
+        const std::optional<BillingOptions> options =
+            BillingOptionsFor(BoothKind::kAvtomat, config);
+        ASSERT_TRUE(options.has_value());
+        EXPECT_EQ(options->graceSeconds, c.expected.graceSeconds) << c.grace;
+        EXPECT_EQ(options->localMinimumMinutes, c.expected.localMinimumMinutes);
+        EXPECT_EQ(options->oneSecondCorrection, c.expected.oneSecondCorrection);
+        EXPECT_EQ(options->chargeSecondInProgress, c.expected.chargeSecondInProgress);
+    }
 }
 
 }  // namespace

@@ -85,17 +85,25 @@ TEST(KabinaAvtomat, NoTalkStartsThatTheAdvanceCannotPayFor) {
         std::function<void(AvtomatRig&)> setup;
         int32_t advance;
         const char* number;
+        const char* hint;  // why, on the panel
     };
     const Refused cases[] = {
         {"a local minimum of three minutes on 0.40",
-         [](AvtomatRig& r) { r.Option(kLocalMinimumMinutes, 3); }, 40, "2345678"},
+         [](AvtomatRig& r) { r.Option(kLocalMinimumMinutes, 3); }, 40, "2345678",
+         "Аванса 0.40 не хватает на разговор: 1.20 (городской минимум 3 мин. по 0.40)"},
         {"a flat price of 5.00 on 1.00, started at once",
-         [](AvtomatRig& r) { r.Option(kServiceWithoutPolarity, true); }, 100, "071"},
-        {"a flat price of 5.00 on 1.00, started by the answer", nullptr, 100, "071"},
+         [](AvtomatRig& r) { r.Option(kServiceWithoutPolarity, true); }, 100, "071",
+         "Аванса 1.00 не хватает на разговор: 5.00 (цена услуги 5.00)"},
+        {"a flat price of 5.00 on 1.00, started by the answer", nullptr, 100, "071",
+         "Аванса 1.00 не хватает на разговор: 5.00 (цена услуги 5.00)"},
+        {"a minute of 1.50 on 1.00, reset after the error",
+         [](AvtomatRig& r) { r.Option(kErrorReaction, 1); }, 100, "84951234567",
+         "Аванса 1.00 не хватает на разговор: 1.50 (минута по 1.50)"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
         AvtomatRig rig;
+        rig.Option(kLcdTerminals, true);
         if (c.setup) {
             c.setup(rig);
         }
@@ -103,11 +111,24 @@ TEST(KabinaAvtomat, NoTalkStartsThatTheAdvanceCannotPayFor) {
         // The dialling error blocks the line (9); digits dialled after it make it 14.
         EXPECT_TRUE(rig.booth.State() == S::kBlocked || rig.booth.State() == S::kErrorReset)
             << StateCode(rig.booth.State());
+        // The client reads that his money is short, the operator why.
+        const auto refusal =
+            std::find_if(rig.terminal.lcd.begin(), rig.terminal.lcd.end(), [](const auto& post) {
+                return std::get<0>(post) == LcdMessage::kError ||
+                       std::get<0>(post) == LcdMessage::kAdvanceUsedUp;
+            });
+        ASSERT_NE(refusal, rig.terminal.lcd.end());
+        EXPECT_EQ(std::get<0>(*refusal), LcdMessage::kAdvanceUsedUp);
+        EXPECT_EQ(rig.booth.View().moneyLabel.hint, c.hint);
         rig.Ticks(30);
         rig.Event(BoothEvent::kHandsetDown);
         EXPECT_EQ(rig.booth.GetInfo().advanceLeft, c.advance);
         EXPECT_EQ(rig.Kassa(kKassaBoothCalls), 0);
         EXPECT_TRUE(rig.calls.rows.empty());
+        // The hint stays while the booth is blocked, and goes with the next try.
+        rig.Event(BoothEvent::kHandsetUp);
+        EXPECT_EQ(rig.booth.View().moneyLabel.hint,
+                  rig.booth.State() == S::kHandsetUp ? "" : c.hint);
     }
 }
 
@@ -325,13 +346,14 @@ TEST(KabinaAvtomat, MoneyFollowsTheTillAndKabinCfgThroughACallAndTheSettlement) 
     AvtomatRig rig;
     rig.t.config.Set(kNextBoothReceipt, 41);
     rig.t.kabin.Modify([](KabinData& d) {
-        d.Record(kLine) = {StateCode(S::kSwitchedOff), 12, kKindAvtomat, 0};
+        d.Record(kLine) = {StateCode(S::kSwitchedOff), 12, KindCode(BoothKind::kAvtomat), 0};
     });
     rig.Event(BoothEvent::kSwitchOn, 2000);
     EXPECT_EQ(rig.Kassa(kKassaBoothAdvances), 2000);
     EXPECT_EQ(rig.Kassa(kKassaTotal), 2000);
-    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine),
-              (BoothSlotRecord{StateCode(S::kSwitchedOn), 12, kKindAvtomat, 2000}));
+    EXPECT_EQ(
+        rig.t.kabin.Copy().Record(kLine),
+        (BoothSlotRecord{StateCode(S::kSwitchedOn), 12, KindCode(BoothKind::kAvtomat), 2000}));
     EXPECT_EQ(rig.t.config.Get(kNextBoothReceipt), 42);
     EXPECT_EQ(rig.booth.GetInfo().receiptNumber, 41);
 
@@ -342,15 +364,16 @@ TEST(KabinaAvtomat, MoneyFollowsTheTillAndKabinCfgThroughACallAndTheSettlement) 
     EXPECT_EQ(rig.Kassa(kKassaBoothAdvances), 1650);
     EXPECT_EQ(rig.Kassa(kKassaBoothCalls), 350);
     EXPECT_EQ(rig.Kassa(kKassaTotal), 2000);
-    EXPECT_EQ(rig.t.kabin.Copy().Record(kLine),
-              (BoothSlotRecord{StateCode(S::kSwitchedOn), 12, kKindAvtomat, 1650}));
+    EXPECT_EQ(
+        rig.t.kabin.Copy().Record(kLine),
+        (BoothSlotRecord{StateCode(S::kSwitchedOn), 12, KindCode(BoothKind::kAvtomat), 1650}));
 
     rig.Event(BoothEvent::kCloseWithReceipt);
     EXPECT_EQ(rig.booth.State(), S::kSwitchedOff);
     EXPECT_EQ(rig.Kassa(kKassaBoothAdvances), 0);
     EXPECT_EQ(rig.Kassa(kKassaTotal), 350);
     EXPECT_EQ(rig.t.kabin.Copy().Record(kLine),
-              (BoothSlotRecord{StateCode(S::kSwitchedOff), 12, kKindAvtomat, 0}));
+              (BoothSlotRecord{StateCode(S::kSwitchedOff), 12, KindCode(BoothKind::kAvtomat), 0}));
     ASSERT_EQ(rig.receipts.settlement.size(), 1u);
     EXPECT_EQ(rig.receipts.settlement[0].records.size(), 1u);
     EXPECT_EQ(rig.booth.View().moneyLabel.text, "0.00");
@@ -414,30 +437,32 @@ TEST(KabinaAvtomat, LcdAndLampPostsFollowTheOptions) {
     lit.Option(kLcdTerminals, true);
     lit.Option(kLightingControl, true);
     lit.Event(BoothEvent::kSwitchOn, 500);
-    EXPECT_EQ(lit.terminal.lcd.back(), std::make_tuple(int{kLcdSwitchedOn}, kLine, 500));
-    EXPECT_EQ(lit.terminal.lamps, (std::vector<std::pair<int, int>>{{kLampOn, kLine}}));
+    EXPECT_EQ(lit.terminal.lcd.back(), std::make_tuple(LcdMessage::kSwitchedOn, kLine, 500));
+    EXPECT_EQ(lit.terminal.lamps,
+              (std::vector<std::pair<LcdMessage, int>>{{LcdMessage::kLampOn, kLine}}));
     lit.Event(BoothEvent::kClose);
-    EXPECT_EQ(lit.terminal.lcd.back(), std::make_tuple(int{kLcdSwitchedOff}, kLine, 0));
-    EXPECT_EQ(lit.terminal.lamps.back(), std::make_pair(int{kLampOff}, kLine));
+    EXPECT_EQ(lit.terminal.lcd.back(), std::make_tuple(LcdMessage::kSwitchedOff, kLine, 0));
+    EXPECT_EQ(lit.terminal.lamps.back(), std::make_pair(LcdMessage::kLampOff, kLine));
 }
 
 // The type of each text follows the state the booth entered; the digits go one by one, the
 // first with the dialling text.
 TEST(KabinaAvtomat, EachStatePostsItsTextInTurn) {
-    using Post = std::tuple<int, int, int32_t>;
+    using Post = std::tuple<LcdMessage, int, int32_t>;
     AvtomatRig rig;
     rig.Option(kLcdTerminals, true);
     rig.Option(kLightingControl, true);
     StartCall(rig, 1000, "84950");
-    EXPECT_EQ(rig.terminal.lcd, (std::vector<Post>{{kLcdSwitchedOn, kLine, 1000},
-                                                   {kLcdSwitchedOn, kLine, 1000},
-                                                   {kLcdHandsetUp, kLine, 0},
-                                                   {kLcdHandsetUp, kLine, 0},
-                                                   {kLcdFirstDigit, kLine, 8},
-                                                   {kLcdDigit, kLine, 4},
-                                                   {kLcdDigit, kLine, 9},
-                                                   {kLcdDigit, kLine, 5},
-                                                   {kLcdDigit, kLine, 0}}));  // the digit 0 as 0
+    EXPECT_EQ(rig.terminal.lcd,
+              (std::vector<Post>{{LcdMessage::kSwitchedOn, kLine, 1000},
+                                 {LcdMessage::kSwitchedOn, kLine, 1000},
+                                 {LcdMessage::kHandsetUp, kLine, 0},
+                                 {LcdMessage::kHandsetUp, kLine, 0},
+                                 {LcdMessage::kFirstDigit, kLine, 8},
+                                 {LcdMessage::kDigit, kLine, 4},
+                                 {LcdMessage::kDigit, kLine, 9},
+                                 {LcdMessage::kDigit, kLine, 5},
+                                 {LcdMessage::kDigit, kLine, 0}}));  // the digit 0 as 0
     rig.terminal.lcd.clear();
     rig.Dial("123456");
     ASSERT_EQ(rig.booth.State(), S::kNumberComplete);
@@ -446,15 +471,16 @@ TEST(KabinaAvtomat, EachStatePostsItsTextInTurn) {
     rig.Event(BoothEvent::kHandsetDown);
     rig.Event(BoothEvent::kClose);
     const std::vector<Post> tail(rig.terminal.lcd.end() - 6, rig.terminal.lcd.end());
-    EXPECT_EQ(tail, (std::vector<Post>{{kLcdDigit, kLine, 6},
-                                       {kLcdTalk, kLine, 400},  // 10.00 at 1.50 a minute
-                                       {kLcdTalk, kLine, 600},  // and 5.00 more
+    EXPECT_EQ(tail, (std::vector<Post>{{LcdMessage::kDigit, kLine, 6},
+                                       {LcdMessage::kTalk, kLine, 400},  // 10.00 at 1.50 a minute
+                                       {LcdMessage::kTalk, kLine, 600},  // and 5.00 more
                                        // a free call (no second talked): the booth is on again
-                                       {kLcdSwitchedOn, kLine, 1500},
-                                       {kLcdSwitchedOn, kLine, 1500},
-                                       {kLcdSwitchedOff, kLine, 0}}));
+                                       {LcdMessage::kSwitchedOn, kLine, 1500},
+                                       {LcdMessage::kSwitchedOn, kLine, 1500},
+                                       {LcdMessage::kSwitchedOff, kLine, 0}}));
     EXPECT_EQ(rig.terminal.lamps,
-              (std::vector<std::pair<int, int>>{{kLampOn, kLine}, {kLampOff, kLine}}));
+              (std::vector<std::pair<LcdMessage, int>>{{LcdMessage::kLampOn, kLine},
+                                                       {LcdMessage::kLampOff, kLine}}));
 }
 
 // A number may run to twenty digits; the terminal gets each of them and no more.
@@ -470,10 +496,10 @@ TEST(KabinaAvtomat, TheTerminalGetsTwentyDigitsAtMost) {
     rig.Dial("1");  // the 21st: beyond the longest number
     int digits = 0;
     for (const auto& [type, address, value] : rig.terminal.lcd) {
-        digits += type == kLcdFirstDigit || type == kLcdDigit ? 1 : 0;
+        digits += type == LcdMessage::kFirstDigit || type == LcdMessage::kDigit ? 1 : 0;
     }
     EXPECT_EQ(digits, 20);
-    EXPECT_EQ(std::get<0>(rig.terminal.lcd.back()), int{kLcdError});
+    EXPECT_EQ(std::get<0>(rig.terminal.lcd.back()), LcdMessage::kError);
 }
 
 // Texts only while the LCD line is active; lamp commands always, to wait for it.
@@ -489,8 +515,69 @@ TEST(KabinaAvtomat, AnInactiveLineGetsLampsButNoTexts) {
     rig.Event(BoothEvent::kHandsetDown);
     rig.Event(BoothEvent::kClose);
     EXPECT_TRUE(rig.terminal.lcd.empty());
-    EXPECT_EQ(rig.terminal.lamps,
-              (std::vector<std::pair<int, int>>{{kLampOn, 42}, {kLampOff, 42}}));
+    EXPECT_EQ(rig.terminal.lamps, (std::vector<std::pair<LcdMessage, int>>{
+                                      {LcdMessage::kLampOn, 42}, {LcdMessage::kLampOff, 42}}));
+}
+
+}  // namespace
+}  // namespace miradel
+
+namespace miradel {
+namespace {
+
+// Once the LCD line comes up, the booth posts again what its terminal should show, whatever
+// it did while the line was down: the talk counter from the seconds left now, the digits one
+// by one; nothing for a switched-off booth, which the line's greeting shows.
+TEST(KabinaAvtomat, TheTerminalIsShownWhereTheBoothIsWhenTheLineComesUp) {
+    using Post = std::tuple<LcdMessage, int, int32_t>;
+    const struct {
+        const char* name;
+        std::function<void(AvtomatRig&)> act;
+        std::vector<Post> shown;
+        std::optional<bool> lit;
+    } cases[] = {
+        {"switched off", [](AvtomatRig&) {}, {}, false},
+        {"switched on",
+         [](AvtomatRig& r) { r.Event(BoothEvent::kSwitchOn, 750); },
+         {{LcdMessage::kSwitchedOn, kLine, 750}},
+         true},
+        {"dialling",
+         [](AvtomatRig& r) {
+             r.Event(BoothEvent::kSwitchOn, 1000);
+             r.Event(BoothEvent::kHandsetUp);
+             r.Dial("849");
+         },
+         {{LcdMessage::kFirstDigit, kLine, 8},
+          {LcdMessage::kDigit, kLine, 4},
+          {LcdMessage::kDigit, kLine, 9}},
+         true},
+        {"talking for ten seconds",
+         [](AvtomatRig& r) {
+             StartCall(r, 1000, "84951234567");
+             r.Ticks(10);
+         },
+         {{LcdMessage::kTalk, kLine, 390}},  // 10.00 at 1.50 a minute, ten seconds on
+         true},
+        {"settled",
+         [](AvtomatRig& r) {
+             r.Event(BoothEvent::kSwitchOn, 1000);
+             r.Event(BoothEvent::kClose);
+         },
+         {},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AvtomatRig rig;
+        rig.Option(kLcdTerminals, true);
+        rig.terminal.active = false;
+        c.act(rig);
+        ASSERT_TRUE(rig.terminal.lcd.empty());
+        rig.terminal.active = true;
+        rig.booth.ShowOnTerminal();
+        EXPECT_EQ(rig.terminal.lcd, c.shown);
+        EXPECT_EQ(rig.booth.LampLit(), c.lit);
+    }
 }
 
 }  // namespace

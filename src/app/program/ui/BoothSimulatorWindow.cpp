@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace miradel::office {
@@ -92,6 +93,31 @@ BoothSimulatorWindow::BoothSimulatorWindow(kabsim::SimulatedClients& clients, Li
     connect(inductor, &QPushButton::clicked, this, [this] { model_.Inductor(); });
     connect(&refresh_, &QTimer::timeout, this, &BoothSimulatorWindow::RefreshStatus);
     refresh_.setInterval(kRefreshMs);  // the first reading comes when the window is shown
+}
+
+void BoothSimulatorWindow::PlaceBeside(QWidget& owner) {
+    // A window manager's frame, until it has framed the owner: borders and a title bar.
+    constexpr QMargins kEstimatedFrame(2, 28, 2, 6);
+    constexpr int kGap = 8;
+    const QRect inner = owner.geometry();
+    QRect outer = owner.frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull()) {
+        frame = kEstimatedFrame;
+        outer = inner.marginsAdded(frame);
+    }
+    adjustSize();  // the size its layout fixes
+    const QRect screen =
+        (owner.screen() != nullptr ? owner.screen() : this->screen())->availableGeometry();
+    const kabsim::WindowArrangement place = kabsim::ArrangeBeside(
+        {outer.x(), outer.y(), outer.width(), outer.height()},
+        width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom(),
+        {screen.x(), screen.y(), screen.width(), screen.height()}, kGap);
+    // The owner too is put where the arrangement has it, also when that is where it stands:
+    // a window manager that has not placed it yet would otherwise place it by its own rule.
+    owner.move(place.owner.x, place.owner.y);
+    move(place.window.x, place.window.y);
 }
 
 void BoothSimulatorWindow::RefreshStatus() {

@@ -32,6 +32,9 @@ class BoothSimulatorWindow : public QWidget {
                          TerminalReader readTerminal = {}, QWidget* parent = nullptr);
 
     const kabsim::BoothSimulatorModel& Model() const { return model_; }
+    // Stands beside `owner` on its screen where there is room (see kabsim::ArrangeBeside),
+    // moving `owner` to the screen's edge when that makes the room; call before showing.
+    void PlaceBeside(QWidget& owner);
     // Reads the chosen booth's record and shows its status now.
     void RefreshStatus();
 

@@ -26,6 +26,7 @@
 #include "app/ui/AppLogWindow.h"
 #include "app/ui/BoothNumberDialog.h"
 #include "app/ui/ComPortWindow.h"
+#include "app/ui/DialogFrame.h"
 #include "app/ui/DialogRelay.h"
 #include "app/ui/LoginDialog.h"
 #include "app/ui/MainOptionsWindow.h"
@@ -41,6 +42,7 @@
 #include "cashdesk/ui/KassaWindow.h"
 #include "cashdesk/ui/TopUpDialog.h"
 #include "common/Clock.h"
+#include "common/InstallLayout.h"
 #include "common/Scheduler.h"
 #include "controller/ControllerDebugModel.h"
 #include "controller/LinuxSerialPort.h"
@@ -88,6 +90,7 @@ bool DisplayAvailable() {
 
 int RunGui(const GuiOptions& options, int argc, char** argv) {
     QApplication app(argc, argv);
+    KeepDialogFrames(app);
     if (InstallQtTranslations(app).isEmpty()) {
         std::cerr << "miradel: Qt's Russian translations were not found (Debian package "
                      "qt6-translations-l10n); standard buttons stay English\n";
@@ -111,9 +114,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                      status,
                      // The "Паспорт" dialog at start-up and at a shift change.
                      [&loginParent] { return AskLoginPassword(loginParent.data()); },
-                     [&prompt](const std::string& note) {
-                         prompt.Ask({note, "Miradel", PromptButtons::Ok, PromptIcon::Warning});
-                     },
+                     EngineerNotes(prompt),
                      {},
                      &relay,
                      {},
@@ -130,7 +131,9 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     if (auto error = process.Start()) {
         // The office's own text, and below it which file and what is wrong, for the engineer.
         QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(error->text));
-        box.setInformativeText(QString::fromStdString(error->detail));
+        const std::string folder = "Рабочая папка: " + workdir.string();
+        box.setInformativeText(
+            QString::fromStdString(error->detail.empty() ? folder : error->detail + "\n" + folder));
         box.exec();
         return 1;
     }
@@ -222,7 +225,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         debugWindow->raise();
     };
 
-    commands = std::make_unique<WindowCommands>(office, prompt, publisher, MIRADEL_HELP_DIR,
+    commands = std::make_unique<WindowCommands>(office, prompt, publisher, ProgramLayout().help,
                                                 std::move(factories));
     commands->Connect(hooks);
     MainWindow mainWindow(feed, status, hooks);

@@ -1,9 +1,0 @@
-#include "booths/BoothKinds.h"
-
-namespace miradel {
-
-bool IsKnownKind(int kind) {
-    return kind >= kKindNone && kind < kKindCount;
-}
-
-}  // namespace miradel
