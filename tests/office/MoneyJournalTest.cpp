@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/Headless.h"
 #include "common/AtomicFile.h"
@@ -125,36 +126,77 @@ TEST(MoneyJournal, TheJournalWinsOverStateFilesTheCrashLeftBehindAndNoReceiptIsP
               "1");
 }
 
-// kassa.dat is left to the system to write back (the journal holds the till): a power cut may
-// leave it cut short. With the journal's till the office starts from it; without one (an
-// office that never made a movement) it refuses, as ever.
-TEST(MoneyJournal, AKassaDatAPowerCutLeftShortIsTakenFromTheJournal) {
-    for (const bool journalled : {true, false}) {
-        SCOPED_TRACE(journalled ? "with the journal's till" : "without a journal");
-        OfficeRig before;
-        if (journalled) {
-            before.StartAndRun();
-            HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
-            ASSERT_TRUE(StartsWith(cmd.Execute("advance 3 20.00").back(), "ok "));
+// kassa.dat and kabin.cfg are left to the system to write back (the journal holds the till and
+// the booths durably): a power cut may leave either of them old, empty or cut short. With the
+// journal's state the office starts from it, loses nothing and writes the files whole again;
+// without one (an office that never made a movement) a kassa.dat cut short is refused, as ever.
+TEST(MoneyJournal, StateFilesAPowerCutLeftOldOrShortAreTakenFromTheJournal) {
+    enum class Left { kEmpty, kCutShort, kOld };
+    const struct {
+        std::vector<const char*> files;
+        Left left;
+    } cases[] = {
+        {{"kassa.dat"}, Left::kEmpty},
+        {{"kassa.dat"}, Left::kCutShort},
+        {{"kabin.cfg"}, Left::kEmpty},
+        {{"kabin.cfg"}, Left::kCutShort},
+        {{"kassa.dat", "kabin.cfg"}, Left::kOld},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.left == Left::kEmpty      ? "empty:"
+                           : c.left == Left::kCutShort ? "cut short:"
+                                                       : "old:";
+        for (const char* file : c.files) {
+            name += std::string(" ") + file;
         }
+        SCOPED_TRACE(name);
+        OfficeRig before;
+        before.StartAndRun();
+        HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
+        ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok "));
+        before.Run(1'000);  // the save timer writes the files as they are before the advance
+        std::map<std::string, std::vector<uint8_t>> old;
+        for (const char* file : c.files) {
+            const auto bytes = ReadWholeFile(before.dir / file);
+            ASSERT_TRUE(bytes) << file;
+            old[file] = *bytes;
+        }
+        ASSERT_TRUE(StartsWith(cmd.Execute("advance 3 20.00").back(), "ok "));
+        before.Run(1'000);
+
         OfficeRig after;
         CopyAsKilled(before.dir.path(), after.dir.path());
-        ASSERT_EQ(WriteFileAtomically(after.dir / "kassa.dat", std::vector<uint8_t>(7, 0)), "");
-        if (!journalled) {
-            const std::optional<LoadError> error = after.Start();
-            ASSERT_TRUE(error);
-            EXPECT_EQ(error->text, "Error open kassa.dat");
-            continue;
+        for (const char* file : c.files) {
+            const std::vector<uint8_t> now = ReadWholeFile(after.dir / file).value();
+            const std::vector<uint8_t> left =
+                c.left == Left::kEmpty      ? std::vector<uint8_t>{}
+                : c.left == Left::kCutShort ? std::vector<uint8_t>(now.begin(), now.begin() + 7)
+                                            : old[file];
+            ASSERT_EQ(WriteFileAtomically(after.dir / file, left), "");
         }
         after.StartAndRun();
-        EXPECT_EQ(Counter(after, kKassaBoothAdvances), 2000);
-        EXPECT_EQ(Counter(after, kKassaTotal), 2000);
+        EXPECT_EQ(Counter(after, kKassaBoothAdvances), 3000);
+        EXPECT_EQ(Counter(after, kKassaTotal), 3000);
+        EXPECT_EQ(after.office->Snapshot(0).advanceLeft, 1000);
+        EXPECT_EQ(after.office->Snapshot(2).state, BoothState::kSwitchedOn);
         EXPECT_EQ(after.office->Snapshot(2).advanceLeft, 2000);
-        EXPECT_THAT(after.notes,
-                    Contains("kassa.dat расходится с журналом денег; взяты счетчики из журнала"));
         after.office->Shutdown();
-        EXPECT_EQ(ReadWholeFile(after.dir / "kassa.dat")->size(), KassaData::kSize);
+        const auto kassa = ReadWholeFile(after.dir / "kassa.dat");
+        ASSERT_TRUE(kassa && kassa->size() == KassaData::kSize);
+        KassaData::Bytes kassaBytes{};
+        std::copy(kassa->begin(), kassa->end(), kassaBytes.begin());
+        EXPECT_EQ(KassaData::FromBytes(kassaBytes).Get(kKassaTotal), 3000);
+        const auto kabin = ReadWholeFile(after.dir / "kabin.cfg");
+        ASSERT_TRUE(kabin && kabin->size() == KabinData::kSize);
+        EXPECT_EQ(BoothSlotRecord::Decode(kabin->data() + 2 * BoothSlotRecord::kSize).advance,
+                  2000);
     }
+    SCOPED_TRACE("without a journal");
+    OfficeRig fresh;
+    ASSERT_EQ(WriteFileAtomically(fresh.dir / "kassa.dat", std::vector<uint8_t>(7, 0)), "");
+    const std::optional<LoadError> error = fresh.Start();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "Error open kassa.dat");
 }
 
 // An office moving from the old program: booths of kinds this build does not serve hold
