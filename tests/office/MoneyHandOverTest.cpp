@@ -45,7 +45,13 @@ std::vector<std::vector<std::string>> Query(const fs::path& folder, const std::s
 }
 
 TEST(MoneyHandOver, PendingMovementsReachTheDatabaseOnceWhereverTheHandOverIsCut) {
-    enum class Cut { kDatabaseCommitted, kPendingUnlinked, kPendingRemoved, kFileCameBack };
+    enum class Cut {
+        kDatabaseCommitted,
+        kPendingUnlinked,
+        kPendingRemoved,
+        kFileCameBack,
+        kCommitReportedLost,
+    };
     struct Case {
         const char* name;
         Cut cut;
@@ -57,6 +63,9 @@ TEST(MoneyHandOver, PendingMovementsReachTheDatabaseOnceWhereverTheHandOverIsCut
         // A power cut before the folder reached the disk undoes the unlink, after the office
         // had gone on to commit another movement.
         {"money.pending came back after a later movement", Cut::kFileCameBack},
+        // The database kept the transaction but answered with an error: the movements it has
+        // go to money.pending again, and to the database again with the next movement.
+        {"killed after a commit the database reported lost", Cut::kCommitReportedLost},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +76,7 @@ TEST(MoneyHandOver, PendingMovementsReachTheDatabaseOnceWhereverTheHandOverIsCut
 
         // The database refuses: three movements wait in money.pending.
         bool refuse = true;
+        bool lost = false;
         std::optional<std::vector<uint8_t>> leftOver;
         testing::TempDir killed;
         rig.journalStep = [&](JournalStep step) {
@@ -76,10 +86,16 @@ TEST(MoneyHandOver, PendingMovementsReachTheDatabaseOnceWhereverTheHandOverIsCut
             if (step == JournalStep::kDatabaseCommitted && !leftOver) {
                 leftOver = ReadWholeFile(rig.dir / kPendingJournalName);
             }
+            if (c.cut == Cut::kCommitReportedLost && step == JournalStep::kDatabaseCommitted &&
+                !lost) {
+                lost = true;
+                throw StoreError("APPD.sqlite: disk I/O error");
+            }
             const bool here =
                 (c.cut == Cut::kDatabaseCommitted && step == JournalStep::kDatabaseCommitted) ||
                 (c.cut == Cut::kPendingUnlinked && step == JournalStep::kPendingUnlinked) ||
-                (c.cut == Cut::kPendingRemoved && step == JournalStep::kPendingRemoved);
+                (c.cut == Cut::kPendingRemoved && step == JournalStep::kPendingRemoved) ||
+                (c.cut == Cut::kCommitReportedLost && step == JournalStep::kPendingWritten && lost);
             if (here && fs::is_empty(killed.path())) {
                 testing::CopyAsKilled(rig.dir.path(), killed.path());
             }
@@ -92,6 +108,9 @@ TEST(MoneyHandOver, PendingMovementsReachTheDatabaseOnceWhereverTheHandOverIsCut
         // The database takes them again with the next movement.
         refuse = false;
         ASSERT_TRUE(Ok(cmd.Execute("advance 3 7.00").back()));
+        if (c.cut == Cut::kCommitReportedLost) {
+            ASSERT_TRUE(Ok(cmd.Execute("advance 5 1.00").back()));  // hands them over again
+        }
         rig.journalStep = nullptr;
         ASSERT_FALSE(fs::exists(rig.dir / kPendingJournalName));
         ASSERT_TRUE(leftOver);
@@ -115,6 +134,12 @@ TEST(MoneyHandOver, PendingMovementsReachTheDatabaseOnceWhereverTheHandOverIsCut
         }
         EXPECT_EQ(Query(after.dir.path(), "SELECT KIND, TICKET, AMOUNT FROM MONEYLOG ORDER BY SEQ"),
                   moves);
+        if (c.cut == Cut::kCommitReportedLost) {
+            moves.push_back({"advance", "3", "100"});
+            EXPECT_EQ(
+                Query(rig.dir.path(), "SELECT KIND, TICKET, AMOUNT FROM MONEYLOG ORDER BY SEQ"),
+                moves);
+        }
         EXPECT_EQ(after.office->Snapshot(0).advanceLeft, 1200);
         EXPECT_EQ(after.office->Snapshot(1).state, BoothState::kSwitchedOff);
         EXPECT_EQ(after.office->Snapshot(2).advanceLeft, 700);
