@@ -340,6 +340,7 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened, bool& tillTaken
     if (!recovery.error.empty()) {
         return LoadError{"Error open money.pending", recovery.error};
     }
+    c.fiscalJobs->TakeEarlierIds(recovery.lastPendingPrintJob);
     if (recovery.pendingUnits > 0 && host_.note) {
         host_.note("Движения денег из money.pending переносятся в базу данных: " +
                    std::to_string(recovery.pendingUnits));

@@ -10,6 +10,8 @@
 #include "office/OfficeFixture.h"
 #include "printing/FiscalSettings.h"
 #include "state/AppConfigFields.h"
+#include "store/PendingJournal.h"
+#include "store/StoreError.h"
 #include "store/StoreTestSupport.h"
 
 namespace miradel {
@@ -130,6 +132,35 @@ TEST(FiscalJournal, ADocumentAStopLeftUnprintedPrintsOnceAtTheNextStart) {
     third.StartAndRun();
     EXPECT_THAT(third.notes, Not(Contains(HasSubstr("не напечатанные при прошлой работе"))));
     EXPECT_EQ(JobStates(third.dir.path()), "2");
+}
+
+// A receipt whose movement waited in money.pending (the database refused) when the office
+// stopped keeps its job number: the next start hands it over, prints it once as an earlier
+// run's document, and numbers the documents it queues itself after it, so the database goes on
+// taking every movement.
+TEST(FiscalJournal, AReceiptLeftInMoneyPendingPrintsOnceAndKeepsItsNumber) {
+    OfficeRig before;
+    UseTheRegister(before.dir.path(), (before.dir / "no-such-driver.so").string());
+    before.StartAndRun();
+    before.journalStep = [](JournalStep step) {
+        if (step == JournalStep::kCommitDatabase) {
+            throw StoreError("APPD.sqlite: database is locked");
+        }
+    };
+    CallAndSettle(before);
+    ASSERT_TRUE(fs::exists(before.dir / kPendingJournalName));
+
+    OfficeRig after;
+    testing::CopyAsKilled(before.dir.path(), after.dir.path());
+    UseTheRegister(after.dir.path(), MIRADEL_EMU_M130F);
+    after.StartAndRun();
+    EXPECT_THAT(after.notes,
+                Contains("Документы ККМ, не напечатанные при прошлой работе, снова в очереди: 1"));
+    CallAndSettle(after);
+    EXPECT_FALSE(fs::exists(after.dir / kPendingJournalName));
+    EXPECT_TRUE(WaitUntilPrinted(after, 2));
+    EXPECT_EQ(JobStates(after.dir.path()), "22");
+    EXPECT_EQ(Checks(after.dir.path()), 2);
 }
 
 TEST(FiscalJournal, AnExitWithTheRegisterFailedSaysWhatPrintsAtTheNextStart) {

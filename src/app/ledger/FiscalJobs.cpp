@@ -1,5 +1,7 @@
 #include "app/ledger/FiscalJobs.h"
 
+#include <algorithm>
+
 #include "printing/DocumentCodec.h"
 #include "printing/DocumentText.h"
 #include "store/PrintJournal.h"
@@ -27,10 +29,17 @@ FiscalJobs::FiscalJobs(TDMInfo& dm, PrintQueue& queue, std::function<void(const 
     lastOfEarlierRuns_ = lastId_;
 }
 
+void FiscalJobs::TakeEarlierIds(int64_t lastId) {
+    std::lock_guard lock(idMutex_);
+    earlierPending_ = std::max(earlierPending_, lastId);
+    lastId_ = std::max(lastId_, earlierPending_);
+    lastOfEarlierRuns_ = std::max(lastOfEarlierRuns_, earlierPending_);
+}
+
 int64_t FiscalJobs::NextId() {
     std::lock_guard lock(idMutex_);
     if (!idsKnown_) {
-        lastId_ = LastPrintJobId(dm_.APPD_MAIN());
+        lastId_ = std::max(LastPrintJobId(dm_.APPD_MAIN()), earlierPending_);
         lastOfEarlierRuns_ = lastId_;
         idsKnown_ = true;
     }

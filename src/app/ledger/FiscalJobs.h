@@ -32,6 +32,11 @@ class FiscalJobs final : public PrintJobEvents {
     // lost, and the refusal noted).
     int64_t Journal(const CheckQueue& document);
 
+    // Start-up, before any document is queued: the print jobs of the movements money.pending
+    // still holds (up to `lastId`) are the earlier run's, not yet in the database. Their ids are
+    // not given again, and once handed over they are offered as an earlier run's.
+    void TakeEarlierIds(int64_t lastId);
+
     // Start-up, after the worker was started: what an earlier run left unfinished. Returns how
     // many documents were offered again.
     std::size_t OfferUnfinished();
@@ -53,6 +58,7 @@ class FiscalJobs final : public PrintJobEvents {
     std::function<void(int64_t, int)> changed_;
     std::mutex idMutex_;  // the engine and the window thread both queue documents
     int64_t lastId_ = 0;
+    int64_t earlierPending_ = 0;  // the last id of the earlier run's jobs in money.pending
     bool idsKnown_ = false;
     int64_t lastOfEarlierRuns_ = 0;
 };

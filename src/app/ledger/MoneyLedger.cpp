@@ -1,6 +1,7 @@
 #include "app/ledger/MoneyLedger.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "store/PendingJournal.h"
 #include "store/StoreError.h"
@@ -78,6 +79,13 @@ MoneyLedger::Recovery MoneyLedger::Recover() {
             recovery.stalePendingFile = true;
         }
         recovery.pendingUnits = pending_.size();
+        for (const Pending& p : pending_) {
+            for (const JournalRow& row : p.unit.rows) {
+                if (const auto* job = std::get_if<PrintJobRow>(&row)) {
+                    recovery.lastPendingPrintJob = std::max(recovery.lastPendingPrintJob, job->id);
+                }
+            }
+        }
         pendingFileWritten_ = true;  // replaced or removed by the first commit
     }
     lastDurable_ = recovery.state;

@@ -78,6 +78,7 @@ class MoneyLedger final : public MoneyMoveSink {
         std::size_t pendingUnits = 0;     // movements found in the pending file, not yet in
                                           // the database
         bool stalePendingFile = false;    // a pending file whose units the database has
+        int64_t lastPendingPrintJob = 0;  // the highest print job id among those movements
         std::string error;                // the pending file is there but cannot be taken
     };
     // Start-up: the state last made durable (the pending file's, when its revision is newer
