@@ -471,7 +471,7 @@ void Office::MainTimerTick() {
         OfficeCore& c = *core_;
         OnEngine([&c] { c.exchange->EnterAutonomous(kLinkStopFiscal); });
         c.indicator.ShowProgramState(kFiscalLinkLost, StateColour::Red, true);
-        c.operatorLog.LogEvent(kEventStateError, {kFiscalLinkLost});
+        c.operatorLog.LogEvent(OperatorLogEvent::kError, {kFiscalLinkLost});
         return;
     }
     if (phase_ == kPhaseConstructed) {
@@ -481,7 +481,7 @@ void Office::MainTimerTick() {
 
 void Office::FirstTick() {
     OfficeCore& c = *core_;
-    c.operatorLog.LogEvent(kEventProgramStart);
+    c.operatorLog.LogEvent(OperatorLogEvent::kProgramStart);
     phase_ = kPhaseFirstTick;
 
     if (defaultsCreated_) {
@@ -493,7 +493,7 @@ void Office::FirstTick() {
     LoginProcedure();
 
     SetPriority();
-    c.operatorLog.LogEvent(kEventOperatorLogin);
+    c.operatorLog.LogEvent(OperatorLogEvent::kOperatorLogin);
 
     if (!OnEngine([&c] { return c.exchange->StartExchange(); })) {
         return;  // the port is missing: the office stays inert in phase 1
@@ -589,7 +589,7 @@ LoginResult Office::LoginWith(std::string_view password) {
     const LoginResult result = CheckPassword(password, core_->passwords.get(), host_.prompt);
     if (result.LoggedIn()) {
         Login(result);
-        core_->operatorLog.LogEvent(kEventOperatorLogin);
+        core_->operatorLog.LogEvent(OperatorLogEvent::kOperatorLogin);
     }
     return result;
 }
@@ -613,7 +613,7 @@ bool Office::TakeTemporaryPrivileges(std::string_view password) {
     savedStateColour_ = core_->indicator.Colour();
     core_->indicator.ShowProgramState(kPrivilegesText, StateColour::Red,
                                       core_->indicator.Abnormal());
-    core_->operatorLog.LogEvent(kEventStateError, {kPrivilegesText});
+    core_->operatorLog.LogEvent(OperatorLogEvent::kError, {kPrivilegesText});
     notAdministrator_ = 0;
     privileges_ = true;
     return true;
@@ -687,7 +687,7 @@ ExitOutcome Office::RequestExit() {
     if (!c.saver.SaveAll() && host_.note) {
         host_.note(c.saver.LastError());
     }
-    c.operatorLog.LogEvent(kEventProgramEnd);
+    c.operatorLog.LogEvent(OperatorLogEvent::kProgramEnd);
     endLogged_ = true;
     return ExitOutcome::kClosing;
 }
@@ -748,7 +748,7 @@ void Office::Terminate() {
         host_.note(c.saver.LastError());
     }
     if (!endLogged_ && phase_ != kPhaseConstructed) {
-        c.operatorLog.LogEvent(kEventProgramEnd);
+        c.operatorLog.LogEvent(OperatorLogEvent::kProgramEnd);
         endLogged_ = true;
     }
     Shutdown();

@@ -80,7 +80,7 @@ TEST(MoneyLedger, NothingIsAcknowledgedOrPrintedBeforeItIsDurable) {
     EXPECT_TRUE(rig.printed.empty());
     ASSERT_EQ(rig.prompt.Asked().size(), 1u);  // the second failure came while "Отмена" waited
     EXPECT_EQ(rig.lastError.Get().text, "APPD.sqlite: the disk is full");
-    EXPECT_EQ(rig.log.Entries().back().event, 34);
+    EXPECT_EQ(rig.log.Entries().back().event, OperatorLogEvent::kDatabaseError);
 
     rig.journal.refuse = false;
     EXPECT_EQ(rig.Advance(3, 100), Durability::kCommitted);

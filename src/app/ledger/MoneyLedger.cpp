@@ -189,7 +189,7 @@ void MoneyLedger::RunActions(bool committed) {
 void MoneyLedger::AskToRetry(const std::string& reason) {
     asking_ = true;
     const LastErrorSlot::Value slot = d_.lastError.Get();
-    d_.log.LogEvent(kEventDatabaseError, {std::to_string(slot.code), slot.text});
+    d_.log.LogEvent(OperatorLogEvent::kDatabaseError, {std::to_string(slot.code), slot.text});
     const PromptRequest question{EngineRetryQuestion(reason), std::string(kWriteRetryCaption),
                                  PromptButtons::YesNo, PromptIcon::Question};
     std::weak_ptr<bool> alive = alive_;
