@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/MoneyRecords.h"
+#include "store/JournalRows.h"
 #include "store/TDMInfo.h"
 
 namespace SQLite {
@@ -23,50 +24,6 @@ class Database;
 }
 
 namespace miradel {
-
-// An INFO row of a billed call.
-struct CallRow {
-    FinishedCall call;
-    int32_t ticket = 0;
-    int16_t operatorNumber = 0;
-    Money advance = 0;
-    Money rest = 0;
-    Money tariff = 0;
-
-    friend bool operator==(const CallRow&, const CallRow&) = default;
-};
-
-// An AVANSINFO row of a settled turn.
-struct AdvanceLogRow {
-    int32_t ticket = 0;
-    Money amount = 0;
-    int16_t flag = 0;
-    int16_t operatorNumber = 0;
-    LocalDateTime when;
-
-    friend bool operator==(const AdvanceLogRow&, const AdvanceLogRow&) = default;
-};
-
-// A RETSUMMA row: the rest of a settled turn kept for the client.
-struct UnclaimedRow {
-    int32_t ticket = 0;
-    Money balance = 0;
-    Money advance = 0;
-    int16_t boothNumber = 0;
-    int16_t operatorNumber = 0;
-    LocalDateTime when;
-
-    friend bool operator==(const UnclaimedRow&, const UnclaimedRow&) = default;
-};
-
-// A document for the fiscal register, queued with the movement it prints for (PRINTJOB).
-struct PrintJobRow {
-    int64_t id = 0;  // chosen by the office, increasing
-    int32_t ticket = 0;
-    std::vector<uint8_t> document;  // the print records, encoded
-
-    friend bool operator==(const PrintJobRow&, const PrintJobRow&) = default;
-};
 
 using JournalRow = std::variant<CallRow, AdvanceLogRow, UnclaimedRow, PrintJobRow>;
 
