@@ -74,8 +74,12 @@ std::optional<LoadError> Office::Start() {
     c.tariffs = std::make_unique<TrftorTariffs>(*c.tariffEngine);
     preferential_ = c.tariffEngine->DayMark() != '0';
 
-    if (auto error = LoadKassa(workDir_, c.kassa)) {
-        return error;
+    // A kassa.dat a power cut left short is taken from the money journal below, if it has
+    // the till; anything else wrong with it stops the start-up here.
+    bool kassaCutShort = false;
+    std::optional<LoadError> kassaError = LoadKassa(workDir_, c.kassa, &kassaCutShort);
+    if (kassaError && !kassaCutShort) {
+        return kassaError;
     }
     c.indicator.ShowProgramState(kStateLoading, StateColour::Black, false);
     std::vector<std::string> warnings;
@@ -123,9 +127,9 @@ std::optional<LoadError> Office::Start() {
         return LoadError{"Error open database", e.what()};
     }
     c.journal = std::make_unique<MoneyJournal>(*c.dm);
-    c.ledger = std::make_unique<MoneyLedger>(
-        MoneyLedger::Dependencies{*c.journal, workDir_, [this] { return MoneyStateNow(); },
-                                  host_.prompt, c.operatorLog, c.dm->LastError(), host_.scheduler});
+    c.ledger = std::make_unique<MoneyLedger>(MoneyLedger::Dependencies{
+        *c.journal, workDir_, [this] { return MoneyStateNow(); }, host_.prompt, c.operatorLog,
+        c.dm->LastError(), host_.scheduler, host_.journalStep});
     c.env.moves = c.ledger.get();
     c.env.engine = &host_.scheduler;
     c.committingRouter.ledger = c.ledger.get();
@@ -216,8 +220,12 @@ std::optional<LoadError> Office::Start() {
     }
     const std::optional<LoadError> moneyError = OnEngine([&]() -> std::optional<LoadError> {
         bool kabinOpened = kabinLoad.opened;
-        if (auto error = RecoverMoney(kabinOpened)) {
+        bool journalHasTill = false;
+        if (auto error = RecoverMoney(kabinOpened, journalHasTill)) {
             return error;
+        }
+        if (kassaError && !journalHasTill) {
+            return kassaError;
         }
         BuiltBooths built =
             BuildBooths(kabinOpened, c.factory, c.env,
@@ -249,6 +257,11 @@ std::optional<LoadError> Office::Start() {
     if (!armed) {
         return LoadError{kMainTimerFailed, "планировщик не принял первый такт"};
     }
+    // Only a start-up that went through writes anything: the money recovered (the pending
+    // units handed over, the interrupted talks billed) is committed now, and the state files
+    // are written from here on.
+    started_ = true;
+    OnEngine([&c] { c.ledger->Accept(); });
     return std::nullopt;
 }
 
@@ -316,7 +329,7 @@ MoneyState Office::MoneyStateNow() {
     return state;
 }
 
-std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
+std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened, bool& tillTaken) {
     OfficeCore& c = *core_;
     MoneyLedger::Recovery recovery;
     try {
@@ -338,6 +351,13 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
     if (state.kassa.size() != KassaData::kSize || state.kabin.size() != KabinData::kSize) {
         return LoadError{"Error open database", "состояние в журнале денег повреждено"};
     }
+    // A talk is billed from what was recorded of it: a recorded value no booth meters is
+    // refused as a damaged state file is, never billed.
+    for (const RunningCall& call : state.running) {
+        if (const std::string problem = RunningCallProblem(call); !problem.empty()) {
+            return LoadError{"Error open database", "журнал денег: " + problem};
+        }
+    }
     // The journal wins: the files may lag it (written every half second, one after the
     // other), never lead it.
     KassaData::Bytes kassaBytes{};
@@ -350,6 +370,7 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened) {
             host_.note("kassa.dat расходится с журналом денег; взяты счетчики из журнала");
         }
     }
+    tillTaken = true;
     if (!kabinOpened || c.kabin.Copy().ToBytes() != kabinBytes) {
         c.kabin.Modify([&](KabinData& d) { d = KabinData::FromBytes(kabinBytes); });
         if (host_.note) {
@@ -672,6 +693,7 @@ ExitOutcome Office::RequestExit() {
     if (answer != PromptAnswer::Ok && answer != PromptAnswer::Yes) {
         return ExitOutcome::kCancelled;
     }
+    FinishTerminalMessages();
     c.exchange->SetApplicationRunning(false);
     c.exchange->StopTimers();
     StopLcdLine();
@@ -701,13 +723,25 @@ void Office::StopLcdLine() {
     });
 }
 
+bool Office::ExitWaitStep(std::chrono::milliseconds ms) {
+    if (host_.whileWaiting) {
+        host_.whileWaiting();
+    }
+    if (host_.stop != nullptr) {
+        return host_.stop->WaitFor(ms);
+    }
+    std::this_thread::sleep_for(ms);
+    return false;
+}
+
 void Office::FinishFiscalDocuments() {
     OfficeCore& c = *core_;
     // The register prints what is queued while it works; a document it cannot take stays in
     // the print-job journal for the next start. Nothing queued is ever dropped.
     constexpr int kSteps = 1200;  // 100 ms each: two minutes at most
     std::size_t shown = 0;
-    for (int step = 0; step < kSteps && c.fiscal->Running() && !c.fiscalQueue->WorkerFailing();
+    for (int step = 0; step < kSteps && c.fiscal->Running() && !c.fiscalQueue->WorkerFailing() &&
+                       !StopRequested();
          ++step) {
         const std::size_t left = c.fiscalQueue->DocumentCount();
         if (c.fiscalQueue->Empty()) {
@@ -718,15 +752,32 @@ void Office::FinishFiscalDocuments() {
             c.indicator.ShowProgramState(kExitPrinting + std::to_string(left), StateColour::Red,
                                          c.indicator.Abnormal());
         }
+        if (ExitWaitStep(std::chrono::milliseconds(100))) {
+            break;
+        }
+    }
+    const std::size_t left = c.fiscalQueue->DocumentCount();
+    if (!c.fiscalQueue->Empty() && !StopRequested()) {
+        host_.prompt.Ask({kExitPrintsLater + std::to_string(left), kExitQuestionCaption,
+                          PromptButtons::Ok, PromptIcon::Information});
+    }
+}
+
+void Office::FinishTerminalMessages() {
+    OfficeCore& c = *core_;
+    if (!c.lcd) {
+        return;
+    }
+    // Not cut short by a stop signal: it is part of the orderly end, and short.
+    constexpr int kSteps = 150;  // 20 ms each: three seconds at most
+    for (int step = 0; step < kSteps; ++step) {
+        if (RunOnEngine([&c] { return c.lcd->AllSent(); })) {
+            return;
+        }
         if (host_.whileWaiting) {
             host_.whileWaiting();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const std::size_t left = c.fiscalQueue->DocumentCount();
-    if (!c.fiscalQueue->Empty()) {
-        host_.prompt.Ask({kExitPrintsLater + std::to_string(left), kExitQuestionCaption,
-                          PromptButtons::Ok, PromptIcon::Information});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -735,6 +786,9 @@ void Office::Terminate() {
         return;
     }
     OfficeCore& c = *core_;
+    if (started_) {
+        FinishTerminalMessages();
+    }
     if (c.exchange) {
         c.exchange->SetApplicationRunning(false);
         c.exchange->StopTimers();
@@ -744,7 +798,7 @@ void Office::Terminate() {
         c.fiscal->Stop();
     }
     OnEngine([] {});  // commits anything an operation left staged
-    if (!c.saver.SaveAll() && host_.note) {
+    if (started_ && !c.saver.SaveAll() && host_.note) {
         host_.note(c.saver.LastError());
     }
     if (!endLogged_ && phase_ != kPhaseConstructed) {
@@ -768,7 +822,7 @@ void Office::Shutdown() {
             host_.saveScheduler != nullptr ? *host_.saveScheduler : host_.scheduler;
         RunOn(saveScheduler, [&c] { c.saveTick->Kill(); });
     }
-    OnEngine([&c] {
+    OnEngine([this, &c] {
         if (c.secondTick) {
             c.secondTick->Kill();
         }
@@ -776,8 +830,17 @@ void Office::Shutdown() {
             c.exchange->SetApplicationRunning(false);
             c.exchange->StopTimers();
         }
-        // Whatever the way out, the state files leave as the images are now.
-        c.saver.Fire();
+        // The last state goes to the journal as it is, with every second of the talks under
+        // way, which the next start bills as it bills a talk a kill cut; nothing after it, so
+        // taking the booths down below is not taken for their talks ending.
+        if (c.ledger) {
+            c.ledger->Close();
+        }
+        // Whatever the way out, the state files leave as the images are now; a start-up that
+        // was refused leaves them as it found them.
+        if (started_) {
+            c.saver.Fire(true);
+        }
         for (auto& booth : c.booths) {
             booth.reset();
         }
@@ -861,20 +924,108 @@ BoothView Office::PanelViewOf(int panel) {
 }
 
 Durability Office::ApplyAdvanceResult(int panel, AdvanceDialogResult result) {
-    OnEngine([this, panel, result] { core_->actions->Apply(panel, result); });
-    return LastDurability();
-}
-
-Durability Office::AddAdvance(int panel, int32_t amount) {
-    OnEngine([this, panel, amount] {
-        if (auto& booth = core_->booths.at(panel)) {
-            booth->AddAdvance(amount);
-        }
+    const DeskMove move = DeskMoveOf(result);
+    RunOnEngine([this, panel, move, result] {
+        lastDurability_ = DeskMovement(
+            panel, move, [this, panel, result] { core_->actions->Apply(panel, result); });
     });
     return LastDurability();
 }
 
+Durability Office::AddAdvance(int panel, int32_t amount) {
+    RunOnEngine([this, panel, amount] {
+        lastDurability_ = DeskMovement(panel, DeskMove::kTopUp, [this, panel, amount] {
+            if (auto& booth = core_->booths.at(panel)) {
+                booth->AddAdvance(amount);
+            }
+        });
+    });
+    return LastDurability();
+}
+
+Durability Office::DeskMovement(int panel, DeskMove move, const std::function<void()>& work) {
+    OfficeCore& c = *core_;
+    if (panel < 0 || panel >= kBoothCount || !c.booths[panel]) {
+        work();
+        const Durability durability = c.ledger->Commit();
+        NotePanelChanges();
+        return durability;
+    }
+    // What the movement may change, as it is before it.
+    std::unique_ptr<Kabina> booth = c.booths[panel]->Clone();
+    const KassaData kassa = c.kassa.Copy();
+    const KabinData kabin = c.kabin.Copy();
+    std::vector<std::pair<I32, int32_t>> counters;
+    for (I32 counter : kJournalCounters) {
+        counters.emplace_back(counter, c.config.Get(counter));
+    }
+    c.line->Hold();
+    c.terminal.Hold();
+    work();
+    const Durability durability = c.ledger->CommitOrWithdraw();
+    if (durability != Durability::kNotSaved) {
+        c.line->SendHeld();
+        c.terminal.SendHeld();
+        NotePanelChanges();
+        return durability;
+    }
+    c.line->DropHeld();
+    c.terminal.DropHeld();
+    c.booths[panel] = std::move(booth);
+    c.kassa.Modify([&](KassaData& d) { d = kassa; });
+    c.kabin.Modify([&](KabinData& d) { d = kabin; });
+    for (const auto& [counter, value] : counters) {
+        c.config.Set(counter, value);
+    }
+    const char* what = move == DeskMove::kAdvance ? kAdvanceNotSaved
+                       : move == DeskMove::kTopUp ? kTopUpNotSaved
+                                                  : kSettlementNotSaved;
+    host_.prompt.AskLater({what + c.ledger->LastFailure(), std::string(kMoneyNotSavedCaption),
+                           PromptButtons::Ok, PromptIcon::Error},
+                          [](PromptAnswer) {});
+    NotePanelChanges();
+    return durability;
+}
+
+void Office::PostDeskMovement(int panel, DeskMove move, std::function<void()> work,
+                              std::function<void()> done) {
+    auto run = [this, panel, move, work = std::move(work)] {
+        lastDurability_ = DeskMovement(panel, move, work);
+    };
+    if (!host_.postToWindow || host_.scheduler.OnSchedulerThread()) {
+        RunOnEngine(run);
+        if (done) {
+            done();
+        }
+        return;
+    }
+    auto post = host_.postToWindow;
+    const bool taken =
+        host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [run, done = std::move(done), post] {
+            run();
+            if (done) {
+                post(done);
+            }
+        }) != 0;
+    if (!taken) {
+        RunOnEngine(run);  // the engine is gone (exit): run it here
+        if (done) {
+            done();
+        }
+    }
+}
+
 void Office::Async(std::function<void()> work, std::function<void()> done) {
+    if (!done && !host_.scheduler.OnSchedulerThread()) {
+        // Nothing waits for it: posted, it still runs before any engine work asked later.
+        if (host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [this, work = std::move(work)] {
+                work();
+                AfterEngineWork();
+            }) == 0) {
+            OnEngine(work);  // the engine is gone (exit): run it here
+        }
+        return;
+    }
     if (!host_.postToWindow || host_.scheduler.OnSchedulerThread()) {
         OnEngine(work);
         if (done) {
@@ -901,11 +1052,14 @@ void Office::Async(std::function<void()> work, std::function<void()> done) {
 }
 
 void Office::PostAdvanceResult(int panel, AdvanceDialogResult result, std::function<void()> done) {
-    Async([this, panel, result] { core_->actions->Apply(panel, result); }, std::move(done));
+    PostDeskMovement(
+        panel, DeskMoveOf(result), [this, panel, result] { core_->actions->Apply(panel, result); },
+        std::move(done));
 }
 
 void Office::PostAddAdvance(int panel, int32_t amount, std::function<void()> done) {
-    Async(
+    PostDeskMovement(
+        panel, DeskMove::kTopUp,
         [this, panel, amount] {
             if (auto& booth = core_->booths.at(panel)) {
                 booth->AddAdvance(amount);

@@ -35,6 +35,7 @@
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
+#include "common/StopRequest.h"
 #include "controller/SerialPort.h"
 #include "printing/raw/FailedPrints.h"
 #include "state/AppConfig.h"
@@ -70,6 +71,19 @@ inline constexpr const char* kExitPrinting = "Печать документов 
 inline constexpr const char* kExitPrintsLater =
     "ККМ не напечатала все документы.\nОни будут напечатаны при следующем запуске программы.\n"
     "Документов: ";
+
+// An operator's movement that neither the database nor money.pending could take did not happen:
+// the texts of what he is told, followed by the reason.
+inline constexpr const char* kMoneyNotSavedCaption = "Критическая ошибка!";
+inline constexpr const char* kAdvanceNotSaved =
+    "Аванс не принят: его не удалось записать ни в базу данных, ни в файл money.pending.\n"
+    "Деньги у клиента не брать! Кабина не включена.\n";
+inline constexpr const char* kTopUpNotSaved =
+    "Доплата не принята: ее не удалось записать ни в базу данных, ни в файл money.pending.\n"
+    "Деньги у клиента не брать!\n";
+inline constexpr const char* kSettlementNotSaved =
+    "Расчет не проведен: его не удалось записать ни в базу данных, ни в файл money.pending.\n"
+    "Деньги клиенту не выдавать! Кабина осталась включенной.\n";
 
 // Start-up phases.
 inline constexpr int kPhaseConstructed = 0;
@@ -118,6 +132,12 @@ struct OfficeHost {
     // The LCD and DTMF line's port for its COM index (app.cfg offset 492). Empty: the office
     // has no such line, and opening it fails as with a missing port.
     std::function<std::unique_ptr<SerialPort>(int comIndex)> makeLcdPort{};
+    // Called at each step of making money durable (engine thread), for tests and crash probes
+    // to stop the office there or make the database refuse. Empty in the office.
+    std::function<void(JournalStep)> journalStep{};
+    // Requested by the program when a stop signal comes (any thread): the exit's wait for the
+    // fiscal register ends at once and asks nothing more. Null: nothing cuts it short.
+    const StopRequest* stop = nullptr;
 };
 
 enum class ExitOutcome {
@@ -321,7 +341,7 @@ class Office {
     template <class Fn>
     auto OnEngine(Fn&& fn) -> std::invoke_result_t<Fn&> {
         using R = std::invoke_result_t<Fn&>;
-        auto work = [this, &fn]() -> R {
+        return RunOnEngine([this, &fn]() -> R {
             if constexpr (std::is_void_v<R>) {
                 fn();
                 AfterEngineWork();
@@ -330,11 +350,17 @@ class Office {
                 AfterEngineWork();
                 return result;
             }
-        };
+        });
+    }
+
+    // The same without the commit: for work that commits what it moved itself.
+    template <class Fn>
+    auto RunOnEngine(Fn&& work) -> std::invoke_result_t<Fn&> {
+        using R = std::invoke_result_t<Fn&>;
         if (host_.scheduler.OnSchedulerThread()) {
             return work();
         }
-        auto task = std::make_shared<std::packaged_task<R()>>(std::move(work));
+        auto task = std::make_shared<std::packaged_task<R()>>(std::forward<Fn>(work));
         std::future<R> result = task->get_future();
         if (host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [task] { (*task)(); }) == 0) {
             (*task)();
@@ -347,19 +373,44 @@ class Office {
     void FirstTick();
     // Engine thread, after each operation: commits what the operation moved.
     void AfterEngineWork();
+
+    // An operator's movement at the desk, and what he is told when it cannot be kept.
+    enum class DeskMove { kAdvance, kTopUp, kSettlement };
+    static DeskMove DeskMoveOf(AdvanceDialogResult result) {
+        return result.Action() == AdvanceAction::kDeposit ? DeskMove::kAdvance
+                                                          : DeskMove::kSettlement;
+    }
+    // Engine thread: runs the movement on the booth of `panel` and commits it. When neither
+    // the database nor money.pending takes it, it does not happen: the booth, the till and the
+    // receipt counters are put back as they were, the line and the terminal hear nothing of
+    // it, no receipt prints, and the operator is told to take (or pay out) no money.
+    Durability DeskMovement(int panel, DeskMove move, const std::function<void()>& work);
+    // The same posted: `done` comes back on the window thread (see Async).
+    void PostDeskMovement(int panel, DeskMove move, std::function<void()> work,
+                          std::function<void()> done);
     // Engine thread, after each operation: tells SetPanelsChanged's listener when a panel
     // shows something else now.
     void NotePanelChanges();
     // Start-up: the journal's state over the state files, and the talks a crash interrupted
     // billed for the seconds recorded. Engine thread.
-    std::optional<LoadError> RecoverMoney(bool& kabinOpened);
+    // `tillTaken`: the journal had the till, and the kassa image is its.
+    std::optional<LoadError> RecoverMoney(bool& kabinOpened, bool& tillTaken);
     void BillInterruptedTalk(const RunningCall& call);
     // Start-up: what a resumed booth's turn held, from the money journal and the call table
     // (with the talks just billed, whose rows are not written yet). Engine thread.
     std::optional<TurnHistory> TurnOf(int panel, const BoothSlotRecord& record);
     // Orderly exit: waits while the fiscal register prints what is queued, or tells the
-    // operator how many documents wait for the next start.
+    // operator how many documents wait for the next start. A stop signal ends the wait at once
+    // and the telling: the documents stay journalled for the next start.
     void FinishFiscalDocuments();
+    // Exit: the booths' terminals and lamps get the frame under way and what is queued (the
+    // lamp-off and the text of a booth just settled) before the line stops, for a few seconds
+    // at most; needs the exchange's turn, so it comes before the exchange stops.
+    void FinishTerminalMessages();
+    bool StopRequested() const { return host_.stop != nullptr && host_.stop->Requested(); }
+    // One step of an exit's wait: the window's events, then `ms` of real time, cut short by a
+    // stop signal; true when a stop was requested.
+    bool ExitWaitStep(std::chrono::milliseconds ms);
     // Exit: the LCD line's tick ends, nothing more goes to the terminals.
     void StopLcdLine();
     // Three attempts through the dialog; after three failures the office closes as with
@@ -378,6 +429,7 @@ class Office {
     std::atomic<bool> fiscalFailed_{false};
     std::atomic<Durability> lastDurability_{Durability::kCommitted};
     bool endLogged_ = false;
+    bool started_ = false;  // Start went through: the office may write its files
     // The talks a crash interrupted, billed at start-up, with their receipt numbers, by panel.
     std::array<std::vector<std::pair<int32_t, InfoKabin>>, kBoothCount> interruptedCalls_;
     int operatorOnDuty_ = -1;

@@ -15,6 +15,10 @@ Kabina::Kabina(int panel, int16_t boothNumber, BoothEnvironment& env)
     view_.moneyLabel.visible = false;
 }
 
+std::unique_ptr<Kabina> Kabina::Clone() const {
+    return std::unique_ptr<Kabina>(new Kabina(*this));
+}
+
 int16_t Kabina::HandleEvent(BoothEvent, int32_t) {
     return 0;
 }

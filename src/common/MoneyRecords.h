@@ -23,6 +23,8 @@ enum class MoneyMoveKind : uint8_t {
 
 std::string_view MoneyMoveName(MoneyMoveKind kind);  // "advance", "topup", …
 std::optional<MoneyMoveKind> MoneyMoveFromName(std::string_view name);
+// The one range-checked way in from a file: nothing for a code that is no kind.
+std::optional<MoneyMoveKind> MoneyMoveFromCode(int code);
 
 struct MoneyMove {
     MoneyMoveKind kind = MoneyMoveKind::kAdvance;
@@ -53,6 +55,12 @@ struct RunningCall {
 
     friend bool operator==(const RunningCall&, const RunningCall&) = default;
 };
+
+// Why a movement or a talk read back from a file or the database cannot be taken as it stands
+// (a kind that is none, a booth outside 1..16, money or seconds below zero); empty when it
+// can. Whatever fails here stops the start-up, as a damaged state file does.
+std::string MoneyMoveProblem(const MoneyMove& move);
+std::string RunningCallProblem(const RunningCall& call);
 
 // Where the booths and the cash desk report their movements (engine thread).
 class MoneyMoveSink {

@@ -54,7 +54,8 @@ std::vector<uint8_t> BlobOf(const SQLite::Column& column) {
 
 const char* kMoneyJournalSql[] = {
     "CREATE TABLE IF NOT EXISTS MONEYSTATE (ID INTEGER PRIMARY KEY CHECK (ID = 1), "
-    "KASSA BLOB NOT NULL, KABIN BLOB NOT NULL, COUNTERS BLOB NOT NULL, _SAVED TEXT NOT NULL)",
+    "KASSA BLOB NOT NULL, KABIN BLOB NOT NULL, COUNTERS BLOB NOT NULL, _SAVED TEXT NOT NULL, "
+    "REVISION INTEGER NOT NULL DEFAULT 0, LAST_UNIT INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS RUNNINGCALL (PANEL INTEGER PRIMARY KEY, BOOTH INTEGER NOT NULL, "
     "TICKET INTEGER NOT NULL, DIGITS TEXT NOT NULL, TARIFF INTEGER NOT NULL, "
     "ELAPSED INTEGER NOT NULL, REMAINING INTEGER NOT NULL, FLAT INTEGER NOT NULL, "
@@ -76,19 +77,41 @@ void CreateMoneyJournalTables(SQLite::Database& db) {
     }
 }
 
-std::optional<MoneyState> MoneyJournal::Load() {
+void AddMoneyJournalMark(SQLite::Database& db) {
+    // A database made at schema 2 by this version already has the columns.
+    SQLite::Statement columns(db, "SELECT name FROM pragma_table_info('MONEYSTATE')");
+    bool revision = false;
+    bool lastUnit = false;
+    while (columns.executeStep()) {
+        const std::string name = columns.getColumn(0).getString();
+        revision = revision || name == "REVISION";
+        lastUnit = lastUnit || name == "LAST_UNIT";
+    }
+    if (!revision) {
+        db.exec("ALTER TABLE MONEYSTATE ADD COLUMN REVISION INTEGER NOT NULL DEFAULT 0");
+    }
+    if (!lastUnit) {
+        db.exec("ALTER TABLE MONEYSTATE ADD COLUMN LAST_UNIT INTEGER NOT NULL DEFAULT 0");
+    }
+}
+
+std::optional<StoredMoneyState> MoneyJournal::Load() {
     Connection& conn = dm_.APPD_MAIN();
     auto lock = conn.Lock();
     try {
         SQLite::Statement state(conn.Db(),
-                                "SELECT KASSA, KABIN, COUNTERS FROM MONEYSTATE WHERE ID = 1");
+                                "SELECT KASSA, KABIN, COUNTERS, REVISION, LAST_UNIT FROM "
+                                "MONEYSTATE WHERE ID = 1");
         if (!state.executeStep()) {
             return std::nullopt;
         }
-        MoneyState out;
+        StoredMoneyState stored;
+        MoneyState& out = stored.state;
         out.kassa = BlobOf(state.getColumn(0));
         out.kabin = BlobOf(state.getColumn(1));
         out.counters = CountersFromBlob(BlobOf(state.getColumn(2)));
+        stored.mark.revision = state.getColumn(3).getInt64();
+        stored.mark.lastUnit = state.getColumn(4).getInt64();
         SQLite::Statement calls(conn.Db(),
                                 "SELECT PANEL, BOOTH, TICKET, DIGITS, TARIFF, ELAPSED, REMAINING, "
                                 "FLAT, NUMBER_LENGTH, ADVANCE_LEFT, ADVANCE_TAKEN, OPERATOR, "
@@ -110,7 +133,7 @@ std::optional<MoneyState> MoneyJournal::Load() {
             c.start = WhenFromText(calls.getColumn(12).getString());
             out.running.push_back(std::move(c));
         }
-        return out;
+        return stored;
     } catch (const SQLite::Exception& error) {
         throw EngineError(conn.Where("MONEYSTATE"), error);
     }
@@ -141,15 +164,27 @@ void MoneyJournal::WriteRow(const JournalRow& row) {
     }
 }
 
-void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyState& state) {
+void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyState& state,
+                          int64_t revision) {
     Connection& conn = dm_.APPD_MAIN();
     auto lock = conn.Lock();
     try {
         SQLite::Transaction transaction(conn.Db(), SQLite::TransactionBehavior::IMMEDIATE);
+        int64_t lastUnit = 0;
+        {
+            SQLite::Statement mark(conn.Db(), "SELECT LAST_UNIT FROM MONEYSTATE WHERE ID = 1");
+            if (mark.executeStep()) {
+                lastUnit = mark.getColumn(0).getInt64();
+            }
+        }
         SQLite::Statement log(conn.Db(),
                               "INSERT INTO MONEYLOG (KIND, PANEL, BOOTH, TICKET, AMOUNT, _WHEN) "
                               "VALUES (?, ?, ?, ?, ?, ?)");
         for (const JournalUnit& unit : units) {
+            if (unit.id <= lastUnit) {
+                continue;  // handed over before: its rows are in already
+            }
+            lastUnit = unit.id;
             for (const JournalRow& row : unit.rows) {
                 WriteRow(row);
             }
@@ -166,7 +201,8 @@ void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyStat
         }
         SQLite::Statement put(conn.Db(),
                               "INSERT OR REPLACE INTO MONEYSTATE (ID, KASSA, KABIN, COUNTERS, "
-                              "_SAVED) VALUES (1, ?, ?, ?, datetime('now'))");
+                              "_SAVED, REVISION, LAST_UNIT) VALUES (1, ?, ?, ?, datetime('now'), "
+                              "?, ?)");
         const std::vector<uint8_t> counters = CountersBlob(state.counters);
         // An empty image is still a blob, not NULL.
         static const uint8_t kNothing = 0;
@@ -177,6 +213,8 @@ void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyStat
         blob(1, state.kassa);
         blob(2, state.kabin);
         blob(3, counters);
+        put.bind(4, revision);
+        put.bind(5, lastUnit);
         put.exec();
         conn.Db().exec("DELETE FROM RUNNINGCALL");
         SQLite::Statement call(conn.Db(),

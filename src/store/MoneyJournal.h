@@ -27,8 +27,11 @@ namespace miradel {
 
 using JournalRow = std::variant<CallRow, AdvanceLogRow, UnclaimedRow, PrintJobRow>;
 
-// The rows and movements of one money movement, written together or not at all.
+// The rows and movements of one money movement, written together or not at all. Its id, given
+// by the office in increasing order, is what the database remembers of it: a unit handed over
+// twice (from money.pending after a kill) is written once.
 struct JournalUnit {
+    int64_t id = 0;
     std::vector<JournalRow> rows;
     std::vector<MoneyMove> moves;
 
@@ -46,25 +49,45 @@ struct MoneyState {
     friend bool operator==(const MoneyState&, const MoneyState&) = default;
 };
 
-// SQL that creates the journal's tables in the call office database (schema version 2).
+// Where a journal stands: the revision of its state (every state made durable, in the database
+// or in money.pending, has a higher one than the state before) and the last unit it took.
+struct JournalMark {
+    int64_t revision = 0;
+    int64_t lastUnit = 0;
+
+    friend bool operator==(const JournalMark&, const JournalMark&) = default;
+};
+
+struct StoredMoneyState {
+    MoneyState state;
+    JournalMark mark;
+};
+
+// SQL that creates the journal's tables in the call office database (schema version 3).
 void CreateMoneyJournalTables(SQLite::Database& db);
+// Schema 2 to 3: the state's revision and the last unit taken.
+void AddMoneyJournalMark(SQLite::Database& db);
 
 // The journal on a database; tests put a faulty one in its place.
 class MoneyJournalStore {
   public:
     virtual ~MoneyJournalStore() = default;
-    // The state last committed; nothing on an office that never committed one.
-    virtual std::optional<MoneyState> Load() = 0;
-    // Writes the units' rows and movements in order and then the state, in one transaction.
-    // Throws StoreError with the engine's message when anything fails; nothing is written then.
-    virtual void Commit(const std::vector<JournalUnit>& units, const MoneyState& state) = 0;
+    // The state last committed with its mark; nothing on an office that never committed one.
+    // Throws StoreError when the database cannot be read.
+    virtual std::optional<StoredMoneyState> Load() = 0;
+    // Writes the rows and movements of every unit it has not taken yet (an id above its last
+    // unit), in order, and then the state with its revision, in one transaction. Throws
+    // StoreError with the engine's message when anything fails; nothing is written then.
+    virtual void Commit(const std::vector<JournalUnit>& units, const MoneyState& state,
+                        int64_t revision) = 0;
 };
 
 class MoneyJournal final : public MoneyJournalStore {
   public:
     explicit MoneyJournal(TDMInfo& dm) : dm_(dm) {}
-    std::optional<MoneyState> Load() override;
-    void Commit(const std::vector<JournalUnit>& units, const MoneyState& state) override;
+    std::optional<StoredMoneyState> Load() override;
+    void Commit(const std::vector<JournalUnit>& units, const MoneyState& state,
+                int64_t revision) override;
 
   private:
     void WriteRow(const JournalRow& row);

@@ -1,5 +1,9 @@
 #include "store/PendingJournal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -10,7 +14,9 @@ namespace miradel {
 
 namespace {
 
-constexpr char kMagic[8] = {'M', 'R', 'D', 'P', 'E', 'N', 'D', '1'};
+// The first format had no unit ids and no revision; the second has both.
+constexpr char kMagicFirst[8] = {'M', 'R', 'D', 'P', 'E', 'N', 'D', '1'};
+constexpr char kMagic[8] = {'M', 'R', 'D', 'P', 'E', 'N', 'D', '2'};
 constexpr std::size_t kMaxPendingBytes = 64u << 20;  // far beyond any real backlog
 constexpr uint32_t kMaxCount = 1u << 20;
 
@@ -30,6 +36,10 @@ class Writer {
         uint8_t b[4];
         WriteI32(b, v);
         out_.insert(out_.end(), b, b + 4);
+    }
+    void I64(int64_t v) {
+        I32(static_cast<int32_t>(v));
+        I32(static_cast<int32_t>(static_cast<uint64_t>(v) >> 32));
     }
     void U8(uint8_t v) { out_.push_back(v); }
     void Bytes(const std::vector<uint8_t>& bytes) {
@@ -63,6 +73,11 @@ class Reader {
         const int32_t v = ReadI32(data_ + at_);
         at_ += 4;
         return v;
+    }
+    int64_t I64() {
+        const auto low = static_cast<uint32_t>(I32());
+        const auto high = static_cast<uint32_t>(I32());
+        return static_cast<int64_t>((uint64_t{high} << 32) | low);
     }
     uint8_t U8() {
         if (!Need(1)) {
@@ -145,8 +160,7 @@ void WriteRow(Writer& w, const JournalRow& row) {
         w.When(u->when);
     } else if (const auto* p = std::get_if<PrintJobRow>(&row)) {
         w.U8(kRowPrintJob);
-        w.I32(static_cast<int32_t>(p->id));
-        w.I32(static_cast<int32_t>(p->id >> 32));
+        w.I64(p->id);
         w.I32(p->ticket);
         w.Bytes(p->document);
     }
@@ -189,9 +203,7 @@ std::optional<JournalRow> ReadRow(Reader& r) {
         }
         case kRowPrintJob: {
             PrintJobRow p;
-            const auto low = static_cast<uint32_t>(r.I32());
-            const auto high = static_cast<uint32_t>(r.I32());
-            p.id = static_cast<int64_t>((uint64_t{high} << 32) | low);
+            p.id = r.I64();
             p.ticket = r.I32();
             p.document = r.Bytes();
             return p;
@@ -210,6 +222,7 @@ void WriteMove(Writer& w, const MoneyMove& m) {
     w.When(m.when);
 }
 
+// The kind as read, checked by the caller (MoneyMoveProblem).
 MoneyMove ReadMove(Reader& r) {
     MoneyMove m;
     m.kind = static_cast<MoneyMoveKind>(r.U8());
@@ -260,8 +273,10 @@ RunningCall ReadRunning(Reader& r) {
 std::vector<uint8_t> EncodePendingJournal(const PendingJournal& pending) {
     Writer w;
     w.Out().insert(w.Out().end(), kMagic, kMagic + sizeof kMagic);
+    w.I64(pending.revision);
     w.I32(static_cast<int32_t>(pending.units.size()));
     for (const JournalUnit& unit : pending.units) {
+        w.I64(unit.id);
         w.I32(static_cast<int32_t>(unit.rows.size()));
         for (const JournalRow& row : unit.rows) {
             WriteRow(w, row);
@@ -290,7 +305,10 @@ std::vector<uint8_t> EncodePendingJournal(const PendingJournal& pending) {
 
 std::optional<PendingJournal> DecodePendingJournal(const std::vector<uint8_t>& bytes,
                                                    std::string& error) {
-    if (bytes.size() < sizeof kMagic + 4 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+    const bool first =
+        bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagicFirst, sizeof kMagic) == 0;
+    if (bytes.size() < sizeof kMagic + 4 ||
+        (!first && std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)) {
         error = "это не журнал отложенных движений денег";
         return std::nullopt;
     }
@@ -301,9 +319,15 @@ std::optional<PendingJournal> DecodePendingJournal(const std::vector<uint8_t>& b
     }
     Reader r(bytes.data() + sizeof kMagic, body - sizeof kMagic);
     PendingJournal pending;
+    pending.revision = first ? kUnknownRevision : r.I64();
     const uint32_t units = r.Count();
     for (uint32_t u = 0; u < units && r.Ok(); ++u) {
         JournalUnit unit;
+        unit.id = first ? 0 : r.I64();
+        if (unit.id < 0) {
+            error = "отрицательный номер движения";
+            return std::nullopt;
+        }
         const uint32_t rows = r.Count();
         for (uint32_t i = 0; i < rows && r.Ok(); ++i) {
             auto row = ReadRow(r);
@@ -316,6 +340,11 @@ std::optional<PendingJournal> DecodePendingJournal(const std::vector<uint8_t>& b
         const uint32_t moves = r.Count();
         for (uint32_t i = 0; i < moves && r.Ok(); ++i) {
             unit.moves.push_back(ReadMove(r));
+            if (const std::string problem = MoneyMoveProblem(unit.moves.back());
+                r.Ok() && !problem.empty()) {
+                error = problem;
+                return std::nullopt;
+            }
         }
         pending.units.push_back(std::move(unit));
     }
@@ -330,6 +359,11 @@ std::optional<PendingJournal> DecodePendingJournal(const std::vector<uint8_t>& b
     const uint32_t running = r.Count();
     for (uint32_t i = 0; i < running && r.Ok(); ++i) {
         s.running.push_back(ReadRunning(r));
+        if (const std::string problem = RunningCallProblem(s.running.back());
+            r.Ok() && !problem.empty()) {
+            error = problem;
+            return std::nullopt;
+        }
     }
     if (!r.Ok() || !r.AtEnd()) {
         error = "файл оборван или содержит лишние данные";
@@ -342,12 +376,25 @@ std::string SavePendingJournal(const std::filesystem::path& folder, const Pendin
     return WriteFileAtomically(folder / kPendingJournalName, EncodePendingJournal(pending));
 }
 
-std::string RemovePendingJournal(const std::filesystem::path& folder) {
-    std::error_code ec;
-    std::filesystem::remove(folder / kPendingJournalName, ec);
-    return ec ? "Ошибка удаления файла " + (folder / kPendingJournalName).string() + ": " +
-                    ec.message()
-              : std::string();
+std::string RemovePendingJournal(const std::filesystem::path& folder,
+                                 const std::function<void()>& removed) {
+    const std::filesystem::path path = folder / kPendingJournalName;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        return "Ошибка удаления файла " + path.string() + ": " + std::strerror(errno);
+    }
+    if (removed) {
+        removed();
+    }
+    // Until the folder is synced, a power cut may bring the file back: harmless, since its
+    // units and state are known for old ones, so a folder that cannot be synced (a file system
+    // that refuses it) is left to the system rather than have the removal tried for ever.
+    const int dir =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
 }
 
 PendingLoad LoadPendingJournal(const std::filesystem::path& folder) {

@@ -44,6 +44,8 @@ const std::vector<Migration>& Migrations() {
     static const std::vector<Migration> migrations = {
         {Alias::APPD, 2, [](SQLite::Database& db) { CreateMoneyJournalTables(db); }},
         {Alias::APPZ, 2, [](SQLite::Database&) {}},
+        {Alias::APPD, 3, [](SQLite::Database& db) { AddMoneyJournalMark(db); }},
+        {Alias::APPZ, 3, [](SQLite::Database&) {}},
     };
     return migrations;
 }

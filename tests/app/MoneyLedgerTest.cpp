@@ -20,19 +20,32 @@ namespace fs = std::filesystem;
 
 class FakeJournal final : public MoneyJournalStore {
   public:
-    std::optional<MoneyState> Load() override { return state; }
-    void Commit(const std::vector<JournalUnit>& units, const MoneyState& s) override {
+    std::optional<StoredMoneyState> Load() override {
+        if (!state) {
+            return std::nullopt;
+        }
+        return StoredMoneyState{*state, mark};
+    }
+    void Commit(const std::vector<JournalUnit>& units, const MoneyState& s,
+                int64_t revision) override {
         ++attempts;
         if (refuse) {
             throw StoreError("APPD.sqlite: the disk is full");
         }
-        committed.insert(committed.end(), units.begin(), units.end());
+        for (const JournalUnit& unit : units) {
+            if (unit.id > mark.lastUnit) {
+                committed.push_back(unit);
+                mark.lastUnit = unit.id;
+            }
+        }
         state = s;
+        mark.revision = revision;
     }
     bool refuse = false;
     int attempts = 0;
     std::vector<JournalUnit> committed;
     std::optional<MoneyState> state;
+    JournalMark mark;
 };
 
 MoneyMove Move(MoneyMoveKind kind, int32_t ticket, Money amount) {
@@ -42,7 +55,13 @@ MoneyMove Move(MoneyMoveKind kind, int32_t ticket, Money amount) {
 struct LedgerRig {
     explicit LedgerRig(fs::path where) : folder(std::move(where)) {}
 
-    MoneyLedger::Recovery Recover() { return ledger.Recover(); }
+    MoneyLedger::Recovery Recover() {
+        MoneyLedger::Recovery recovery = ledger.Recover();
+        if (recovery.error.empty()) {
+            ledger.Accept();
+        }
+        return recovery;
+    }
     // One engine operation that moves money and prints for it.
     Durability Advance(int32_t ticket, Money amount) {
         kassa += amount;
@@ -141,6 +160,7 @@ TEST(MoneyLedger, AnAnswerGivenAtOnceCannotSpinTheEngine) {
                         },
                         yes, rig.log, rig.lastError, rig.scheduler}};
     ledger.Recover();
+    ledger.Accept();
     rig.journal.refuse = true;
     ledger.Note(Move(MoneyMoveKind::kAdvance, 1, 100));
     EXPECT_EQ(ledger.Commit(), Durability::kPendingFile);

@@ -190,5 +190,25 @@ TEST(StoreCatalogue, AFileOfTheFirstReleaseGetsTheMoneyJournal) {
     EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "SELECT TICKET FROM INFO")[0][0], "41");
 }
 
+TEST(StoreCatalogue, AMoneyJournalOfTheSecondReleaseKeepsItsStateAndGetsItsMark) {
+    testing::TempDir dir;
+    {
+        SQLite::Database db(dir / "APPD.sqlite", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        PrepareSchema(db, Alias::APPD, kSchemaVersion);
+        db.exec("DROP TABLE MONEYSTATE");
+        db.exec(
+            "CREATE TABLE MONEYSTATE (ID INTEGER PRIMARY KEY CHECK (ID = 1), KASSA BLOB NOT NULL, "
+            "KABIN BLOB NOT NULL, COUNTERS BLOB NOT NULL, _SAVED TEXT NOT NULL)");
+        db.exec("INSERT INTO MONEYSTATE VALUES (1, x'01', x'02', x'03', '2009-03-05')");
+        db.exec("PRAGMA user_version = 2");
+    }
+    { Connection connection(dir.path(), Alias::APPD, OpenMode::CreateIfMissing); }
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "PRAGMA user_version")[0][0],
+              std::to_string(kSchemaVersion));
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite",
+                            "SELECT hex(KASSA), hex(KABIN), REVISION, LAST_UNIT FROM MONEYSTATE"),
+              (std::vector<std::vector<std::string>>{{"01", "02", "0", "0"}}));
+}
+
 }  // namespace
 }  // namespace miradel

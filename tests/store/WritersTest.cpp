@@ -229,7 +229,7 @@ TEST(StoreWriters, TheOpenTurnOfAPanelComesFromTheMovementLog) {
         {K::kTopUp, 2, 3, 9, 999, now},    {K::kAdvance, 3, 4, 10, 400, now},
         {K::kSettle, 3, 4, 10, 400, now},
     };
-    journal.Commit({JournalUnit{{}, moves}}, MoneyState{});
+    journal.Commit({JournalUnit{1, {}, moves}}, MoneyState{}, 1);
     const struct {
         int16_t panel;
         std::optional<OpenTurn> turn;
