@@ -401,10 +401,10 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
         return;
     }
     const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
-    // The talk is billed as its booth's kind bills talks.
-    const std::optional<BillingOptions> options =
-        BillingOptionsFor(BoothKindFromCode(slot.kind).value_or(BoothKind::kNone), c.config);
-    if (!options || slot.advance != call.advanceLeft) {
+    // The talk is billed as the kind of the booth that metered it bills talks; a booth of
+    // another kind in its place now is not the one that talked.
+    const std::optional<BillingOptions> options = BillingOptionsFor(call.kind, c.config);
+    if (!options || slot.kind != KindCode(call.kind) || slot.advance != call.advanceLeft) {
         if (host_.note) {
             host_.note("Разговор в кабине " + std::to_string(call.boothNumber) +
                        ", прерванный остановкой программы, не совпадает с записью кабины и не "
@@ -435,7 +435,7 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
     row.advance = call.advanceTaken;
     row.rest = bill.advanceLeft;
     row.tariff = call.tariff;
-    c.ledger->Stage(row);
+    c.ledger->Stage(RecordOf(row));
     c.ledger->Note({MoneyMoveKind::kCharge, call.panel, call.boothNumber, call.ticket, bill.charge,
                     host_.clock.Now()});
     // Its row reaches the call table with the start-up's commit, after the booth resumes.

@@ -1,12 +1,14 @@
 // The money journal's open records: the office's own rows become records that write exactly
 // what its writers write, any table of the call office database is written and updated by key
-// from a record alone, and a record that does not fit the catalogue never reaches SQL.
+// from a record alone, a record that does not fit the catalogue never reaches SQL, and a talk
+// under way keeps its booth's kind.
 
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
 #include "store/JournalRecordWriter.h"
 #include "store/JournalRows.h"
+#include "store/MoneyJournal.h"
 #include "store/StoreError.h"
 
 namespace miradel {
@@ -137,6 +139,28 @@ TEST(JournalRecords, ARecordThatDoesNotFitTheCatalogueIsRefusedBeforeAnythingIsW
     for (const char* table : {"INFO", "RETSUMMA", "PRINTJOB"}) {
         EXPECT_EQ(testing::Count(office.Appd(), table), 0) << table;
     }
+}
+
+// A talk under way keeps the kind of its booth, so the next start bills it as that kind does;
+// a kind no office has is refused, not guessed at.
+TEST(JournalRecords, ATalkUnderWayKeepsItsBoothKind) {
+    StoreFixture office;
+    MoneyJournal journal(*office.dm);
+    MoneyState state;
+    RunningCall talk;
+    talk.panel = 4;
+    talk.digits = "84951234567";
+    talk.start = At(2009, 3, 5, 9, 5, 7);
+    talk.kind = BoothKind::kUniver;
+    state.running.push_back(talk);
+    journal.Commit({}, state, 1);
+    const std::optional<StoredMoneyState> back = journal.Load();
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->state.running.size(), 1u);
+    EXPECT_EQ(back->state.running[0].kind, BoothKind::kUniver);
+
+    office.dm->APPD_MAIN().Db().exec("UPDATE RUNNINGCALL SET KIND = 9");
+    EXPECT_THROW(journal.Load(), StoreError);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ int64_t FiscalJobs::NextId() {
     return ++lastId_;
 }
 
-void FiscalJobs::QueueWithMovement(MoneyLedger& ledger, CheckQueue document) {
+void FiscalJobs::QueueWithMovement(LedgerPort& ledger, CheckQueue document) {
     int64_t id = 0;
     try {
         id = NextId();
@@ -49,7 +49,8 @@ void FiscalJobs::QueueWithMovement(MoneyLedger& ledger, CheckQueue document) {
     }
     if (id != 0) {
         MarkRecords(document, id);
-        ledger.Stage(PrintJobRow{id, DocumentReceipt(document), EncodeDocument(document)});
+        ledger.Stage(
+            RecordOf(PrintJobRow{id, DocumentReceipt(document), EncodeDocument(document)}));
     }
     auto held = std::make_shared<CheckQueue>(std::move(document));
     ledger.AfterCommitted([this, held] { queue_.Push(std::move(*held)); });

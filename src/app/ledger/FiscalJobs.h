@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/ledger/MoneyLedger.h"
+#include "common/LedgerPort.h"
 #include "printing/PrintQueue.h"
 #include "store/TDMInfo.h"
 
@@ -25,7 +25,7 @@ class FiscalJobs final : public PrintJobEvents {
                std::function<void(int64_t jobId, int state)> changed = {});
 
     // Engine thread, during a money movement.
-    void QueueWithMovement(MoneyLedger& ledger, CheckQueue document);
+    void QueueWithMovement(LedgerPort& ledger, CheckQueue document);
     // Any thread, for the print queue: journals a document queued on its own (reports,
     // registrations, collection printouts) in its own transaction and gives its job; 0 when
     // the journal refused it (the document is still printed, a report is better printed than

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/JournalRows.h"
 #include "store/PendingJournal.h"
 #include "store/StoreError.h"
 #include "store/WriteRetry.h"
@@ -18,7 +19,7 @@ bool SameTalk(const RunningCall& now, const RunningCall& recorded) {
            now.start == recorded.start && now.digits == recorded.digits &&
            now.tariff == recorded.tariff && now.advanceLeft == recorded.advanceLeft &&
            now.flat == recorded.flat && now.numberLength == recorded.numberLength &&
-           now.elapsed >= recorded.elapsed &&
+           now.kind == recorded.kind && now.elapsed >= recorded.elapsed &&
            now.elapsed - recorded.elapsed < kRunningCallRecordSeconds;
 }
 
@@ -98,8 +99,14 @@ Durability MoneyLedger::Close() {
     return result;
 }
 
-void MoneyLedger::Stage(JournalRow row) {
-    staged_.rows.push_back(std::move(row));
+bool MoneyLedger::Stage(JournalRecord record) {
+    if (const std::string problem = JournalRecordProblem(record); !problem.empty()) {
+        d_.lastError.Set(0, problem);
+        d_.log.LogEvent(OperatorLogEvent::kDatabaseError, {"0", problem});
+        return false;
+    }
+    staged_.rows.push_back(std::move(record));
+    return true;
 }
 
 void MoneyLedger::Note(const MoneyMove& move) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LedgerPort.h"
 #include "common/MoneyRecords.h"
 #include "common/OperatorLogSink.h"
 #include "common/OperatorPrompt.h"
@@ -57,7 +58,7 @@ enum class JournalStep {
     kPendingRemoved,   // the removal synced
 };
 
-class MoneyLedger final : public MoneyMoveSink {
+class MoneyLedger final : public LedgerPort {
   public:
     struct Dependencies {
         MoneyJournalStore& journal;
@@ -93,14 +94,12 @@ class MoneyLedger final : public MoneyMoveSink {
     Durability Close();
 
     // Staging, during an engine operation.
-    void Stage(JournalRow row);
+    // (LedgerPort) A record that does not fit the catalogue is refused and reported as a
+    // database error: the last-error slot and the operator log's kDatabaseError.
+    bool Stage(JournalRecord record) override;
     void Note(const MoneyMove& move) override;
-    // Runs `action` once what is staged now is durable (at once when nothing is staged).
-    void AfterDurable(std::function<void()> action);
-    // Runs `action` once what is staged now is in the database itself, not only in the
-    // pending file: a fiscal document is printed only once its journal row can record that it
-    // printed.
-    void AfterCommitted(std::function<void()> action);
+    void AfterDurable(std::function<void()> action) override;
+    void AfterCommitted(std::function<void()> action) override;
 
     // End of an engine operation: writes what was staged and the state, when anything moved.
     Durability Commit();
