@@ -344,6 +344,8 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened, bool& tillTaken
         host_.note("Движения денег из money.pending переносятся в базу данных: " +
                    std::to_string(recovery.pendingUnits));
     }
+    // Their fiscal documents keep their ids, and print as an earlier run's.
+    c.fiscalJobs->TakeIdsUpTo(c.ledger->HighestPending(kPrintJobTable, "ID"));
     if (!recovery.state) {
         return std::nullopt;  // the first start with a journal: the state files are the truth
     }

@@ -10,6 +10,8 @@
 #include "office/OfficeFixture.h"
 #include "printing/FiscalSettings.h"
 #include "state/AppConfigFields.h"
+#include "store/PendingJournal.h"
+#include "store/StoreError.h"
 #include "store/StoreTestSupport.h"
 
 namespace miradel {
@@ -130,6 +132,35 @@ TEST(FiscalJournal, ADocumentAStopLeftUnprintedPrintsOnceAtTheNextStart) {
     third.StartAndRun();
     EXPECT_THAT(third.notes, Not(Contains(HasSubstr("не напечатанные при прошлой работе"))));
     EXPECT_EQ(JobStates(third.dir.path()), "2");
+}
+
+// The documents of movements money.pending held when the office was killed reach the database
+// at the next start with their ids: they print there, once, and the documents of that run take
+// ids after theirs.
+TEST(FiscalJournal, DocumentsMoneyPendingHeldPrintOnceAndKeepTheirIds) {
+    OfficeRig before;
+    UseTheRegister(before.dir.path(), (before.dir / "no-such-driver.so").string());
+    before.journalStep = [](JournalStep step) {
+        if (step == JournalStep::kCommitDatabase) {
+            throw StoreError("APPD.sqlite: database is locked");
+        }
+    };
+    before.StartAndRun();
+    CallAndSettle(before);
+    ASSERT_TRUE(fs::exists(before.dir / kPendingJournalName));
+    EXPECT_EQ(JobStates(before.dir.path()), "");
+
+    OfficeRig after;
+    testing::CopyAsKilled(before.dir.path(), after.dir.path());
+    UseTheRegister(after.dir.path(), MIRADEL_EMU_M130F);
+    after.StartAndRun();
+    CallAndSettle(after);
+    EXPECT_FALSE(fs::exists(after.dir / kPendingJournalName));
+    const std::string states = JobStates(after.dir.path());
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_TRUE(WaitUntilPrinted(after, states.size()));
+    EXPECT_EQ(JobStates(after.dir.path()), std::string(states.size(), '2'));
+    EXPECT_EQ(Checks(after.dir.path()), 2);
 }
 
 TEST(FiscalJournal, AnExitWithTheRegisterFailedSaysWhatPrintsAtTheNextStart) {

@@ -1,5 +1,7 @@
 #include "app/ledger/FiscalJobs.h"
 
+#include <algorithm>
+
 #include "printing/DocumentCodec.h"
 #include "printing/DocumentText.h"
 #include "store/PrintJournal.h"
@@ -27,10 +29,17 @@ FiscalJobs::FiscalJobs(TDMInfo& dm, PrintQueue& queue, std::function<void(const 
     lastOfEarlierRuns_ = lastId_;
 }
 
+void FiscalJobs::TakeIdsUpTo(int64_t highest) {
+    std::lock_guard lock(idMutex_);
+    pendingIds_ = std::max(pendingIds_, highest);
+    lastId_ = std::max(lastId_, pendingIds_);
+    lastOfEarlierRuns_ = std::max(lastOfEarlierRuns_, pendingIds_);
+}
+
 int64_t FiscalJobs::NextId() {
     std::lock_guard lock(idMutex_);
     if (!idsKnown_) {
-        lastId_ = LastPrintJobId(dm_.APPD_MAIN());
+        lastId_ = std::max(LastPrintJobId(dm_.APPD_MAIN()), pendingIds_);
         lastOfEarlierRuns_ = lastId_;
         idsKnown_ = true;
     }

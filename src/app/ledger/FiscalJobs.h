@@ -32,6 +32,11 @@ class FiscalJobs final : public PrintJobEvents {
     // lost, and the refusal noted).
     int64_t Journal(const CheckQueue& document);
 
+    // Start-up, before anything is queued: the highest id of the documents an earlier run left
+    // in money.pending. They reach the journal with the first commit, so their ids are taken,
+    // and they count as the earlier run's: OfferUnfinished offers them again.
+    void TakeIdsUpTo(int64_t highest);
+
     // Start-up, after the worker was started: what an earlier run left unfinished. Returns how
     // many documents were offered again.
     std::size_t OfferUnfinished();
@@ -55,6 +60,7 @@ class FiscalJobs final : public PrintJobEvents {
     int64_t lastId_ = 0;
     bool idsKnown_ = false;
     int64_t lastOfEarlierRuns_ = 0;
+    int64_t pendingIds_ = 0;  // the highest id money.pending held at start-up
 };
 
 }  // namespace miradel

@@ -99,6 +99,20 @@ Durability MoneyLedger::Close() {
     return result;
 }
 
+int64_t MoneyLedger::HighestPending(std::string_view table, std::string_view field) const {
+    int64_t highest = 0;
+    for (const Pending& p : pending_) {
+        for (const JournalRecord& row : p.unit.rows) {
+            const RecordValue* value = row.Field(field);
+            if (row.action == RecordAction::kInsert && row.table == table && value &&
+                KindOf(*value) == RecordValueKind::kInteger) {
+                highest = std::max(highest, std::get<int64_t>(*value));
+            }
+        }
+    }
+    return highest;
+}
+
 bool MoneyLedger::Stage(JournalRecord record) {
     if (const std::string problem = JournalRecordProblem(record); !problem.empty()) {
         d_.lastError.Set(0, problem);

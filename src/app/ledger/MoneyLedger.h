@@ -116,6 +116,9 @@ class MoneyLedger final : public LedgerPort {
     std::string LastFailure() const;
 
     std::size_t PendingUnits() const { return pending_.size(); }
+    // The highest integer `field` of the new rows of `table` that wait for the database (0
+    // when none): ids an earlier run gave out and the database does not show yet.
+    int64_t HighestPending(std::string_view table, std::string_view field) const;
     // The last durable state (the files are checked against it at start-up).
     const std::optional<MoneyState>& LastDurable() const { return lastDurable_; }
 
