@@ -55,7 +55,7 @@ void BM_DurableCallMovement(benchmark::State& bench) {
             row.advance = 1000;
             row.rest = 848;
             row.tariff = 150;
-            unit.rows.push_back(row);
+            unit.rows.push_back(RecordOf(row));
             unit.moves.push_back({MoneyMoveKind::kCharge, 2, 3, ticket, 152, clock.Now()});
             unit.id = ticket;
             journal.Commit({unit}, state, ticket);

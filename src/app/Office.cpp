@@ -340,11 +340,12 @@ std::optional<LoadError> Office::RecoverMoney(bool& kabinOpened, bool& tillTaken
     if (!recovery.error.empty()) {
         return LoadError{"Error open money.pending", recovery.error};
     }
-    c.fiscalJobs->TakeEarlierIds(recovery.lastPendingPrintJob);
     if (recovery.pendingUnits > 0 && host_.note) {
         host_.note("Движения денег из money.pending переносятся в базу данных: " +
                    std::to_string(recovery.pendingUnits));
     }
+    // Their fiscal documents keep their ids, and print as an earlier run's.
+    c.fiscalJobs->TakeIdsUpTo(c.ledger->HighestPending(kPrintJobTable, "ID"));
     if (!recovery.state) {
         return std::nullopt;  // the first start with a journal: the state files are the truth
     }
@@ -402,10 +403,10 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
         return;
     }
     const BoothSlotRecord slot = c.kabin.Copy().Record(call.panel);
-    // The talk is billed as its booth's kind bills talks.
-    const std::optional<BillingOptions> options =
-        BillingOptionsFor(BoothKindFromCode(slot.kind).value_or(BoothKind::kNone), c.config);
-    if (!options || slot.advance != call.advanceLeft) {
+    // The talk is billed as the kind of the booth that metered it bills talks; a booth of
+    // another kind in its place now is not the one that talked.
+    const std::optional<BillingOptions> options = BillingOptionsFor(call.kind, c.config);
+    if (!options || slot.kind != KindCode(call.kind) || slot.advance != call.advanceLeft) {
         if (host_.note) {
             host_.note("Разговор в кабине " + std::to_string(call.boothNumber) +
                        ", прерванный остановкой программы, не совпадает с записью кабины и не "
@@ -436,7 +437,7 @@ void Office::BillInterruptedTalk(const RunningCall& call) {
     row.advance = call.advanceTaken;
     row.rest = bill.advanceLeft;
     row.tariff = call.tariff;
-    c.ledger->Stage(row);
+    c.ledger->Stage(RecordOf(row));
     c.ledger->Note({MoneyMoveKind::kCharge, call.panel, call.boothNumber, call.ticket, bill.charge,
                     host_.clock.Now()});
     // Its row reaches the call table with the start-up's commit, after the booth resumes.
@@ -493,7 +494,7 @@ void Office::MainTimerTick() {
         OfficeCore& c = *core_;
         OnEngine([&c] { c.exchange->EnterAutonomous(kLinkStopFiscal); });
         c.indicator.ShowProgramState(kFiscalLinkLost, StateColour::Red, true);
-        c.operatorLog.LogEvent(kEventStateError, {kFiscalLinkLost});
+        c.operatorLog.LogEvent(OperatorLogEvent::kError, {kFiscalLinkLost});
         return;
     }
     if (phase_ == kPhaseConstructed) {
@@ -503,7 +504,7 @@ void Office::MainTimerTick() {
 
 void Office::FirstTick() {
     OfficeCore& c = *core_;
-    c.operatorLog.LogEvent(kEventProgramStart);
+    c.operatorLog.LogEvent(OperatorLogEvent::kProgramStart);
     phase_ = kPhaseFirstTick;
 
     if (defaultsCreated_) {
@@ -515,7 +516,7 @@ void Office::FirstTick() {
     LoginProcedure();
 
     SetPriority();
-    c.operatorLog.LogEvent(kEventOperatorLogin);
+    c.operatorLog.LogEvent(OperatorLogEvent::kOperatorLogin);
 
     if (!OnEngine([&c] { return c.exchange->StartExchange(); })) {
         return;  // the port is missing: the office stays inert in phase 1
@@ -611,7 +612,7 @@ LoginResult Office::LoginWith(std::string_view password) {
     const LoginResult result = CheckPassword(password, core_->passwords.get(), host_.prompt);
     if (result.LoggedIn()) {
         Login(result);
-        core_->operatorLog.LogEvent(kEventOperatorLogin);
+        core_->operatorLog.LogEvent(OperatorLogEvent::kOperatorLogin);
     }
     return result;
 }
@@ -635,7 +636,7 @@ bool Office::TakeTemporaryPrivileges(std::string_view password) {
     savedStateColour_ = core_->indicator.Colour();
     core_->indicator.ShowProgramState(kPrivilegesText, StateColour::Red,
                                       core_->indicator.Abnormal());
-    core_->operatorLog.LogEvent(kEventStateError, {kPrivilegesText});
+    core_->operatorLog.LogEvent(OperatorLogEvent::kError, {kPrivilegesText});
     notAdministrator_ = 0;
     privileges_ = true;
     return true;
@@ -710,7 +711,7 @@ ExitOutcome Office::RequestExit() {
     if (!c.saver.SaveAll() && host_.note) {
         host_.note(c.saver.LastError());
     }
-    c.operatorLog.LogEvent(kEventProgramEnd);
+    c.operatorLog.LogEvent(OperatorLogEvent::kProgramEnd);
     endLogged_ = true;
     return ExitOutcome::kClosing;
 }
@@ -803,7 +804,7 @@ void Office::Terminate() {
         host_.note(c.saver.LastError());
     }
     if (!endLogged_ && phase_ != kPhaseConstructed) {
-        c.operatorLog.LogEvent(kEventProgramEnd);
+        c.operatorLog.LogEvent(OperatorLogEvent::kProgramEnd);
         endLogged_ = true;
     }
     Shutdown();

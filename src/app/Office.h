@@ -85,12 +85,6 @@ inline constexpr const char* kSettlementNotSaved =
     "Расчет не проведен: его не удалось записать ни в базу данных, ни в файл money.pending.\n"
     "Деньги клиенту не выдавать! Кабина осталась включенной.\n";
 
-// Operator log events of the office's life.
-inline constexpr int kEventProgramStart = 0;
-inline constexpr int kEventProgramEnd = 1;
-inline constexpr int kEventOperatorLogin = 2;
-inline constexpr int kEventStateError = 3;
-
 // Start-up phases.
 inline constexpr int kPhaseConstructed = 0;
 inline constexpr int kPhaseFirstTick = 1;
@@ -161,8 +155,6 @@ class TRFTOR;
 class TDMInfo;
 class MainOptionsModel;
 struct MainOptionsSave;
-
-inline constexpr int kEventCollection = 4;
 
 // The main window's width for the booths of kabin.cfg: the rightmost enabled panel decides.
 int MainWindowWidth(const KabinData& kabin);

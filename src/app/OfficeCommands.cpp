@@ -75,7 +75,7 @@ LoginResult Office::RunLogin() {
         return {};
     }
     const LoginResult result = LoginProcedure();
-    core_->operatorLog.LogEvent(kEventOperatorLogin);
+    core_->operatorLog.LogEvent(OperatorLogEvent::kOperatorLogin);
     return result;
 }
 
@@ -100,7 +100,7 @@ Money Office::UnclaimedTotal() {
 
 void Office::CollectionBooked() {
     OfficeCore& c = *core_;
-    c.operatorLog.LogEvent(kEventCollection, c.kassaWindow->OperatorLogValues());
+    c.operatorLog.LogEvent(OperatorLogEvent::kCashCollection, c.kassaWindow->OperatorLogValues());
     if (auto failed = c.collectionPrinter->TakeFailed()) {
         c.printFailures.KeepAwaited(std::move(failed->job), failed->error);
     }

@@ -68,7 +68,7 @@ bool Kabina::PaintButton(bool recover) {
     if (recover && !env_.pictures.Usable(picture)) {
         view_.button.picture = -1;
         env_.pictures.Reload(picture);
-        env_.operatorLog.LogEvent(kOperatorEventPictureFailed);
+        env_.operatorLog.LogEvent(OperatorLogEvent::kBoothRepaintFailed);
         return false;
     }
     view_.button.picture = picture;

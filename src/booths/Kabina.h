@@ -18,8 +18,6 @@
 
 namespace miradel {
 
-inline constexpr int kOperatorEventPictureFailed = 35;
-
 // What a switched-on booth held before the office stopped, beyond the advance left.
 struct TurnHistory {
     int32_t receiptNumber = 0;

@@ -94,6 +94,9 @@ std::string RunningCallProblem(const RunningCall& call) {
     if (call.advanceTaken < call.advanceLeft) {
         return bad("внесено меньше остатка аванса:", call.advanceTaken);
     }
+    if (!BoothKindFromCode(KindCode(call.kind))) {
+        return bad("неизвестный вид кабины", KindCode(call.kind));
+    }
     return {};
 }
 

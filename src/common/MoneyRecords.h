@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/BoothCodes.h"
 #include "common/Clock.h"
 #include "common/Money.h"
 
@@ -52,6 +53,7 @@ struct RunningCall {
     Money advanceTaken = 0;  // since switch-on
     int16_t operatorNumber = 0;
     LocalDateTime start;
+    BoothKind kind = BoothKind::kAvtomat;  // billed after a crash as its kind bills talks
 
     friend bool operator==(const RunningCall&, const RunningCall&) = default;
 };

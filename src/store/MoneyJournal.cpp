@@ -60,7 +60,8 @@ const char* kMoneyJournalSql[] = {
     "TICKET INTEGER NOT NULL, DIGITS TEXT NOT NULL, TARIFF INTEGER NOT NULL, "
     "ELAPSED INTEGER NOT NULL, REMAINING INTEGER NOT NULL, FLAT INTEGER NOT NULL, "
     "NUMBER_LENGTH INTEGER NOT NULL, ADVANCE_LEFT INTEGER NOT NULL, "
-    "ADVANCE_TAKEN INTEGER NOT NULL, OPERATOR INTEGER NOT NULL, START TEXT NOT NULL)",
+    "ADVANCE_TAKEN INTEGER NOT NULL, OPERATOR INTEGER NOT NULL, START TEXT NOT NULL, "
+    "KIND INTEGER NOT NULL DEFAULT 1)",
     "CREATE TABLE IF NOT EXISTS MONEYLOG (SEQ INTEGER PRIMARY KEY AUTOINCREMENT, "
     "KIND TEXT NOT NULL, PANEL INTEGER NOT NULL, BOOTH INTEGER NOT NULL, "
     "TICKET INTEGER NOT NULL, AMOUNT INTEGER NOT NULL, _WHEN TEXT NOT NULL)",
@@ -95,6 +96,18 @@ void AddMoneyJournalMark(SQLite::Database& db) {
     }
 }
 
+void AddRunningCallKind(SQLite::Database& db) {
+    // A database made at an earlier schema by this version already has the column.
+    SQLite::Statement columns(db, "SELECT name FROM pragma_table_info('RUNNINGCALL')");
+    while (columns.executeStep()) {
+        if (columns.getColumn(0).getString() == "KIND") {
+            return;
+        }
+    }
+    db.exec("ALTER TABLE RUNNINGCALL ADD COLUMN KIND INTEGER NOT NULL DEFAULT " +
+            std::to_string(KindCode(BoothKind::kAvtomat)));
+}
+
 std::optional<StoredMoneyState> MoneyJournal::Load() {
     Connection& conn = dm_.APPD_MAIN();
     auto lock = conn.Lock();
@@ -115,7 +128,7 @@ std::optional<StoredMoneyState> MoneyJournal::Load() {
         SQLite::Statement calls(conn.Db(),
                                 "SELECT PANEL, BOOTH, TICKET, DIGITS, TARIFF, ELAPSED, REMAINING, "
                                 "FLAT, NUMBER_LENGTH, ADVANCE_LEFT, ADVANCE_TAKEN, OPERATOR, "
-                                "START FROM RUNNINGCALL ORDER BY PANEL");
+                                "START, KIND FROM RUNNINGCALL ORDER BY PANEL");
         while (calls.executeStep()) {
             RunningCall c;
             c.panel = static_cast<int16_t>(calls.getColumn(0).getInt());
@@ -131,36 +144,18 @@ std::optional<StoredMoneyState> MoneyJournal::Load() {
             c.advanceTaken = calls.getColumn(10).getInt();
             c.operatorNumber = static_cast<int16_t>(calls.getColumn(11).getInt());
             c.start = WhenFromText(calls.getColumn(12).getString());
+            const int kind = calls.getColumn(13).getInt();
+            const std::optional<BoothKind> known = BoothKindFromCode(kind);
+            if (!known) {
+                throw StoreError(conn.Where("RUNNINGCALL") + ": неизвестный вид кабины " +
+                                 std::to_string(kind));
+            }
+            c.kind = *known;
             out.running.push_back(std::move(c));
         }
         return stored;
     } catch (const SQLite::Exception& error) {
         throw EngineError(conn.Where("MONEYSTATE"), error);
-    }
-}
-
-void MoneyJournal::WriteRow(const JournalRow& row) {
-    bool written = false;
-    std::string_view table;
-    if (const auto* call = std::get_if<CallRow>(&row)) {
-        table = "INFO";
-        written = dm_.WriteCallRecord(call->call, call->ticket, call->operatorNumber, call->advance,
-                                      call->rest, call->tariff);
-    } else if (const auto* advance = std::get_if<AdvanceLogRow>(&row)) {
-        table = "AVANSINFO";
-        written = dm_.WriteAdvance(advance->ticket, advance->amount, advance->flag,
-                                   advance->operatorNumber, advance->when);
-    } else if (const auto* unclaimed = std::get_if<UnclaimedRow>(&row)) {
-        table = "RETSUMMA";
-        written = dm_.WriteUnclaimedBalance(unclaimed->ticket, unclaimed->balance,
-                                            unclaimed->advance, unclaimed->boothNumber,
-                                            unclaimed->operatorNumber, unclaimed->when);
-    } else if (const auto* job = std::get_if<PrintJobRow>(&row)) {
-        InsertPrintJob(dm_.APPD_MAIN(), *job);
-        written = true;
-    }
-    if (!written) {
-        throw StoreError(std::string(table) + ": the table is not ready for a new record");
     }
 }
 
@@ -185,8 +180,8 @@ void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyStat
                 continue;  // handed over before: its rows are in already
             }
             lastUnit = unit.id;
-            for (const JournalRow& row : unit.rows) {
-                WriteRow(row);
+            for (const JournalRecord& row : unit.rows) {
+                records_.Write(row);
             }
             for (const MoneyMove& move : unit.moves) {
                 log.reset();
@@ -220,8 +215,8 @@ void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyStat
         SQLite::Statement call(conn.Db(),
                                "INSERT INTO RUNNINGCALL (PANEL, BOOTH, TICKET, DIGITS, TARIFF, "
                                "ELAPSED, REMAINING, FLAT, NUMBER_LENGTH, ADVANCE_LEFT, "
-                               "ADVANCE_TAKEN, OPERATOR, START) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?, ?)");
+                               "ADVANCE_TAKEN, OPERATOR, START, KIND) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?)");
         for (const RunningCall& c : state.running) {
             call.reset();
             call.bind(1, c.panel);
@@ -237,6 +232,7 @@ void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyStat
             call.bind(11, c.advanceTaken);
             call.bind(12, c.operatorNumber);
             call.bind(13, WhenText(c.start));
+            call.bind(14, KindCode(c.kind));
             call.exec();
         }
         transaction.commit();

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "common/MoneyRecords.h"
+#include "store/JournalRecordWriter.h"
+#include "store/JournalRows.h"
 #include "store/TDMInfo.h"
 
 namespace SQLite {
@@ -24,58 +26,12 @@ class Database;
 
 namespace miradel {
 
-// An INFO row of a billed call.
-struct CallRow {
-    FinishedCall call;
-    int32_t ticket = 0;
-    int16_t operatorNumber = 0;
-    Money advance = 0;
-    Money rest = 0;
-    Money tariff = 0;
-
-    friend bool operator==(const CallRow&, const CallRow&) = default;
-};
-
-// An AVANSINFO row of a settled turn.
-struct AdvanceLogRow {
-    int32_t ticket = 0;
-    Money amount = 0;
-    int16_t flag = 0;
-    int16_t operatorNumber = 0;
-    LocalDateTime when;
-
-    friend bool operator==(const AdvanceLogRow&, const AdvanceLogRow&) = default;
-};
-
-// A RETSUMMA row: the rest of a settled turn kept for the client.
-struct UnclaimedRow {
-    int32_t ticket = 0;
-    Money balance = 0;
-    Money advance = 0;
-    int16_t boothNumber = 0;
-    int16_t operatorNumber = 0;
-    LocalDateTime when;
-
-    friend bool operator==(const UnclaimedRow&, const UnclaimedRow&) = default;
-};
-
-// A document for the fiscal register, queued with the movement it prints for (PRINTJOB).
-struct PrintJobRow {
-    int64_t id = 0;  // chosen by the office, increasing
-    int32_t ticket = 0;
-    std::vector<uint8_t> document;  // the print records, encoded
-
-    friend bool operator==(const PrintJobRow&, const PrintJobRow&) = default;
-};
-
-using JournalRow = std::variant<CallRow, AdvanceLogRow, UnclaimedRow, PrintJobRow>;
-
 // The rows and movements of one money movement, written together or not at all. Its id, given
 // by the office in increasing order, is what the database remembers of it: a unit handed over
 // twice (from money.pending after a kill) is written once.
 struct JournalUnit {
     int64_t id = 0;
-    std::vector<JournalRow> rows;
+    std::vector<JournalRecord> rows;  // each checked against the catalogue (JournalRows.h)
     std::vector<MoneyMove> moves;
 
     bool Empty() const { return rows.empty() && moves.empty(); }
@@ -106,10 +62,13 @@ struct StoredMoneyState {
     JournalMark mark;
 };
 
-// SQL that creates the journal's tables in the call office database (schema version 3).
+// SQL that creates the journal's tables in the call office database (schema version 4).
 void CreateMoneyJournalTables(SQLite::Database& db);
 // Schema 2 to 3: the state's revision and the last unit taken.
 void AddMoneyJournalMark(SQLite::Database& db);
+// Schema 3 to 4: the kind of the booth of each talk under way (the talks recorded before it
+// were all the automatic booth's).
+void AddRunningCallKind(SQLite::Database& db);
 
 // The journal on a database; tests put a faulty one in its place.
 class MoneyJournalStore {
@@ -127,14 +86,14 @@ class MoneyJournalStore {
 
 class MoneyJournal final : public MoneyJournalStore {
   public:
-    explicit MoneyJournal(TDMInfo& dm) : dm_(dm) {}
+    explicit MoneyJournal(TDMInfo& dm) : dm_(dm), records_(dm) {}
     std::optional<StoredMoneyState> Load() override;
     void Commit(const std::vector<JournalUnit>& units, const MoneyState& state,
                 int64_t revision) override;
 
   private:
-    void WriteRow(const JournalRow& row);
     TDMInfo& dm_;
+    JournalRecordWriter records_;
 };
 
 // The turn a booth's panel still holds by the movement log: the last advance the panel took

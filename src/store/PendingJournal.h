@@ -5,8 +5,11 @@
 // removal synced) once the database has them. Each unit carries its id and the state its
 // revision, so a file that outlived the hand-over (a kill before the removal, a power cut
 // before it reached the disk) is known for what it is: its units are in the database already
-// and its state is older. The file carries a checksum; a file that does not read back whole,
-// or holds a movement or a talk no office makes, is refused, never guessed at.
+// and its state is older. Each row is an open record (its table and typed fields), so a new
+// table needs nothing new here. The file carries a checksum; a file that does not read back
+// whole, or holds a movement, a talk or a row no office makes, is refused, never guessed at.
+// Files of the earlier formats (fixed rows of the four tables the office wrote then, talks
+// without their booth kind: the automatic booth's) still read.
 
 #include <filesystem>
 #include <functional>

@@ -46,6 +46,8 @@ const std::vector<Migration>& Migrations() {
         {Alias::APPZ, 2, [](SQLite::Database&) {}},
         {Alias::APPD, 3, [](SQLite::Database& db) { AddMoneyJournalMark(db); }},
         {Alias::APPZ, 3, [](SQLite::Database&) {}},
+        {Alias::APPD, 4, [](SQLite::Database& db) { AddRunningCallKind(db); }},
+        {Alias::APPZ, 4, [](SQLite::Database&) {}},
     };
     return migrations;
 }

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/Database.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -96,6 +98,44 @@ TEST(MoneyJournal, ATalkUnderWayWhenTheOfficeStopsIsBilledAtTheNextStart) {
         const std::string settled = desk.Execute("settle 1 calc").back();
         EXPECT_TRUE(StartsWith(settled, "ok panel 1 state 1 calls 1 taken 10.00 rest 9.63"))
             << settled;
+    }
+}
+
+// A cut talk is billed by the kind of booth that metered it, as the journal recorded it, not
+// by whatever kabin.cfg's record says now: a talk whose booth is of another kind is noted,
+// never billed by the wrong rule.
+TEST(MoneyJournal, ACutTalkIsBilledByTheKindThatMeteredIt) {
+    for (const BoothKind recorded : {BoothKind::kAvtomat, BoothKind::kVinos}) {
+        SCOPED_TRACE(KindCode(recorded));
+        OfficeRig before;
+        before.StartAndRun();
+        before.office->Config().Set(appcfg::kAutoTariffStart, 1);
+        HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
+        ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
+        Dial(before, 0, "84951234567");
+        before.controller.Answer(0);
+        before.Run(15'500);
+        ASSERT_EQ(testing::Rows(before.dir / "APPD.sqlite", "SELECT KIND FROM RUNNINGCALL")[0][0],
+                  std::to_string(KindCode(BoothKind::kAvtomat)));
+
+        OfficeRig after;
+        CopyAsKilled(before.dir.path(), after.dir.path());
+        {
+            SQLite::Database db(after.dir / "APPD.sqlite", SQLite::OPEN_READWRITE);
+            db.exec("UPDATE RUNNINGCALL SET KIND = " + std::to_string(KindCode(recorded)));
+        }
+        after.StartAndRun();
+        const auto rows = testing::Rows(after.dir / "APPD.sqlite", "SELECT SUMMA FROM INFO");
+        if (recorded == BoothKind::kAvtomat) {
+            EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"0.37"}}));
+            EXPECT_EQ(after.office->Snapshot(0).advanceLeft, 963);
+        } else {
+            EXPECT_TRUE(rows.empty());
+            EXPECT_EQ(after.office->Snapshot(0).advanceLeft, 1000);
+            EXPECT_THAT(after.notes, Contains("Разговор в кабине 1, прерванный остановкой "
+                                              "программы, не совпадает с записью кабины и не "
+                                              "оплачен"));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "store/JournalRows.h"
 #include "store/PendingJournal.h"
 #include "store/StoreError.h"
 #include "store/WriteRetry.h"
@@ -19,7 +20,7 @@ bool SameTalk(const RunningCall& now, const RunningCall& recorded) {
            now.start == recorded.start && now.digits == recorded.digits &&
            now.tariff == recorded.tariff && now.advanceLeft == recorded.advanceLeft &&
            now.flat == recorded.flat && now.numberLength == recorded.numberLength &&
-           now.elapsed >= recorded.elapsed &&
+           now.kind == recorded.kind && now.elapsed >= recorded.elapsed &&
            now.elapsed - recorded.elapsed < kRunningCallRecordSeconds;
 }
 
@@ -79,13 +80,6 @@ MoneyLedger::Recovery MoneyLedger::Recover() {
             recovery.stalePendingFile = true;
         }
         recovery.pendingUnits = pending_.size();
-        for (const Pending& p : pending_) {
-            for (const JournalRow& row : p.unit.rows) {
-                if (const auto* job = std::get_if<PrintJobRow>(&row)) {
-                    recovery.lastPendingPrintJob = std::max(recovery.lastPendingPrintJob, job->id);
-                }
-            }
-        }
         pendingFileWritten_ = true;  // replaced or removed by the first commit
     }
     lastDurable_ = recovery.state;
@@ -106,8 +100,28 @@ Durability MoneyLedger::Close() {
     return result;
 }
 
-void MoneyLedger::Stage(JournalRow row) {
-    staged_.rows.push_back(std::move(row));
+int64_t MoneyLedger::HighestPending(std::string_view table, std::string_view field) const {
+    int64_t highest = 0;
+    for (const Pending& p : pending_) {
+        for (const JournalRecord& row : p.unit.rows) {
+            const RecordValue* value = row.Field(field);
+            if (row.action == RecordAction::kInsert && row.table == table && value &&
+                KindOf(*value) == RecordValueKind::kInteger) {
+                highest = std::max(highest, std::get<int64_t>(*value));
+            }
+        }
+    }
+    return highest;
+}
+
+bool MoneyLedger::Stage(JournalRecord record) {
+    if (const std::string problem = JournalRecordProblem(record); !problem.empty()) {
+        d_.lastError.Set(0, problem);
+        d_.log.LogEvent(OperatorLogEvent::kDatabaseError, {"0", problem});
+        return false;
+    }
+    staged_.rows.push_back(std::move(record));
+    return true;
 }
 
 void MoneyLedger::Note(const MoneyMove& move) {
@@ -280,7 +294,7 @@ void MoneyLedger::RunActions(bool committed) {
 void MoneyLedger::AskToRetry(const std::string& reason) {
     asking_ = true;
     const LastErrorSlot::Value slot = d_.lastError.Get();
-    d_.log.LogEvent(kEventDatabaseError, {std::to_string(slot.code), slot.text});
+    d_.log.LogEvent(OperatorLogEvent::kDatabaseError, {std::to_string(slot.code), slot.text});
     const PromptRequest question{EngineRetryQuestion(reason), std::string(kWriteRetryCaption),
                                  PromptButtons::YesNo, PromptIcon::Question};
     std::weak_ptr<bool> alive = alive_;

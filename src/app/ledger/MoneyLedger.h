@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LedgerPort.h"
 #include "common/MoneyRecords.h"
 #include "common/OperatorLogSink.h"
 #include "common/OperatorPrompt.h"
@@ -57,7 +58,7 @@ enum class JournalStep {
     kPendingRemoved,   // the removal synced
 };
 
-class MoneyLedger final : public MoneyMoveSink {
+class MoneyLedger final : public LedgerPort {
   public:
     struct Dependencies {
         MoneyJournalStore& journal;
@@ -78,7 +79,6 @@ class MoneyLedger final : public MoneyMoveSink {
         std::size_t pendingUnits = 0;     // movements found in the pending file, not yet in
                                           // the database
         bool stalePendingFile = false;    // a pending file whose units the database has
-        int64_t lastPendingPrintJob = 0;  // the highest print job id among those movements
         std::string error;                // the pending file is there but cannot be taken
     };
     // Start-up: the state last made durable (the pending file's, when its revision is newer
@@ -94,14 +94,12 @@ class MoneyLedger final : public MoneyMoveSink {
     Durability Close();
 
     // Staging, during an engine operation.
-    void Stage(JournalRow row);
+    // (LedgerPort) A record that does not fit the catalogue is refused and reported as a
+    // database error: the last-error slot and the operator log's kDatabaseError.
+    bool Stage(JournalRecord record) override;
     void Note(const MoneyMove& move) override;
-    // Runs `action` once what is staged now is durable (at once when nothing is staged).
-    void AfterDurable(std::function<void()> action);
-    // Runs `action` once what is staged now is in the database itself, not only in the
-    // pending file: a fiscal document is printed only once its journal row can record that it
-    // printed.
-    void AfterCommitted(std::function<void()> action);
+    void AfterDurable(std::function<void()> action) override;
+    void AfterCommitted(std::function<void()> action) override;
 
     // End of an engine operation: writes what was staged and the state, when anything moved.
     Durability Commit();
@@ -118,6 +116,9 @@ class MoneyLedger final : public MoneyMoveSink {
     std::string LastFailure() const;
 
     std::size_t PendingUnits() const { return pending_.size(); }
+    // The highest integer `field` of the new rows of `table` that wait for the database (0
+    // when none): ids an earlier run gave out and the database does not show yet.
+    int64_t HighestPending(std::string_view table, std::string_view field) const;
     // The last durable state (the files are checked against it at start-up).
     const std::optional<MoneyState>& LastDurable() const { return lastDurable_; }
 
