@@ -1,6 +1,7 @@
 // The cost of making one money movement durable: a billed call's INFO row, its movement and
 // the office's money state (till, booths, counters, the talks under way) in one transaction on
-// the real database file, fsync included. Run by hand: bench_money_journal
+// the real database file, fsync included; and of the talks' progress alone, which the office
+// commits every second while booths talk. Run by hand: bench_money_journal
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -54,9 +55,10 @@ void BM_DurableCallMovement(benchmark::State& bench) {
             row.advance = 1000;
             row.rest = 848;
             row.tariff = 150;
-            unit.rows.push_back(row);
+            unit.rows.push_back(RecordOf(row));
             unit.moves.push_back({MoneyMoveKind::kCharge, 2, 3, ticket, 152, clock.Now()});
-            journal.Commit({unit}, state);
+            unit.id = ticket;
+            journal.Commit({unit}, state, ticket);
             ++ticket;
         }
         bench.SetItemsProcessed(bench.iterations());
@@ -64,6 +66,29 @@ void BM_DurableCallMovement(benchmark::State& bench) {
     fs::remove_all(folder);
 }
 BENCHMARK(BM_DurableCallMovement)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// What recording the talks' progress costs: with sixteen booths talking the office commits
+// this once a second (every talk one second further, no movement).
+void BM_ProgressOfSixteenTalks(benchmark::State& bench) {
+    const fs::path folder = MakeFolder();
+    {
+        VirtualClock clock;
+        TDMInfo dm(folder, clock, {});
+        MoneyJournal journal(dm);
+        MoneyState state = BusyOffice();
+        int64_t revision = 1;
+        for (auto _ : bench) {
+            for (RunningCall& call : state.running) {
+                ++call.elapsed;
+                --call.remaining;
+            }
+            journal.Commit({}, state, revision++);
+        }
+        bench.SetItemsProcessed(bench.iterations());
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_ProgressOfSixteenTalks)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

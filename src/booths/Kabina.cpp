@@ -15,6 +15,10 @@ Kabina::Kabina(int panel, int16_t boothNumber, BoothEnvironment& env)
     view_.moneyLabel.visible = false;
 }
 
+std::unique_ptr<Kabina> Kabina::Clone() const {
+    return std::unique_ptr<Kabina>(new Kabina(*this));
+}
+
 int16_t Kabina::HandleEvent(BoothEvent, int32_t) {
     return 0;
 }
@@ -64,7 +68,7 @@ bool Kabina::PaintButton(bool recover) {
     if (recover && !env_.pictures.Usable(picture)) {
         view_.button.picture = -1;
         env_.pictures.Reload(picture);
-        env_.operatorLog.LogEvent(kOperatorEventPictureFailed);
+        env_.operatorLog.LogEvent(OperatorLogEvent::kBoothRepaintFailed);
         return false;
     }
     view_.button.picture = picture;

@@ -7,6 +7,7 @@
 // the window thread reaches it only through commands run there.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,8 +17,6 @@
 #include "common/BoothCodes.h"
 
 namespace miradel {
-
-inline constexpr int kOperatorEventPictureFailed = 35;
 
 // What a switched-on booth held before the office stopped, beyond the advance left.
 struct TurnHistory {
@@ -30,8 +29,11 @@ class Kabina {
   public:
     Kabina(int panel, int16_t boothNumber, BoothEnvironment& env);
     virtual ~Kabina() = default;
-    Kabina(const Kabina&) = delete;
     Kabina& operator=(const Kabina&) = delete;
+
+    // The booth as it is now, to be put back in its place when what the operator did to it
+    // cannot be kept (a movement neither the database nor money.pending took).
+    virtual std::unique_ptr<Kabina> Clone() const;
 
     virtual int16_t HandleEvent(BoothEvent event, int32_t argument);
     virtual BoothSnapshot GetInfo();
@@ -77,6 +79,8 @@ class Kabina {
     bool RedrawPending() const { return redraw_; }
 
   protected:
+    Kabina(const Kabina&) = default;  // Clone only
+
     // The part every kind's constructor shares: kind, switched off, the name label, the button
     // of the switched-off state, the starting money text, and the three elements shown.
     void SetUpAsKind(BoothKind kind);

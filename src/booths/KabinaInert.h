@@ -13,6 +13,10 @@ class KabinaInert final : public Kabina {
   public:
     KabinaInert(BoothKind kind, int panel, int16_t boothNumber, BoothEnvironment& env);
 
+    std::unique_ptr<Kabina> Clone() const override {
+        return std::unique_ptr<Kabina>(new KabinaInert(*this));
+    }
+
     int16_t HandleEvent(BoothEvent event, int32_t argument) override;
     BoothSnapshot GetInfo() override;  // built = false
     void AddAdvance(int32_t amount) override;
@@ -22,6 +26,8 @@ class KabinaInert final : public Kabina {
     void Keep(const BoothSlotRecord& record) { kept_ = record; }
 
   private:
+    KabinaInert(const KabinaInert&) = default;  // Clone only
+
     std::optional<BoothSlotRecord> kept_;
 };
 

@@ -51,10 +51,9 @@ struct UnclaimedRecord {
 UnclaimedRecord MakeUnclaimedRecord(const BoothSnapshot& booth, int32_t operatorNumber,
                                     const LocalDateTime& now);
 
-// When the advance log refuses the row: the data module's error text, operator log event 34,
-// and the question whose Yes tries again.
+// When the advance log refuses the row: the data module's error text, the operator log's
+// kDatabaseError, and the question whose Yes tries again.
 inline constexpr const char* kAdvanceLogErrorText = "Ошибка статуса таблицы - Avans";
-inline constexpr int kOperatorEventDatabaseError = 34;
 PromptRequest AdvanceLogRetryQuestion();
 
 }  // namespace miradel

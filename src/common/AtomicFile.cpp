@@ -43,14 +43,14 @@ bool WriteAll(int fd, const uint8_t* data, std::size_t size) {
 }  // namespace
 
 std::string WriteFileAtomically(const std::filesystem::path& path, const uint8_t* data,
-                                std::size_t size) {
+                                std::size_t size, FileSync sync) {
     std::filesystem::path temp = path;
     temp += ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return Errno(kCreateFailed, temp);
     }
-    if (!WriteAll(fd, data, size) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, data, size) || (sync == FileSync::kToDisk && ::fsync(fd) != 0)) {
         std::string error = Errno("Ошибка записи файла ", temp);
         ::close(fd);
         ::unlink(temp.c_str());
@@ -65,6 +65,9 @@ std::string WriteFileAtomically(const std::filesystem::path& path, const uint8_t
         std::string error = Errno("Ошибка замены файла ", path);
         ::unlink(temp.c_str());
         return error;
+    }
+    if (sync == FileSync::kLeaveToSystem) {
+        return {};
     }
     // Make the rename itself durable.
     std::filesystem::path folder = path.parent_path();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/BoothCodes.h"
 #include "common/Clock.h"
 #include "common/Money.h"
 
@@ -23,6 +24,8 @@ enum class MoneyMoveKind : uint8_t {
 
 std::string_view MoneyMoveName(MoneyMoveKind kind);  // "advance", "topup", …
 std::optional<MoneyMoveKind> MoneyMoveFromName(std::string_view name);
+// The one range-checked way in from a file: nothing for a code that is no kind.
+std::optional<MoneyMoveKind> MoneyMoveFromCode(int code);
 
 struct MoneyMove {
     MoneyMoveKind kind = MoneyMoveKind::kAdvance;
@@ -50,9 +53,16 @@ struct RunningCall {
     Money advanceTaken = 0;  // since switch-on
     int16_t operatorNumber = 0;
     LocalDateTime start;
+    BoothKind kind = BoothKind::kAvtomat;  // billed after a crash as its kind bills talks
 
     friend bool operator==(const RunningCall&, const RunningCall&) = default;
 };
+
+// Why a movement or a talk read back from a file or the database cannot be taken as it stands
+// (a kind that is none, a booth outside 1..16, money or seconds below zero); empty when it
+// can. Whatever fails here stops the start-up, as a damaged state file does.
+std::string MoneyMoveProblem(const MoneyMove& move);
+std::string RunningCallProblem(const RunningCall& call);
 
 // Where the booths and the cash desk report their movements (engine thread).
 class MoneyMoveSink {

@@ -671,7 +671,7 @@ void ControllerExchange::CheckLineErrors() {
     // A vanished device fails every read: log the fault once a second, not once a millisecond.
     const int64_t now = d_.scheduler.NowMs();
     if (word != lastFaultWord_ || now - lastFaultMs_ >= 1000) {
-        d_.operatorLog.LogEvent(kOperatorEventPortFault);
+        d_.operatorLog.LogEvent(OperatorLogEvent::kPortHardwareError);
         lastFaultWord_ = word;
         lastFaultMs_ = now;
     }
@@ -835,7 +835,7 @@ void ControllerExchange::ShowState(std::string_view text, bool abnormal) {
     abnormal_ = abnormal;
     d_.status.ShowProgramState(text, abnormal ? StateColour::Red : StateColour::Black, abnormal);
     if (abnormal) {
-        d_.operatorLog.LogEvent(kOperatorEventError, {std::string(text)});
+        d_.operatorLog.LogEvent(OperatorLogEvent::kError, {std::string(text)});
     }
 }
 

@@ -64,8 +64,6 @@ inline constexpr int kAckWaitLimit = 100;  // 5 ms steps before a repeat
 inline constexpr int kRepeatLimit = 30;    // repeats before the link stop
 inline constexpr int kSilenceLimit = 500;  // 5 ms steps of silence before a keep-alive
 inline constexpr std::size_t kReceiveQueueLimit = 1024;
-inline constexpr int kOperatorEventError = 3;
-inline constexpr int kOperatorEventPortFault = 32;
 
 class ControllerExchange final : private MessageTarget {
   public:

@@ -4,9 +4,9 @@
 // (the shut-down in reverse), and reaches the rest only through its ModuleContext and the
 // services others offer on the shelf.
 //
-// Threads: Open, Load, FirstTick, MainTick, RegisterDesk and Stop are called on the window thread
-// (the office's caller); Shutdown on the engine thread. Work on booths or lines goes through
-// ModuleContext::onEngine.
+// Threads: Open, Load, FirstTick, MainTick, RegisterDesk, Stop and Finish are called on the
+// window thread (the office's caller); Shutdown on the engine thread. Work on booths or lines
+// goes through ModuleContext::onEngine.
 #include <optional>
 #include <string_view>
 
@@ -51,6 +51,10 @@ class Module {
     // The way out, in the reverse of the list's order: what must end before the state files
     // are written for the last time, and (kShutdown) the module's threads.
     virtual void Stop(ModuleContext& /*context*/, StopReason /*reason*/) {}
+    // The way out (kExit, kSignal), once every module has stopped and the lines are quiet, in
+    // the reverse of the list's order: what is queued is seen out (the fiscal register prints
+    // what waits) before the last save.
+    virtual void Finish(ModuleContext& /*context*/, StopReason /*reason*/) {}
     // Engine thread, after the booths are gone: let go of lines and withdraw services.
     virtual void Shutdown(ModuleContext& /*context*/) {}
 };

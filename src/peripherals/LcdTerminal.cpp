@@ -254,6 +254,13 @@ void LcdTerminal::Fail(const std::string& why) {
     d_.status.RaiseError(std::string(kLcdLineFailed) + (why.empty() ? "ошибка порта" : why));
 }
 
+bool LcdTerminal::AllSent() const {
+    if (!open_ || !active_ || failed_ || stopped_) {
+        return true;
+    }
+    return !busy_ && queue_.Empty();
+}
+
 void LcdTerminal::Stop() {
     stopped_ = true;
     for (Scheduler::TaskId* task : {&byteTask_, &readyTask_}) {

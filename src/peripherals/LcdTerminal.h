@@ -98,6 +98,9 @@ class LcdTerminal {
     void Reset();
     // Exit: the tick is killed; nothing more is built or written.
     void Stop();
+    // Nothing more to send: the queue is empty and no frame is going out, or the line cannot
+    // send (not open, stopped, ended, or still waiting for the unit).
+    bool AllSent() const;
 
     // Any thread. A message for the terminal or lamp at `address`.
     void Post(uint8_t address, LcdMessage type, int32_t value);

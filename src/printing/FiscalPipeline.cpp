@@ -36,7 +36,14 @@ FiscalPipeline::StartResult FiscalPipeline::Start() {
     }
     deps_.flags.protocolOn = deps_.config.Get(appcfg::kFiscalProtocol);
     const int comPort = deps_.config.Get(appcfg::kComPortFiscal);
-    const FiscalWorkerContext context{deps_.queue, deps_.flags, deps_.protocol, deps_.clock};
+    // On a thread of its own the worker may wait inside a step; on the caller's scheduler only
+    // as the caller says.
+    std::function<bool(int64_t)> pause = deps_.pauseOnScheduler;
+    if (!deps_.scheduler) {
+        pause = [this](int64_t ms) { return thread_ && thread_->Pause(ms); };
+    }
+    const FiscalWorkerContext context{deps_.queue, deps_.flags, deps_.protocol, deps_.clock,
+                                      std::move(pause)};
 
     std::string why;
     const auto setting =

@@ -41,6 +41,9 @@ class FiscalPipeline {
         std::function<void()> onLinkFailure;
         // Tests: step the worker on this scheduler instead of a thread of its own.
         Scheduler* scheduler = nullptr;
+        // Tests: how a step on that scheduler waits inside a driver call (a virtual clock
+        // moved on); empty: it cannot, and an operation that would wait fails instead.
+        std::function<bool(int64_t ms)> pauseOnScheduler{};
     };
 
     struct StartResult {

@@ -160,14 +160,14 @@ bool FiscalProtocolPurgeModel::Purge() {
     dateText_ = miradel::DateText(AsDateTime(*limit));
     table_.Purge(*limit);
     status_ = kPurgeDone;
-    operatorLog_.LogEvent(kLogEventProtocolPurge, {dateText_});
+    operatorLog_.LogEvent(OperatorLogEvent::kFiscalProtocolPurged, {dateText_});
     return true;
 }
 
 bool FiscalProtocolPurgeModel::Pack() {
     const bool packed = table_.Pack();
     status_ = packed ? kPackDone : kPackFailed;
-    operatorLog_.LogEvent(kLogEventProtocolPack, {dateText_});
+    operatorLog_.LogEvent(OperatorLogEvent::kFiscalProtocolPacked, {dateText_});
     return packed;
 }
 

@@ -36,8 +36,6 @@ inline constexpr const char* kPurgeWait = "Ждите !";
 inline constexpr const char* kPurgeDone = "База очищена!";
 inline constexpr const char* kPackDone = "Упаковано!";
 inline constexpr const char* kPackFailed = "Ошибка!";
-inline constexpr int kLogEventProtocolPurge = 11;
-inline constexpr int kLogEventProtocolPack = 30;
 
 // "dd.mm.yy" (years 00..99 are 2000..2099) or "dd.mm.yyyy"; empty when not a calendar date.
 std::optional<FiscalDate> ParseFieldDate(std::string_view text);

@@ -6,6 +6,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace miradel {
 
 FiscalWorkerRunner::FiscalWorkerRunner(Scheduler& scheduler, FiscalWorker& worker)
@@ -38,6 +40,7 @@ void FiscalWorkerRunner::RequestStop() {
             return;
         }
         stopRequested_ = true;
+        finished_cv_.notify_all();  // a pause inside the running step ends now
         if (!started_) {
             finished_ = true;
             finished_cv_.notify_all();
@@ -63,6 +66,12 @@ bool FiscalWorkerRunner::Finished() const {
 void FiscalWorkerRunner::WaitFinished() {
     std::unique_lock lock(mutex_);
     finished_cv_.wait(lock, [this] { return finished_; });
+}
+
+bool FiscalWorkerRunner::PauseUnlessStopped(int64_t ms) {
+    std::unique_lock lock(mutex_);
+    return !finished_cv_.wait_for(lock, std::chrono::milliseconds(ms),
+                                  [this] { return stopRequested_; });
 }
 
 void FiscalWorkerRunner::Run() {

@@ -28,6 +28,9 @@ class FiscalWorkerRunner {
     bool Finished() const;
     // Blocks until the worker has finished; only with a scheduler running on another thread.
     void WaitFinished();
+    // Inside a step, on the scheduler's own thread: waits `ms` of real time, cut short by
+    // RequestStop; false when a stop was requested.
+    bool PauseUnlessStopped(int64_t ms);
 
   private:
     void Run();
@@ -56,6 +59,8 @@ class FiscalThread {
     void Start();
     void RequestStop() { runner_.RequestStop(); }
     bool Finished() const { return runner_.Finished(); }
+    // The worker's pause inside a driver call (its thread only).
+    bool Pause(int64_t ms) { return runner_.PauseUnlessStopped(ms); }
     void Stop();
 
   private:

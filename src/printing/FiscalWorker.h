@@ -5,6 +5,7 @@
 // virtual scheduler.
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 #include "common/Clock.h"
@@ -34,6 +35,10 @@ struct FiscalWorkerContext {
     FiscalFlags& flags;
     FiscalProtocolLog& protocol;
     const Clock& clock;
+    // Waits `ms` inside a driver call (the pause before a retry of a failing operation) on the
+    // worker's own thread; false, at once, when the worker is being stopped. Empty: the worker
+    // cannot wait where it steps.
+    std::function<bool(int64_t ms)> pause{};
 };
 
 class FiscalWorker {

@@ -1,5 +1,6 @@
 #include "printing/M114F.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -91,7 +92,9 @@ int64_t M114F::Step() {
     } else if (current_) {
         Run();
     }
-    current_.reset();
+    if (!stopping_) {
+        current_.reset();  // a record the stop cut short goes back with the rest (Finish)
+    }
     return IsError() ? kFailurePauseMs : kCommandPauseMs;
 }
 
@@ -125,6 +128,7 @@ void M114F::Run() {
     }
     try {
         Execute(*current_);
+        retrying_.reset();  // the register took it: a later failure is asked about anew
         if (EndsDocument(*current_)) {
             DocumentDone();
         }
@@ -271,6 +275,9 @@ void M114F::OpenSale() {
 }
 
 void M114F::Failed(const M114Error& error, const DataCheck& record) {
+    if (stopping_) {
+        return;  // not the register's failure: the stop cut a retry's pause short
+    }
     lastResult_ = error.code();
     extended_ = error.extended();
     if (context_.flags.protocolOn) {
@@ -393,14 +400,35 @@ void M114F::WriteRow(const DataCheck* record, int code, const std::string& text,
     context_.protocol.Append(row);
 }
 
-void M114F::OnPrinterError(int32_t, int32_t) {
+void M114F::OnPrinterError(int32_t code, int32_t extended) {
+    const int64_t now = context_.clock.MonotonicMs();
+    if (retrying_ && retrying_->code == code && retrying_->extended == extended &&
+        now < retrying_->askAgainAtMs) {
+        // Retried a moment ago and refused the same way: tried again after a pause, unasked.
+        const int64_t pause = retrying_->pauseMs;
+        retrying_->pauseMs = std::min(pause * 2, kLongestRetryPauseMs);
+        if (!context_.pause) {
+            return;  // no way to wait here: the operation fails
+        }
+        if (!context_.pause(pause)) {
+            stopping_ = true;  // the office stops: the document goes back whole (Finish)
+            return;
+        }
+        component_->SetRetryOperation(true);
+        return;
+    }
     questionShowing_ = true;
     const PromptAnswer answer =
         prompt_.Ask({kRetryQuestion, kRetryCaption, PromptButtons::OkCancel, PromptIcon::Error});
     questionShowing_ = false;
-    if (answer == PromptAnswer::Ok) {
-        component_->SetRetryOperation(true);
+    if (answer != PromptAnswer::Ok) {
+        retrying_.reset();
+        return;
     }
+    const bool again = retrying_ && retrying_->code == code && retrying_->extended == extended;
+    retrying_ = Retrying{code, extended, context_.clock.MonotonicMs() + kAskAgainAfterMs,
+                         again ? retrying_->pauseMs : kFirstRetryPauseMs};
+    component_->SetRetryOperation(true);
 }
 
 int32_t M114F::OnStatusUpdate(int32_t status) {

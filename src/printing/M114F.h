@@ -2,7 +2,10 @@
 // M114F, the Меркурий 114.1Ф worker.
 //
 // Every record is executed once and released. A failing operation first asks the operator
-// whether to retry it (through the component's printer error event); when it still fails the
+// whether to retry it (through the component's printer error event); the same failure coming
+// back at once is retried after a pause that grows (1 s, 2 s … 30 s), without the question,
+// until a minute has passed since it was asked, so a register that keeps refusing and an
+// operator (or a console) answering "retry" at once cannot spin; when it still fails the
 // error goes to the status line and the document is never printed in part: the open fiscal
 // document is cancelled, the rest of the document is skipped and the whole of it is set aside
 // in the print queue's list. A failure that may have come after the document was out (its
@@ -28,6 +31,11 @@ inline constexpr const char* kRetryCaption = "Ошибка ККМ!";
 inline constexpr const char* kNoLastCheck = "В буфере нет данных чека!";
 inline constexpr const char* kNoLastCheckCaption = "Копия чека";
 inline constexpr const char* kCancelledByOperator = "Отменено оператором";
+
+// The pacing of a failure the operator chose to retry.
+inline constexpr int64_t kFirstRetryPauseMs = 1000;
+inline constexpr int64_t kLongestRetryPauseMs = 30000;
+inline constexpr int64_t kAskAgainAfterMs = 60000;
 
 class M114F final : public FiscalWorker, private M114Listener {
   public:
@@ -88,6 +96,15 @@ class M114F final : public FiscalWorker, private M114Listener {
     bool nonFiscalOpen_ = false;
     std::atomic<bool> questionShowing_{false};
     bool executeNext_ = false;
+    // The failure the operator last chose to retry, while it keeps coming back.
+    struct Retrying {
+        int32_t code = 0;
+        int32_t extended = 0;
+        int64_t askAgainAtMs = 0;
+        int64_t pauseMs = kFirstRetryPauseMs;
+    };
+    std::optional<Retrying> retrying_;
+    bool stopping_ = false;  // a stop ended a retry's pause
 };
 
 }  // namespace miradel

@@ -58,7 +58,7 @@ void PrintQueue::Report(int lastResult, bool holdsRecord, bool take) {
             deps_.status.ShowProgramState(text, StateColour::Red, autonomous);
             errorShown_ = true;
             if (take) {
-                deps_.operatorLog.LogEvent(kLogEventError, {text});
+                deps_.operatorLog.LogEvent(OperatorLogEvent::kError, {text});
             }
         }
         return;
@@ -79,7 +79,7 @@ void PrintQueue::Report(int lastResult, bool holdsRecord, bool take) {
     errorShown_ = false;
     if (autonomous) {
         deps_.status.ShowProgramState(kStateAutonomousFiscal, StateColour::Red, true);
-        deps_.operatorLog.LogEvent(kLogEventError, {kStateAutonomousFiscal});
+        deps_.operatorLog.LogEvent(OperatorLogEvent::kError, {kStateAutonomousFiscal});
     } else {
         deps_.status.ShowProgramState(kStateNormal, StateColour::Black, false);
     }
@@ -145,7 +145,7 @@ int64_t PrintQueue::SetAside(CheckQueue document, SetAsideNote note) {
         id = aside.entry.id = nextAsideId_++;
         setAside_.push_back(std::move(aside));
     }
-    deps_.operatorLog.LogEvent(kLogEventError, {logged});
+    deps_.operatorLog.LogEvent(OperatorLogEvent::kError, {logged});
     if (PrintJobEvents* events = events_; events && jobId != 0) {
         events->SetAside(jobId, error);
     }

@@ -33,7 +33,6 @@ namespace miradel {
 inline constexpr const char* kFiscalErrorPrefix = "Ошибка ККМ - ";
 inline constexpr const char* kStateNormal = "Состояние программы - Норма";
 inline constexpr const char* kStateAutonomousFiscal = "Состояние программы - Автоном!!!";
-inline constexpr int kLogEventError = 3;
 
 // Why a document was set aside, as the worker tells it.
 struct SetAsideNote {

@@ -57,12 +57,16 @@ std::optional<std::string> NegativePrice(const AppConfigData& data) {
 
 }  // namespace
 
-std::optional<LoadError> LoadKassa(const std::filesystem::path& folder, KassaImage& kassa) {
+std::optional<LoadError> LoadKassa(const std::filesystem::path& folder, KassaImage& kassa,
+                                   bool* cutShort) {
     const FileRead file = ReadRegularFile(folder / kKassaDatName, kStateFileBound);
     if (!file.Ok()) {
         return LoadError{kKassaDatError, file.message};
     }
     if (file.bytes.size() < KassaData::kSize) {
+        if (cutShort != nullptr) {
+            *cutShort = true;
+        }
         return LoadError{kKassaDatError,
                          SizeWarning(kKassaDatName, file.bytes.size(), KassaData::kSize)};
     }
@@ -143,9 +147,9 @@ SaveTimer::SaveTimer(std::filesystem::path folder, AppConfig& config, KassaImage
     : folder_(std::move(folder)), config_(config), kassa_(kassa), kabin_(kabin) {}
 
 template <class Image>
-bool SaveTimer::Save(Image& image, const char* name) {
+bool SaveTimer::Save(Image& image, const char* name, FileSync sync) {
     const auto copy = image.CopyForSave();
-    const std::string error = WriteFileAtomically(folder_ / name, BytesOf(copy.data));
+    const std::string error = WriteFileAtomically(folder_ / name, BytesOf(copy.data), sync);
     if (!error.empty()) {
         lastError_ = error;
         return false;
@@ -154,16 +158,17 @@ bool SaveTimer::Save(Image& image, const char* name) {
     return true;
 }
 
-void SaveTimer::Fire() {
+void SaveTimer::Fire(bool exit) {
     std::lock_guard lock(mutex_);
+    const FileSync journalled = exit ? FileSync::kToDisk : FileSync::kLeaveToSystem;
     if (config_.Dirty()) {
         Save(config_, kAppCfgName);
     }
     if (kassa_.Dirty()) {
-        Save(kassa_, kKassaDatName);
+        Save(kassa_, kKassaDatName, journalled);
     }
     if (kabin_.Dirty()) {
-        Save(kabin_, kKabinCfgName);
+        Save(kabin_, kKabinCfgName, journalled);
     }
 }
 

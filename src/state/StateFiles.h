@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/AtomicFile.h"
 #include "state/AppConfig.h"
 #include "state/KabinCfg.h"
 #include "state/KassaDat.h"
@@ -30,8 +31,10 @@ inline constexpr const char* kKassaDatError = "Error open kassa.dat";
 inline constexpr std::size_t kStateFileBound = 4096;
 
 // kassa.dat must be a regular file holding its 32 bytes: counters of real money are never
-// guessed.
-std::optional<LoadError> LoadKassa(const std::filesystem::path& folder, KassaImage& kassa);
+// guessed. `cutShort` (may be null) is set when the file is there but shorter, as a power cut
+// can leave it: the office then takes the counters from the money journal, when it has them.
+std::optional<LoadError> LoadKassa(const std::filesystem::path& folder, KassaImage& kassa,
+                                   bool* cutShort = nullptr);
 
 struct KabinLoad {
     bool opened = false;
@@ -69,12 +72,20 @@ bool ApplySettings(const std::filesystem::path& folder, AppConfig& config,
 // Writes the dirty images every 500 ms (the caller's timer calls Fire), and all of app.cfg
 // and kassa.dat once more at exit. A file that cannot be written keeps its flag and is tried
 // again on the next firing; nothing is shown to the operator.
+//
+// Each file is replaced atomically, so a kill never tears one. Every 500 ms kassa.dat and
+// kabin.cfg are left for the system to write back: the money journal holds their state,
+// durably, with every movement and wins over them at start-up, so a power cut that leaves
+// one of them old or cut short loses nothing (and the money movement costs one disk sync,
+// the journal's, not three). app.cfg, whose settings nothing else keeps, is synced whenever
+// it is written, and every file is at exit.
 class SaveTimer {
   public:
     SaveTimer(std::filesystem::path folder, AppConfig& config, KassaImage& kassa,
               KabinImage& kabin);
 
-    void Fire();     // app.cfg, then kassa.dat, then kabin.cfg, each only when dirty
+    // app.cfg, then kassa.dat, then kabin.cfg, each only when dirty; `exit` syncs all three.
+    void Fire(bool exit = false);
     bool SaveAll();  // app.cfg and kassa.dat unconditionally; true when both were written
 
     std::string LastError() const {
@@ -84,7 +95,7 @@ class SaveTimer {
 
   private:
     template <class Image>
-    bool Save(Image& image, const char* name);
+    bool Save(Image& image, const char* name, FileSync sync = FileSync::kToDisk);
 
     std::filesystem::path folder_;
     AppConfig& config_;

@@ -54,12 +54,14 @@ std::vector<uint8_t> BlobOf(const SQLite::Column& column) {
 
 const char* kMoneyJournalSql[] = {
     "CREATE TABLE IF NOT EXISTS MONEYSTATE (ID INTEGER PRIMARY KEY CHECK (ID = 1), "
-    "KASSA BLOB NOT NULL, KABIN BLOB NOT NULL, COUNTERS BLOB NOT NULL, _SAVED TEXT NOT NULL)",
+    "KASSA BLOB NOT NULL, KABIN BLOB NOT NULL, COUNTERS BLOB NOT NULL, _SAVED TEXT NOT NULL, "
+    "REVISION INTEGER NOT NULL DEFAULT 0, LAST_UNIT INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS RUNNINGCALL (PANEL INTEGER PRIMARY KEY, BOOTH INTEGER NOT NULL, "
     "TICKET INTEGER NOT NULL, DIGITS TEXT NOT NULL, TARIFF INTEGER NOT NULL, "
     "ELAPSED INTEGER NOT NULL, REMAINING INTEGER NOT NULL, FLAT INTEGER NOT NULL, "
     "NUMBER_LENGTH INTEGER NOT NULL, ADVANCE_LEFT INTEGER NOT NULL, "
-    "ADVANCE_TAKEN INTEGER NOT NULL, OPERATOR INTEGER NOT NULL, START TEXT NOT NULL)",
+    "ADVANCE_TAKEN INTEGER NOT NULL, OPERATOR INTEGER NOT NULL, START TEXT NOT NULL, "
+    "KIND INTEGER NOT NULL DEFAULT 1)",
     "CREATE TABLE IF NOT EXISTS MONEYLOG (SEQ INTEGER PRIMARY KEY AUTOINCREMENT, "
     "KIND TEXT NOT NULL, PANEL INTEGER NOT NULL, BOOTH INTEGER NOT NULL, "
     "TICKET INTEGER NOT NULL, AMOUNT INTEGER NOT NULL, _WHEN TEXT NOT NULL)",
@@ -76,23 +78,57 @@ void CreateMoneyJournalTables(SQLite::Database& db) {
     }
 }
 
-std::optional<MoneyState> MoneyJournal::Load() {
+void AddMoneyJournalMark(SQLite::Database& db) {
+    // A database made at schema 2 by this version already has the columns.
+    SQLite::Statement columns(db, "SELECT name FROM pragma_table_info('MONEYSTATE')");
+    bool revision = false;
+    bool lastUnit = false;
+    while (columns.executeStep()) {
+        const std::string name = columns.getColumn(0).getString();
+        revision = revision || name == "REVISION";
+        lastUnit = lastUnit || name == "LAST_UNIT";
+    }
+    if (!revision) {
+        db.exec("ALTER TABLE MONEYSTATE ADD COLUMN REVISION INTEGER NOT NULL DEFAULT 0");
+    }
+    if (!lastUnit) {
+        db.exec("ALTER TABLE MONEYSTATE ADD COLUMN LAST_UNIT INTEGER NOT NULL DEFAULT 0");
+    }
+}
+
+void AddRunningCallKind(SQLite::Database& db) {
+    // A database made at an earlier schema by this version already has the column.
+    SQLite::Statement columns(db, "SELECT name FROM pragma_table_info('RUNNINGCALL')");
+    while (columns.executeStep()) {
+        if (columns.getColumn(0).getString() == "KIND") {
+            return;
+        }
+    }
+    db.exec("ALTER TABLE RUNNINGCALL ADD COLUMN KIND INTEGER NOT NULL DEFAULT " +
+            std::to_string(KindCode(BoothKind::kAvtomat)));
+}
+
+std::optional<StoredMoneyState> MoneyJournal::Load() {
     Connection& conn = dm_.APPD_MAIN();
     auto lock = conn.Lock();
     try {
         SQLite::Statement state(conn.Db(),
-                                "SELECT KASSA, KABIN, COUNTERS FROM MONEYSTATE WHERE ID = 1");
+                                "SELECT KASSA, KABIN, COUNTERS, REVISION, LAST_UNIT FROM "
+                                "MONEYSTATE WHERE ID = 1");
         if (!state.executeStep()) {
             return std::nullopt;
         }
-        MoneyState out;
+        StoredMoneyState stored;
+        MoneyState& out = stored.state;
         out.kassa = BlobOf(state.getColumn(0));
         out.kabin = BlobOf(state.getColumn(1));
         out.counters = CountersFromBlob(BlobOf(state.getColumn(2)));
+        stored.mark.revision = state.getColumn(3).getInt64();
+        stored.mark.lastUnit = state.getColumn(4).getInt64();
         SQLite::Statement calls(conn.Db(),
                                 "SELECT PANEL, BOOTH, TICKET, DIGITS, TARIFF, ELAPSED, REMAINING, "
                                 "FLAT, NUMBER_LENGTH, ADVANCE_LEFT, ADVANCE_TAKEN, OPERATOR, "
-                                "START FROM RUNNINGCALL ORDER BY PANEL");
+                                "START, KIND FROM RUNNINGCALL ORDER BY PANEL");
         while (calls.executeStep()) {
             RunningCall c;
             c.panel = static_cast<int16_t>(calls.getColumn(0).getInt());
@@ -108,50 +144,44 @@ std::optional<MoneyState> MoneyJournal::Load() {
             c.advanceTaken = calls.getColumn(10).getInt();
             c.operatorNumber = static_cast<int16_t>(calls.getColumn(11).getInt());
             c.start = WhenFromText(calls.getColumn(12).getString());
+            const int kind = calls.getColumn(13).getInt();
+            const std::optional<BoothKind> known = BoothKindFromCode(kind);
+            if (!known) {
+                throw StoreError(conn.Where("RUNNINGCALL") + ": неизвестный вид кабины " +
+                                 std::to_string(kind));
+            }
+            c.kind = *known;
             out.running.push_back(std::move(c));
         }
-        return out;
+        return stored;
     } catch (const SQLite::Exception& error) {
         throw EngineError(conn.Where("MONEYSTATE"), error);
     }
 }
 
-void MoneyJournal::WriteRow(const JournalRow& row) {
-    bool written = false;
-    std::string_view table;
-    if (const auto* call = std::get_if<CallRow>(&row)) {
-        table = "INFO";
-        written = dm_.WriteCallRecord(call->call, call->ticket, call->operatorNumber, call->advance,
-                                      call->rest, call->tariff);
-    } else if (const auto* advance = std::get_if<AdvanceLogRow>(&row)) {
-        table = "AVANSINFO";
-        written = dm_.WriteAdvance(advance->ticket, advance->amount, advance->flag,
-                                   advance->operatorNumber, advance->when);
-    } else if (const auto* unclaimed = std::get_if<UnclaimedRow>(&row)) {
-        table = "RETSUMMA";
-        written = dm_.WriteUnclaimedBalance(unclaimed->ticket, unclaimed->balance,
-                                            unclaimed->advance, unclaimed->boothNumber,
-                                            unclaimed->operatorNumber, unclaimed->when);
-    } else if (const auto* job = std::get_if<PrintJobRow>(&row)) {
-        InsertPrintJob(dm_.APPD_MAIN(), *job);
-        written = true;
-    }
-    if (!written) {
-        throw StoreError(std::string(table) + ": the table is not ready for a new record");
-    }
-}
-
-void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyState& state) {
+void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyState& state,
+                          int64_t revision) {
     Connection& conn = dm_.APPD_MAIN();
     auto lock = conn.Lock();
     try {
         SQLite::Transaction transaction(conn.Db(), SQLite::TransactionBehavior::IMMEDIATE);
+        int64_t lastUnit = 0;
+        {
+            SQLite::Statement mark(conn.Db(), "SELECT LAST_UNIT FROM MONEYSTATE WHERE ID = 1");
+            if (mark.executeStep()) {
+                lastUnit = mark.getColumn(0).getInt64();
+            }
+        }
         SQLite::Statement log(conn.Db(),
                               "INSERT INTO MONEYLOG (KIND, PANEL, BOOTH, TICKET, AMOUNT, _WHEN) "
                               "VALUES (?, ?, ?, ?, ?, ?)");
         for (const JournalUnit& unit : units) {
-            for (const JournalRow& row : unit.rows) {
-                WriteRow(row);
+            if (unit.id <= lastUnit) {
+                continue;  // handed over before: its rows are in already
+            }
+            lastUnit = unit.id;
+            for (const JournalRecord& row : unit.rows) {
+                records_.Write(row);
             }
             for (const MoneyMove& move : unit.moves) {
                 log.reset();
@@ -166,7 +196,8 @@ void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyStat
         }
         SQLite::Statement put(conn.Db(),
                               "INSERT OR REPLACE INTO MONEYSTATE (ID, KASSA, KABIN, COUNTERS, "
-                              "_SAVED) VALUES (1, ?, ?, ?, datetime('now'))");
+                              "_SAVED, REVISION, LAST_UNIT) VALUES (1, ?, ?, ?, datetime('now'), "
+                              "?, ?)");
         const std::vector<uint8_t> counters = CountersBlob(state.counters);
         // An empty image is still a blob, not NULL.
         static const uint8_t kNothing = 0;
@@ -177,13 +208,15 @@ void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyStat
         blob(1, state.kassa);
         blob(2, state.kabin);
         blob(3, counters);
+        put.bind(4, revision);
+        put.bind(5, lastUnit);
         put.exec();
         conn.Db().exec("DELETE FROM RUNNINGCALL");
         SQLite::Statement call(conn.Db(),
                                "INSERT INTO RUNNINGCALL (PANEL, BOOTH, TICKET, DIGITS, TARIFF, "
                                "ELAPSED, REMAINING, FLAT, NUMBER_LENGTH, ADVANCE_LEFT, "
-                               "ADVANCE_TAKEN, OPERATOR, START) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?, ?)");
+                               "ADVANCE_TAKEN, OPERATOR, START, KIND) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?)");
         for (const RunningCall& c : state.running) {
             call.reset();
             call.bind(1, c.panel);
@@ -199,6 +232,7 @@ void MoneyJournal::Commit(const std::vector<JournalUnit>& units, const MoneyStat
             call.bind(11, c.advanceTaken);
             call.bind(12, c.operatorNumber);
             call.bind(13, WhenText(c.start));
+            call.bind(14, KindCode(c.kind));
             call.exec();
         }
         transaction.commit();

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "common/MoneyRecords.h"
+#include "store/JournalRecordWriter.h"
+#include "store/JournalRows.h"
 #include "store/TDMInfo.h"
 
 namespace SQLite {
@@ -24,55 +26,12 @@ class Database;
 
 namespace miradel {
 
-// An INFO row of a billed call.
-struct CallRow {
-    FinishedCall call;
-    int32_t ticket = 0;
-    int16_t operatorNumber = 0;
-    Money advance = 0;
-    Money rest = 0;
-    Money tariff = 0;
-
-    friend bool operator==(const CallRow&, const CallRow&) = default;
-};
-
-// An AVANSINFO row of a settled turn.
-struct AdvanceLogRow {
-    int32_t ticket = 0;
-    Money amount = 0;
-    int16_t flag = 0;
-    int16_t operatorNumber = 0;
-    LocalDateTime when;
-
-    friend bool operator==(const AdvanceLogRow&, const AdvanceLogRow&) = default;
-};
-
-// A RETSUMMA row: the rest of a settled turn kept for the client.
-struct UnclaimedRow {
-    int32_t ticket = 0;
-    Money balance = 0;
-    Money advance = 0;
-    int16_t boothNumber = 0;
-    int16_t operatorNumber = 0;
-    LocalDateTime when;
-
-    friend bool operator==(const UnclaimedRow&, const UnclaimedRow&) = default;
-};
-
-// A document for the fiscal register, queued with the movement it prints for (PRINTJOB).
-struct PrintJobRow {
-    int64_t id = 0;  // chosen by the office, increasing
-    int32_t ticket = 0;
-    std::vector<uint8_t> document;  // the print records, encoded
-
-    friend bool operator==(const PrintJobRow&, const PrintJobRow&) = default;
-};
-
-using JournalRow = std::variant<CallRow, AdvanceLogRow, UnclaimedRow, PrintJobRow>;
-
-// The rows and movements of one money movement, written together or not at all.
+// The rows and movements of one money movement, written together or not at all. Its id, given
+// by the office in increasing order, is what the database remembers of it: a unit handed over
+// twice (from money.pending after a kill) is written once.
 struct JournalUnit {
-    std::vector<JournalRow> rows;
+    int64_t id = 0;
+    std::vector<JournalRecord> rows;  // each checked against the catalogue (JournalRows.h)
     std::vector<MoneyMove> moves;
 
     bool Empty() const { return rows.empty() && moves.empty(); }
@@ -89,29 +48,52 @@ struct MoneyState {
     friend bool operator==(const MoneyState&, const MoneyState&) = default;
 };
 
-// SQL that creates the journal's tables in the call office database (schema version 2).
+// Where a journal stands: the revision of its state (every state made durable, in the database
+// or in money.pending, has a higher one than the state before) and the last unit it took.
+struct JournalMark {
+    int64_t revision = 0;
+    int64_t lastUnit = 0;
+
+    friend bool operator==(const JournalMark&, const JournalMark&) = default;
+};
+
+struct StoredMoneyState {
+    MoneyState state;
+    JournalMark mark;
+};
+
+// SQL that creates the journal's tables in the call office database (schema version 4).
 void CreateMoneyJournalTables(SQLite::Database& db);
+// Schema 2 to 3: the state's revision and the last unit taken.
+void AddMoneyJournalMark(SQLite::Database& db);
+// Schema 3 to 4: the kind of the booth of each talk under way (the talks recorded before it
+// were all the automatic booth's).
+void AddRunningCallKind(SQLite::Database& db);
 
 // The journal on a database; tests put a faulty one in its place.
 class MoneyJournalStore {
   public:
     virtual ~MoneyJournalStore() = default;
-    // The state last committed; nothing on an office that never committed one.
-    virtual std::optional<MoneyState> Load() = 0;
-    // Writes the units' rows and movements in order and then the state, in one transaction.
-    // Throws StoreError with the engine's message when anything fails; nothing is written then.
-    virtual void Commit(const std::vector<JournalUnit>& units, const MoneyState& state) = 0;
+    // The state last committed with its mark; nothing on an office that never committed one.
+    // Throws StoreError when the database cannot be read.
+    virtual std::optional<StoredMoneyState> Load() = 0;
+    // Writes the rows and movements of every unit it has not taken yet (an id above its last
+    // unit), in order, and then the state with its revision, in one transaction. Throws
+    // StoreError with the engine's message when anything fails; nothing is written then.
+    virtual void Commit(const std::vector<JournalUnit>& units, const MoneyState& state,
+                        int64_t revision) = 0;
 };
 
 class MoneyJournal final : public MoneyJournalStore {
   public:
-    explicit MoneyJournal(TDMInfo& dm) : dm_(dm) {}
-    std::optional<MoneyState> Load() override;
-    void Commit(const std::vector<JournalUnit>& units, const MoneyState& state) override;
+    explicit MoneyJournal(TDMInfo& dm) : dm_(dm), records_(dm) {}
+    std::optional<StoredMoneyState> Load() override;
+    void Commit(const std::vector<JournalUnit>& units, const MoneyState& state,
+                int64_t revision) override;
 
   private:
-    void WriteRow(const JournalRow& row);
     TDMInfo& dm_;
+    JournalRecordWriter records_;
 };
 
 // The turn a booth's panel still holds by the movement log: the last advance the panel took

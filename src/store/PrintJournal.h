@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "store/Connection.h"
-#include "store/MoneyJournal.h"
+#include "store/JournalRows.h"
 
 namespace miradel {
 

@@ -44,6 +44,10 @@ const std::vector<Migration>& Migrations() {
     static const std::vector<Migration> migrations = {
         {Alias::APPD, 2, [](SQLite::Database& db) { CreateMoneyJournalTables(db); }},
         {Alias::APPZ, 2, [](SQLite::Database&) {}},
+        {Alias::APPD, 3, [](SQLite::Database& db) { AddMoneyJournalMark(db); }},
+        {Alias::APPZ, 3, [](SQLite::Database&) {}},
+        {Alias::APPD, 4, [](SQLite::Database& db) { AddRunningCallKind(db); }},
+        {Alias::APPZ, 4, [](SQLite::Database&) {}},
     };
     return migrations;
 }

@@ -17,8 +17,9 @@ class Database;
 namespace miradel {
 
 // Version 1: the fifteen tables as catalogued. Version 2: the money journal's tables in the
-// call office database.
-inline constexpr int kSchemaVersion = 2;
+// call office database. Version 3: the money state's revision and the last unit it took.
+// Version 4: the booth kind of each talk under way.
+inline constexpr int kSchemaVersion = 4;
 
 struct Migration {
     Alias alias;

@@ -132,8 +132,11 @@ class TDMInfo {
     bool WriteAdvance(int32_t ticket, Money amount, int16_t flag, int operatorNumber,
                       const LocalDateTime& when);
 
-  private:
+    // The writers' discipline for one new row of `table` (an object on any connection): false
+    // when the table is not ready, else the row is filled and posted.
     bool AppendRecord(Table& table, const std::function<void(Table&)>& fill);
+
+  private:
     int OperatorOnDuty() const;
 
     const Clock& clock_;

@@ -29,7 +29,7 @@ Attempt TryOnce(const WriteRetryServices& services, std::string_view tableText,
 
 bool AskToRepeat(const WriteRetryServices& services, const std::string& question) {
     const auto slot = services.lastError.Get();
-    services.log.LogEvent(kEventDatabaseError, {std::to_string(slot.code), slot.text});
+    services.log.LogEvent(OperatorLogEvent::kDatabaseError, {std::to_string(slot.code), slot.text});
     const PromptAnswer answer = services.prompt.Ask(PromptRequest{
         question, std::string(kWriteRetryCaption), PromptButtons::YesNo, PromptIcon::Question});
     return answer == PromptAnswer::Yes;

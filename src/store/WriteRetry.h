@@ -20,8 +20,6 @@
 
 namespace miradel {
 
-inline constexpr int kEventDatabaseError = 34;
-
 inline constexpr std::string_view kStatusErrorInfo = "Ошибка статуса таблицы - INFO";
 inline constexpr std::string_view kStatusErrorAround = "Ошибка статуса таблицы - Around";
 inline constexpr std::string_view kStatusErrorAvans = "Ошибка статуса таблицы - Avans";

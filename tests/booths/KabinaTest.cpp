@@ -154,7 +154,7 @@ TEST(Kabina, PictureThatCannotBeSetLeavesTheButtonHiddenAndTriesAgain) {
     EXPECT_TRUE(booth.RedrawPending());
     EXPECT_EQ(t.pictures.reloaded, std::vector<int>{kPictureRazg});
     ASSERT_EQ(t.log.Entries().size(), 1u);
-    EXPECT_EQ(t.log.Entries()[0].event, 35);
+    EXPECT_EQ(t.log.Entries()[0].event, OperatorLogEvent::kBoothRepaintFailed);
 
     t.pictures.usable = true;
     booth.RedrawIfRequested();

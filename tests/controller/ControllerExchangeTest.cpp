@@ -128,7 +128,7 @@ TEST(ControllerExchange, UnacknowledgedFrameIsSentThirtyOneTimesThenTheLinkStops
     EXPECT_TRUE(rig.exchange.Stopped());
     EXPECT_FALSE(rig.port.IsOpen());
     ASSERT_GE(rig.log.Entries().size(), 2u);
-    EXPECT_EQ(rig.log.Entries()[0].event, 3);
+    EXPECT_EQ(rig.log.Entries()[0].event, OperatorLogEvent::kError);
     EXPECT_EQ(rig.log.Entries()[0].values,
               std::vector<std::string>{"Состояние программы - СТОП!!!"});
 
@@ -363,7 +363,7 @@ TEST(ControllerExchange, LineErrorPurgesShowsItsWordAndIsLogged) {
     EXPECT_EQ(rig.debug.Read().hardwareError, "Error ceRxParity");
     EXPECT_EQ(rig.port.purges, 1);
     ASSERT_FALSE(rig.log.Entries().empty());
-    EXPECT_EQ(rig.log.Entries().back().event, 32);
+    EXPECT_EQ(rig.log.Entries().back().event, OperatorLogEvent::kPortHardwareError);
 }
 
 TEST(ControllerExchange, StoppedTimersRunDownAndRestartBringsThemBack) {

@@ -10,6 +10,8 @@
 #include "office/OfficeFixture.h"
 #include "printing/FiscalSettings.h"
 #include "state/AppConfigFields.h"
+#include "store/PendingJournal.h"
+#include "store/StoreError.h"
 #include "store/StoreTestSupport.h"
 
 namespace miradel {
@@ -21,15 +23,16 @@ using ::testing::Not;
 using testing::OfficeRig;
 namespace fs = std::filesystem;
 
-void UseTheRegister(const fs::path& dir, const std::string& driver) {
+// "Меркурий 130Ф" (1), or "Меркурий 114.1Ф" (2) with `m114`.
+void UseTheRegister(const fs::path& dir, const std::string& driver, bool m114 = false) {
     AppConfigData d = AppConfigData::Defaults();
-    d.Set(appcfg::kReceiptDevice, 1);  // "Меркурий 130Ф"
+    d.Set(appcfg::kReceiptDevice, m114 ? 2 : 1);
     d.Set(appcfg::kPrintSettlement, true);
     d.Set(appcfg::kAutoTariffStart, 1);
     ASSERT_EQ(WriteFileAtomically(dir / "app.cfg",
                                   std::vector<uint8_t>(d.bytes().begin(), d.bytes().end())),
               "");
-    const std::string cfg = "m130f = " + driver + "\n";
+    const std::string cfg = (m114 ? "m114f = " : "m130f = ") + driver + "\n";
     ASSERT_EQ(WriteFileAtomically(dir / "fiscal.cfg", std::vector<uint8_t>(cfg.begin(), cfg.end())),
               "");
 }
@@ -131,6 +134,35 @@ TEST(FiscalJournal, ADocumentAStopLeftUnprintedPrintsOnceAtTheNextStart) {
     EXPECT_EQ(JobStates(third.dir.path()), "2");
 }
 
+// A receipt whose movement waited in money.pending (the database refused) when the office
+// stopped keeps its job number: the next start hands it over, prints it once as an earlier
+// run's document, and numbers the documents it queues itself after it, so the database goes on
+// taking every movement.
+TEST(FiscalJournal, AReceiptLeftInMoneyPendingPrintsOnceAndKeepsItsNumber) {
+    OfficeRig before;
+    UseTheRegister(before.dir.path(), (before.dir / "no-such-driver.so").string());
+    before.StartAndRun();
+    before.journalStep = [](JournalStep step) {
+        if (step == JournalStep::kCommitDatabase) {
+            throw StoreError("APPD.sqlite: database is locked");
+        }
+    };
+    CallAndSettle(before);
+    ASSERT_TRUE(fs::exists(before.dir / kPendingJournalName));
+
+    OfficeRig after;
+    testing::CopyAsKilled(before.dir.path(), after.dir.path());
+    UseTheRegister(after.dir.path(), MIRADEL_EMU_M130F);
+    after.StartAndRun();
+    EXPECT_THAT(after.notes,
+                Contains("Документы ККМ, не напечатанные при прошлой работе, снова в очереди: 1"));
+    CallAndSettle(after);
+    EXPECT_FALSE(fs::exists(after.dir / kPendingJournalName));
+    EXPECT_TRUE(WaitUntilPrinted(after, 2));
+    EXPECT_EQ(JobStates(after.dir.path()), "22");
+    EXPECT_EQ(Checks(after.dir.path()), 2);
+}
+
 TEST(FiscalJournal, AnExitWithTheRegisterFailedSaysWhatPrintsAtTheNextStart) {
     OfficeRig rig;
     UseTheRegister(rig.dir.path(), (rig.dir / "no-such-driver.so").string());
@@ -142,6 +174,32 @@ TEST(FiscalJournal, AnExitWithTheRegisterFailedSaysWhatPrintsAtTheNextStart) {
     EXPECT_NE(told.find("при следующем запуске"), std::string::npos) << told;
     EXPECT_NE(told.find("Документов: 1"), std::string::npos) << told;
     EXPECT_EQ(JobStates(rig.dir.path()), "0");  // kept for the next start
+}
+
+// The register keeps refusing the settlement's check and the operator keeps answering "retry"
+// while the exit waits for it: a stop signal ends the wait at once, asks nothing more, and the
+// office closes in order with the check journalled (not set aside) for the next start.
+TEST(FiscalJournal, AStopSignalEndsTheExitsWaitForTheRegister) {
+    OfficeRig rig;
+    UseTheRegister(rig.dir.path(), MIRADEL_EMU_M114F, true);
+    rig.whileWaiting = [&rig] { rig.stop.Request(); };  // the signal, while the exit waits
+    rig.StartAndRun();
+    const std::string refusing = "fail open_fiscal_doc 1 3 0 0\n";  // until the line goes
+    ASSERT_EQ(WriteFileAtomically(rig.dir / "m114f-emu.ctl",
+                                  std::vector<uint8_t>(refusing.begin(), refusing.end())),
+              "");
+    CallAndSettle(rig);
+    ASSERT_TRUE(rig.printJobs.WaitFor([](const std::map<int64_t, int>& states) {
+        return !states.empty() && states.rbegin()->second == 1;  // the register took it
+    }));
+    EXPECT_EQ(rig.office->RequestExit(), ExitOutcome::kClosing);
+    for (const PromptRequest& asked : rig.prompt.Asked()) {
+        EXPECT_THAT(asked.text, Not(HasSubstr("ККМ не напечатала все документы")));
+    }
+    EXPECT_THAT(rig.LogText(), HasSubstr("Завершение программы АПП"));
+    rig.office.reset();
+    const char state = JobStates(rig.dir.path()).back();
+    EXPECT_TRUE(state == '0' || state == '1') << state << ": not queued for the next start";
 }
 
 }  // namespace

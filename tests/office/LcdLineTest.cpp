@@ -150,6 +150,36 @@ TEST(LcdLine, AWholeCallOnTheBoothsTerminal) {
     EXPECT_EQ(o.rig.terminals.TerminalAt(kPanel + 1).frames, 2);
 }
 
+// "quit", or a stop signal, right after a settlement: the settled booth's text and its lamp-off,
+// queued a moment ago, still reach the terminal before the line stops.
+TEST(LcdLine, AnExitRightAfterASettlementStillSwitchesTheLampOff) {
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "a stop signal" : "quit");
+        OfficeRig rig;
+        WriteLcdOptions(rig.dir.path(), true, false, true);
+        rig.whileWaiting = [&rig] { rig.Run(20); };  // the office's time goes on while it waits
+        rig.StartAndRun();
+        HeadlessCommands cmd(*rig.office, [&rig](int64_t ms) { rig.Run(ms); });
+        rig.Run(kUnitReadyMs + 1000);
+        ASSERT_EQ(cmd.Execute("advance 4 2.00").back().rfind("ok panel 4 state 2", 0), 0u);
+        rig.Run(1000);
+        ASSERT_EQ(rig.terminals.Lamp(kCell), std::optional<bool>(true));
+
+        ASSERT_EQ(cmd.Execute("settle 4 calc").back().rfind("ok panel 4 state 1", 0), 0u);
+        if (signal) {
+            rig.stop.Request();
+            rig.office->Terminate();
+        } else {
+            ASSERT_EQ(cmd.Execute("quit").back(), "ok exit");
+        }
+        rig.Run(200);  // the last bytes written reach the unit down the line
+        EXPECT_EQ(rig.terminals.Lamp(kCell), std::optional<bool>(false));
+        EXPECT_EQ(rig.terminals.TerminalAt(kPanel).screen,
+                  (Screen{"Телефон выключен", "Добро пожаловать", std::nullopt}));
+        EXPECT_TRUE(rig.terminals.Violations().empty()) << rig.terminals.Violations().front();
+    }
+}
+
 // Lamps without texts: the lamp command of a booth switched on before the unit is ready waits
 // for the line; "Сброс БУОТ" takes the line down for the count again.
 TEST(LcdLine, LampsWaitForTheLineAndTheResetTakesItDown) {

@@ -6,11 +6,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/Database.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/office/Headless.h"
 #include "common/AtomicFile.h"
+#include "common/BoothCodes.h"
 #include "office/OfficeFixture.h"
 #include "printing/raw/PrintJobQueue.h"
 #include "state/AppConfigFields.h"
@@ -24,22 +28,12 @@ namespace miradel {
 namespace {
 
 using ::testing::Contains;
+using testing::CopyAsKilled;
 using testing::OfficeRig;
 namespace fs = std::filesystem;
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
-}
-
-// What a SIGKILL leaves: the database files as they are this instant, and the state files as
-// the save timer last wrote them (or as `kassa`/`kabin` say when the test wants them older).
-void CopyAsKilled(const fs::path& from, const fs::path& to) {
-    for (const char* name :
-         {"APPD.sqlite", "APPD.sqlite-wal", "app.cfg", "kassa.dat", "kabin.cfg"}) {
-        if (fs::exists(from / name)) {
-            fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
-        }
-    }
 }
 
 void Dial(OfficeRig& rig, int line, const std::string& number) {
@@ -55,36 +49,95 @@ int32_t Counter(OfficeRig& rig, int counter) {
     return rig.office->KassaCopy().Get(counter);
 }
 
-TEST(MoneyJournal, ATalkCutByACrashIsBilledAtTheNextStartForTheSecondsRecorded) {
-    OfficeRig before;
-    before.StartAndRun();
-    before.office->Config().Set(appcfg::kAutoTariffStart, 1);
-    HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
-    ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
-    Dial(before, 0, "84951234567");
-    before.controller.Answer(0);
-    before.Run(12'500);  // 12 s of talk: the progress was last recorded at 10 s
-    ASSERT_EQ(before.office->Snapshot(0).state, BoothState::kTalk);
+// However the office stops during a talk — killed, or closed in order by a signal, by a
+// refused "quit" or by the end of its input — the next start bills the talk for every second
+// metered and gives back only the rest of the advance.
+TEST(MoneyJournal, ATalkUnderWayWhenTheOfficeStopsIsBilledAtTheNextStart) {
+    struct Case {
+        const char* name;
+        bool orderly;
+    };
+    for (const Case& c : {Case{"killed", false}, Case{"closed in order", true}}) {
+        SCOPED_TRACE(c.name);
+        OfficeRig before;
+        before.StartAndRun();
+        before.office->Config().Set(appcfg::kAutoTariffStart, 1);
+        HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
+        ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
+        Dial(before, 0, "84951234567");
+        before.controller.Answer(0);
+        before.Run(15'500);  // 15 s of talk, and half a second of the next
+        ASSERT_EQ(before.office->Snapshot(0).state, BoothState::kTalk);
+        if (c.orderly) {
+            // The exit is refused while the booth talks; the office then closes anyway.
+            ASSERT_EQ(cmd.Execute("quit").back(), "error Одна из кабин активна!");
+            before.office->Terminate();
+        }
 
-    OfficeRig after;
-    CopyAsKilled(before.dir.path(), after.dir.path());
-    after.StartAndRun();
-    const auto rows = testing::Rows(after.dir / "APPD.sqlite",
-                                    "SELECT NUMBER, DIAL_UP, DURATION, SUMMA, TICKET FROM INFO");
-    ASSERT_EQ(rows.size(), 1u);
-    // 10 s at 1.50 a minute.
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "84951234567", "00:10", "0.25", "0"}));
-    const BoothSnapshot booth = after.office->Snapshot(0);
-    EXPECT_EQ(booth.state, BoothState::kSwitchedOn);
-    EXPECT_EQ(booth.advanceLeft, 975);
-    EXPECT_EQ(Counter(after, kKassaBoothAdvances), 975);
-    EXPECT_EQ(Counter(after, kKassaBoothCalls), 25);
-    EXPECT_EQ(Counter(after, kKassaTotal), 1000);
-    EXPECT_EQ(testing::Rows(after.dir / "APPD.sqlite", "SELECT count(*) FROM RUNNINGCALL")[0][0],
-              "0");
-    EXPECT_THAT(after.notes,
-                Contains("Кабина 1: разговор с 84951234567, прерванный остановкой программы, "
-                         "оплачен: 0.25 за 10 с"));
+        OfficeRig after;
+        CopyAsKilled(before.dir.path(), after.dir.path());
+        after.StartAndRun();
+        const auto rows = testing::Rows(
+            after.dir / "APPD.sqlite", "SELECT NUMBER, DIAL_UP, DURATION, SUMMA, TICKET FROM INFO");
+        ASSERT_EQ(rows.size(), 1u);
+        // 15 s at 1.50 a minute.
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "84951234567", "00:15", "0.37", "0"}));
+        const BoothSnapshot booth = after.office->Snapshot(0);
+        EXPECT_EQ(booth.state, BoothState::kSwitchedOn);
+        EXPECT_EQ(booth.advanceLeft, 963);
+        EXPECT_EQ(Counter(after, kKassaBoothAdvances), 963);
+        EXPECT_EQ(Counter(after, kKassaBoothCalls), 37);
+        EXPECT_EQ(Counter(after, kKassaTotal), 1000);
+        EXPECT_EQ(
+            testing::Rows(after.dir / "APPD.sqlite", "SELECT count(*) FROM RUNNINGCALL")[0][0],
+            "0");
+        EXPECT_THAT(after.notes,
+                    Contains("Кабина 1: разговор с 84951234567, прерванный остановкой программы, "
+                             "оплачен: 0.37 за 15 с"));
+        // The settlement gives back what the talk left, not the whole advance.
+        HeadlessCommands desk(*after.office, [&](int64_t ms) { after.Run(ms); });
+        const std::string settled = desk.Execute("settle 1 calc").back();
+        EXPECT_TRUE(StartsWith(settled, "ok panel 1 state 1 calls 1 taken 10.00 rest 9.63"))
+            << settled;
+    }
+}
+
+// A cut talk is billed by the kind of booth that metered it, as the journal recorded it, not
+// by whatever kabin.cfg's record says now: a talk whose booth is of another kind is noted,
+// never billed by the wrong rule.
+TEST(MoneyJournal, ACutTalkIsBilledByTheKindThatMeteredIt) {
+    for (const BoothKind recorded : {BoothKind::kAvtomat, BoothKind::kVinos}) {
+        SCOPED_TRACE(KindCode(recorded));
+        OfficeRig before;
+        before.StartAndRun();
+        before.office->Config().Set(appcfg::kAutoTariffStart, 1);
+        HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
+        ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
+        Dial(before, 0, "84951234567");
+        before.controller.Answer(0);
+        before.Run(15'500);
+        ASSERT_EQ(testing::Rows(before.dir / "APPD.sqlite", "SELECT KIND FROM RUNNINGCALL")[0][0],
+                  std::to_string(KindCode(BoothKind::kAvtomat)));
+
+        OfficeRig after;
+        CopyAsKilled(before.dir.path(), after.dir.path());
+        {
+            SQLite::Database db(after.dir / "APPD.sqlite", SQLite::OPEN_READWRITE);
+            db.exec("UPDATE RUNNINGCALL SET KIND = " + std::to_string(KindCode(recorded)));
+        }
+        after.StartAndRun();
+        const auto rows = testing::Rows(after.dir / "APPD.sqlite", "SELECT SUMMA FROM INFO");
+        if (recorded == BoothKind::kAvtomat) {
+            EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"0.37"}}));
+            EXPECT_EQ(after.office->Snapshot(0).advanceLeft, 963);
+        } else {
+            EXPECT_TRUE(rows.empty());
+            EXPECT_EQ(after.office->Snapshot(0).advanceLeft, 1000);
+            EXPECT_THAT(after.notes, Contains("Разговор в кабине 1, прерванный остановкой "
+                                              "программы, не совпадает с записью кабины и не "
+                                              "оплачен"));
+        }
+    }
 }
 
 TEST(MoneyJournal, TheJournalWinsOverStateFilesTheCrashLeftBehindAndNoReceiptIsPrintedTwice) {
@@ -112,6 +165,131 @@ TEST(MoneyJournal, TheJournalWinsOverStateFilesTheCrashLeftBehindAndNoReceiptIsP
     EXPECT_EQ(testing::Rows(after.dir / "APPD.sqlite",
                             "SELECT count(*) FROM MONEYLOG WHERE KIND = 'advance'")[0][0],
               "1");
+}
+
+// kassa.dat and kabin.cfg are left to the system to write back (the journal holds the till and
+// the booths durably): a power cut may leave either of them old, empty or cut short. With the
+// journal's state the office starts from it, loses nothing and writes the files whole again;
+// without one (an office that never made a movement) a kassa.dat cut short is refused, as ever.
+TEST(MoneyJournal, StateFilesAPowerCutLeftOldOrShortAreTakenFromTheJournal) {
+    enum class Left { kEmpty, kCutShort, kOld };
+    const struct {
+        std::vector<const char*> files;
+        Left left;
+    } cases[] = {
+        {{"kassa.dat"}, Left::kEmpty},
+        {{"kassa.dat"}, Left::kCutShort},
+        {{"kabin.cfg"}, Left::kEmpty},
+        {{"kabin.cfg"}, Left::kCutShort},
+        {{"kassa.dat", "kabin.cfg"}, Left::kOld},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.left == Left::kEmpty      ? "empty:"
+                           : c.left == Left::kCutShort ? "cut short:"
+                                                       : "old:";
+        for (const char* file : c.files) {
+            name += std::string(" ") + file;
+        }
+        SCOPED_TRACE(name);
+        OfficeRig before;
+        before.StartAndRun();
+        HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
+        ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok "));
+        before.Run(1'000);  // the save timer writes the files as they are before the advance
+        std::map<std::string, std::vector<uint8_t>> old;
+        for (const char* file : c.files) {
+            const auto bytes = ReadWholeFile(before.dir / file);
+            ASSERT_TRUE(bytes) << file;
+            old[file] = *bytes;
+        }
+        ASSERT_TRUE(StartsWith(cmd.Execute("advance 3 20.00").back(), "ok "));
+        before.Run(1'000);
+
+        OfficeRig after;
+        CopyAsKilled(before.dir.path(), after.dir.path());
+        for (const char* file : c.files) {
+            const std::vector<uint8_t> now = ReadWholeFile(after.dir / file).value();
+            const std::vector<uint8_t> left =
+                c.left == Left::kEmpty      ? std::vector<uint8_t>{}
+                : c.left == Left::kCutShort ? std::vector<uint8_t>(now.begin(), now.begin() + 7)
+                                            : old[file];
+            ASSERT_EQ(WriteFileAtomically(after.dir / file, left), "");
+        }
+        after.StartAndRun();
+        EXPECT_EQ(Counter(after, kKassaBoothAdvances), 3000);
+        EXPECT_EQ(Counter(after, kKassaTotal), 3000);
+        EXPECT_EQ(after.office->Snapshot(0).advanceLeft, 1000);
+        EXPECT_EQ(after.office->Snapshot(2).state, BoothState::kSwitchedOn);
+        EXPECT_EQ(after.office->Snapshot(2).advanceLeft, 2000);
+        after.office->Shutdown();
+        const auto kassa = ReadWholeFile(after.dir / "kassa.dat");
+        ASSERT_TRUE(kassa && kassa->size() == KassaData::kSize);
+        KassaData::Bytes kassaBytes{};
+        std::copy(kassa->begin(), kassa->end(), kassaBytes.begin());
+        EXPECT_EQ(KassaData::FromBytes(kassaBytes).Get(kKassaTotal), 3000);
+        const auto kabin = ReadWholeFile(after.dir / "kabin.cfg");
+        ASSERT_TRUE(kabin && kabin->size() == KabinData::kSize);
+        EXPECT_EQ(BoothSlotRecord::Decode(kabin->data() + 2 * BoothSlotRecord::kSize).advance,
+                  2000);
+    }
+    SCOPED_TRACE("without a journal");
+    OfficeRig fresh;
+    ASSERT_EQ(WriteFileAtomically(fresh.dir / "kassa.dat", std::vector<uint8_t>(7, 0)), "");
+    const std::optional<LoadError> error = fresh.Start();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "Error open kassa.dat");
+}
+
+// An office moving from the old program: booths of kinds this build does not serve hold
+// advances in kabin.cfg, and the till counts them. The first start, from the files alone, and
+// every start after it, from the journal, count each held advance once: counter 0 is what the
+// records hold, and the records keep their money.
+TEST(MoneyJournal, AdvancesHeldByKindsNotServedAreCountedOnceOnEveryStart) {
+    KabinData kabin;
+    for (int p = 0; p < kBoothCount; ++p) {
+        kabin.Record(p) = {1, int16_t(p + 1), KindCode(BoothKind::kAvtomat), 0};
+    }
+    kabin.Record(0) = {2, 1, KindCode(BoothKind::kAvtomat), 300};
+    kabin.Record(2) = {2, 3, KindCode(BoothKind::kVinos), 300};
+    kabin.Record(3) = {2, 4, KindCode(BoothKind::kFax), 300};
+    kabin.Record(5) = {2, 6, KindCode(BoothKind::kUniver), 300};
+    OfficeRig first;
+    testing::WriteKabin(first.dir.path(), kabin);
+    KassaData kassa;
+    kassa.Set(kKassaBoothAdvances, 1200);
+    kassa.Set(kKassaTotal, 1200);
+    const auto bytes = kassa.ToBytes();
+    ASSERT_EQ(WriteFileAtomically(first.dir / "kassa.dat",
+                                  std::vector<uint8_t>(bytes.begin(), bytes.end())),
+              "");
+    const auto expectCountedOnce = [](OfficeRig& rig) {
+        EXPECT_EQ(rig.office->RestoredTotal(), 1200);
+        EXPECT_EQ(Counter(rig, kKassaBoothAdvances), 1200);
+        EXPECT_EQ(Counter(rig, kKassaTotal), 1200);
+        EXPECT_EQ(rig.office->Snapshot(0).advanceLeft, 300);
+        const auto records = ReadWholeFile(rig.dir / "kabin.cfg");
+        ASSERT_TRUE(records && records->size() == KabinData::kSize);
+        for (int panel : {2, 3, 5}) {
+            EXPECT_EQ(
+                BoothSlotRecord::Decode(records->data() + panel * BoothSlotRecord::kSize).advance,
+                300)
+                << panel;
+        }
+    };
+    first.StartAndRun();
+    first.Run(1'000);  // the save timer writes the files
+    {
+        SCOPED_TRACE("from the files alone");
+        expectCountedOnce(first);
+    }
+    OfficeRig second;
+    CopyAsKilled(first.dir.path(), second.dir.path());
+    second.StartAndRun();
+    second.Run(1'000);
+    {
+        SCOPED_TRACE("from the journal");
+        expectCountedOnce(second);
+    }
 }
 
 // A prompt whose questions wait for the test to answer them.
@@ -292,7 +470,7 @@ TEST(MoneyJournal, AResumedBoothGoesOnWithItsTurn) {
         first.controller.HangUp(0);
         first.Run(1000);
         ASSERT_EQ(cmd.Execute("topup 1 5.00").back().rfind("ok panel 1 advance 14.50", 0), 0u);
-        Talk(first, "84952222222", 12'500);  // cut at 10 s recorded: 0.25
+        Talk(first, "84952222222", 12'500);  // cut at 12 s recorded: 0.30
         ASSERT_EQ(first.office->Snapshot(0).state, BoothState::kTalk);
     }
 
@@ -302,12 +480,12 @@ TEST(MoneyJournal, AResumedBoothGoesOnWithItsTurn) {
     BoothSnapshot booth = second.office->Snapshot(0);
     EXPECT_EQ(booth.receiptNumber, 41);
     EXPECT_EQ(booth.advanceTaken, 1500);
-    EXPECT_EQ(booth.advanceLeft, 1425);
+    EXPECT_EQ(booth.advanceLeft, 1420);
     ASSERT_EQ(booth.records.size(), 2u);
     EXPECT_EQ(booth.records[0].Digits(), "84951111111");
     EXPECT_EQ(booth.records[0].charge, 50);
     EXPECT_EQ(booth.records[1].Digits(), "84952222222");
-    EXPECT_EQ(booth.records[1].duration, 10);
+    EXPECT_EQ(booth.records[1].duration, 12);
     EXPECT_EQ(second.office->Config().Get(appcfg::kNextBoothReceipt), 42);
     Talk(second, "84953333333", 40'500);  // 1.00
     second.controller.HangUp(0);
@@ -322,7 +500,7 @@ TEST(MoneyJournal, AResumedBoothGoesOnWithItsTurn) {
     EXPECT_EQ(booth.calls, 3);
     HeadlessCommands cmd(*third.office, [&](int64_t ms) { third.Run(ms); });
     EXPECT_EQ(cmd.Execute("settle 1 print").back(),
-              "ok panel 1 state 1 calls 3 taken 15.00 rest 13.25 (К оплате - 1.75) receipt 41");
+              "ok panel 1 state 1 calls 3 taken 15.00 rest 13.20 (К оплате - 1.80) receipt 41");
     third.office->Offered<PrintJobQueue>()->Drain();
     const std::string receipt = SpooledText(third.dir.path());
     for (const char* number : {"84951111111", "84952222222", "84953333333"}) {

@@ -64,6 +64,16 @@ void WriteKabin(const std::filesystem::path& dir, const KabinData& data) {
     SaveTimer(dir, config, kassa, kabin).Fire();
 }
 
+void CopyAsKilled(const std::filesystem::path& from, const std::filesystem::path& to) {
+    for (const char* name :
+         {"APPD.sqlite", "APPD.sqlite-wal", "app.cfg", "kassa.dat", "kabin.cfg", "money.pending"}) {
+        if (std::filesystem::exists(from / name)) {
+            std::filesystem::copy_file(from / name, to / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+}
+
 OfficeRig::OfficeRig() {
     WriteOfficeFiles(dir.path());
     EXPECT_TRUE(link.DeviceEnd().Open(kControllerLineSettings));
@@ -104,7 +114,7 @@ std::optional<LoadError> OfficeRig::Start() {
                         notes.push_back(note);
                     },
                     [this](const LoginResult& r) { attempts.push_back(r); },
-                    {},
+                    whileWaiting ? std::function<void()>([this] { whileWaiting(); }) : nullptr,
                     dialog,
                     nullptr,
                     [this](const std::string& error) {
@@ -120,7 +130,13 @@ std::optional<LoadError> OfficeRig::Start() {
                             return std::make_unique<AbsentPort>("no such port");
                         }
                         return std::make_unique<LentPort>(lcdLink.PcEnd());
-                    }};
+                    },
+                    [this](JournalStep step) {
+                        if (journalStep) {
+                            journalStep(step);
+                        }
+                    },
+                    &stop};
     office = std::make_unique<Office>(dir.path(), host);
     return office->Start();
 }

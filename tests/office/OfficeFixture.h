@@ -33,6 +33,9 @@ namespace miradel::testing {
 void WriteOfficeFiles(const std::filesystem::path& dir);
 // Writes kabin.cfg from the records given per panel.
 void WriteKabin(const std::filesystem::path& dir, const KabinData& data);
+// What a SIGKILL leaves: the database files, the state files and money.pending as they are
+// this instant, copied into another office's folder.
+void CopyAsKilled(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The states the fiscal register's worker records for each document, and a bounded wait for
 // them (the worker runs on a thread of its own in real time).
@@ -93,6 +96,12 @@ class OfficeRig {
     OperatorPrompt* promptInstead = nullptr;  // a test's own prompt instead of the script
     // The plain printer's failures, as the headless console hears of them (printing thread).
     std::function<void(const std::string& error)> onPrintFailure;
+    // Each step of making money durable (may throw StoreError: the database refuses).
+    std::function<void(JournalStep)> journalStep;
+    // What the office runs while the window thread waits (the exit's waits); set before Start.
+    std::function<void()> whileWaiting;
+    // The program's stop signal.
+    StopRequest stop;
     std::unique_ptr<Office> office;
 };
 

@@ -83,6 +83,9 @@ TEST(OfficeLinkTest, AnOfficeThatGoesOrNeverAnswersIsAFailure) {
     // The first client gets one row and then the connection ends.
     std::thread goes([server] {
         const int client = ::accept(server, nullptr, nullptr);
+        // Read the command first: a close before it arrives would fail the send instead.
+        char command[64];
+        (void)::recv(client, command, sizeof(command), 0);
         const char row[] = "panel 1 kind 1\n";
         (void)::send(client, row, sizeof(row) - 1, MSG_NOSIGNAL);
         ::close(client);

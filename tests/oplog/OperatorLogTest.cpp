@@ -35,38 +35,43 @@ std::string ReadLog(const std::filesystem::path& file) {
 }
 
 TEST(OperatorLog, EntriesAreLaidOutAsTheJournalHasThem) {
+    using E = OperatorLogEvent;
     const struct {
-        int event;
+        OperatorLogEvent event;
         std::vector<std::string> values;
         std::string lines;  // after the head
     } cases[] = {
-        {0, {}, "Загрузка программы АПП\n"},
-        {1, {}, "Оператор - 7\nЗавершение программы АПП\n"},
-        {3, {"Автономный режим"}, "Оператор - 7\nОшибка\nАвтономный режим\n"},
-        {4,
+        {E::kProgramStart, {}, "Загрузка программы АПП\n"},
+        {E::kProgramEnd, {}, "Оператор - 7\nЗавершение программы АПП\n"},
+        {E::kError, {"Автономный режим"}, "Оператор - 7\nОшибка\nАвтономный режим\n"},
+        {E::kCashCollection,
          {"41", "120.50", "3.05"},
          "Оператор - 7\nИнкассация:\n№ квитанции - 41\nИнкассированно - 120.50\nОстаток - 3.05\n"},
-        {7, {"31.12.2008"}, "Оператор - 7\nОчистка базы данных АПП\nПо дату - 31.12.2008\n"},
-        {13, ReceiptRangeValues("15", "27"),
+        {E::kCallsPurged,
+         {"31.12.2008"},
+         "Оператор - 7\nОчистка базы данных АПП\nПо дату - 31.12.2008\n"},
+        {E::kCallSummary, ReceiptRangeValues("15", "27"),
          "Оператор - 7\nПолучение сводки звонков\nПо номерам квитанций:\n15 - 27\n"},
-        {21, DateTimeRangeValues("01.05.2009", "23:00", "03.05.2009", "01:00"),
+        {E::kAdvanceSummary, DateTimeRangeValues("01.05.2009", "23:00", "03.05.2009", "01:00"),
          "Оператор - 7\nПолучение сводки аванса\nПо дате и времени:\n01.05.2009 23:00 - "
          "03.05.2009 01:00\n"},
-        {20, {"88"}, "Оператор - 7\nРасчет невостребованного\nНомер квитанции - 88\n"},
-        {30,
+        {E::kUnclaimedPaidOut,
+         {"88"},
+         "Оператор - 7\nРасчет невостребованного\nНомер квитанции - 88\n"},
+        {E::kFiscalProtocolPacked,
          {"01.01.2009"},
          "Оператор - 7\nУпаковка протокола фискального принтера\nПо дату - 01.01.2009\n"},
-        {34,
+        {E::kDatabaseError,
          {"0", "Ошибка статуса таблицы - INFO"},
          "Оператор - 7\nКритическая ошибка при работе с базой данных!\nНомер ошибки - 0\n"
          "Сообщение об ошибке - Ошибка статуса таблицы - INFO\n"},
-        {35, {}, "Оператор - 7\nОшибка при перерисовке кабины!\n"},
-        {36, {}, "Оператор - 7\nНеопознанное сообщение\n"},
-        {-1, {}, "Оператор - 7\nНеопознанное сообщение\n"},
+        {E::kBoothRepaintFailed, {}, "Оператор - 7\nОшибка при перерисовке кабины!\n"},
+        {static_cast<E>(36), {}, "Оператор - 7\nНеопознанное сообщение\n"},
+        {static_cast<E>(-1), {}, "Оператор - 7\nНеопознанное сообщение\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OperatorLogEntry(c.event, c.values, Moment(), 7), kHead + c.lines)
-            << "event " << c.event;
+            << "event " << OperatorLogEventNumber(c.event);
     }
 }
 
@@ -77,9 +82,9 @@ TEST(OperatorLog, AppendsInWindows1251WithTheOperatorOfTheMoment) {
     int onDuty = 3;
     OperatorLog log(
         dir / "hdop.log", clock, [&] { return onDuty; }, prompt);
-    EXPECT_TRUE(log.Write(2));
+    EXPECT_TRUE(log.Write(OperatorLogEvent::kOperatorLogin));
     onDuty = 5;  // a shift change between two entries
-    log.LogEvent(33, {"1207"});
+    log.LogEvent(OperatorLogEvent::kExtraReceiptPrinted, {"1207"});
     const std::string expected = kHead + "Оператор - 3\nРегистрация оператора\n" + kHead +
                                  "Оператор - 5\nПечать дополнительного чека!\nНомер квитанции - "
                                  "1207\n";
@@ -93,8 +98,8 @@ TEST(OperatorLog, AFileThatCannotBeOpenedIsReportedAndTheCallerGoesOn) {
     ScriptedPrompt prompt;
     OperatorLog log(
         dir / "missing-folder" / "hdop.log", clock, [] { return 1; }, prompt);
-    EXPECT_FALSE(log.Write(1));
-    log.LogEvent(2);
+    EXPECT_FALSE(log.Write(OperatorLogEvent::kProgramEnd));
+    log.LogEvent(OperatorLogEvent::kOperatorLogin);
     const auto asked = prompt.Asked();
     ASSERT_EQ(asked.size(), 2u);  // every event tells, none is retried
     EXPECT_EQ(asked[0].text, "Невозможно открыть файл hdop.log!");
@@ -119,11 +124,11 @@ TEST(OperatorLog, AWorkerThreadIsToldWithoutWaitingForTheOperator) {
     VirtualClock clock(Moment());
     OperatorLog missing(
         dir / "missing-folder" / "hdop.log", clock, [] { return 1; }, prompt);
-    EXPECT_FALSE(missing.WriteWithoutWaiting(3, {"Ошибка печати"}));
+    EXPECT_FALSE(missing.WriteWithoutWaiting(OperatorLogEvent::kError, {"Ошибка печати"}));
     EXPECT_EQ(prompt.told, std::vector<std::string>{"Невозможно открыть файл hdop.log!"});
     OperatorLog log(
         dir / "hdop.log", clock, [] { return 1; }, prompt);
-    EXPECT_TRUE(log.WriteWithoutWaiting(3, {"Ошибка печати"}));
+    EXPECT_TRUE(log.WriteWithoutWaiting(OperatorLogEvent::kError, {"Ошибка печати"}));
     EXPECT_EQ(Cp1251ToUtf8(ReadLog(dir / "hdop.log")),
               kHead + "Оператор - 1\nОшибка\nОшибка печати\n");
 }
@@ -137,19 +142,21 @@ TEST(OperatorLog, EntriesFromTwoThreadsNeverInterleave) {
     constexpr int kEach = 200;
     std::thread engine([&] {
         for (int i = 0; i < kEach; ++i) {
-            log.LogEvent(34, {"0", "Ошибка статуса таблицы - INFO"});
+            log.LogEvent(OperatorLogEvent::kDatabaseError, {"0", "Ошибка статуса таблицы - INFO"});
         }
     });
     std::thread window([&] {
         for (int i = 0; i < kEach; ++i) {
-            log.LogEvent(13, ReceiptRangeValues("1", "2"));
+            log.LogEvent(OperatorLogEvent::kCallSummary, ReceiptRangeValues("1", "2"));
         }
     });
     engine.join();
     window.join();
     const std::string text = Cp1251ToUtf8(ReadLog(dir / "hdop.log"));
-    const std::string a = OperatorLogEntry(34, {"0", "Ошибка статуса таблицы - INFO"}, Moment(), 7);
-    const std::string b = OperatorLogEntry(13, ReceiptRangeValues("1", "2"), Moment(), 7);
+    const std::string a = OperatorLogEntry(OperatorLogEvent::kDatabaseError,
+                                           {"0", "Ошибка статуса таблицы - INFO"}, Moment(), 7);
+    const std::string b =
+        OperatorLogEntry(OperatorLogEvent::kCallSummary, ReceiptRangeValues("1", "2"), Moment(), 7);
     int countA = 0;
     int countB = 0;
     for (std::size_t at = 0; at < text.size();) {

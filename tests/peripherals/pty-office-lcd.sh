@@ -4,7 +4,7 @@
 # port, three processes. An advance on booth 4 must show "Телефон включен" with the amount on
 # its terminal and switch its lamp on; the client's handset is already lifted when the office
 # asks the line, and the number dialled as DTMF packets (after a bad packet) must reach the
-# booth, which shows it on the terminal.
+# booth, which shows it on the terminal. A SIGTERM during a `wait` ends it at once.
 # Nothing waits for a fixed span: every step waits for the line of output it needs, each wait
 # with a generous bound that only says what did not happen.
 set -euo pipefail
@@ -105,8 +105,15 @@ if grep -E '^terminal ([0-35-9]|1[0-6]):' "$work/lcdsim.out" | grep -vq '"Тел
     fail "a terminal other than 4 showed more than the greeting"
 fi
 
+# A signal ends a command's wait at once: the office does not sit out its ten minutes (the
+# test's own time-out is shorter), and closes in order with booth 4 still active.
+echo "show state" >&9
+echo "wait 600" >&9
+wait_for "$work/office.out" '^ok phase 255' 30 "the office taking the wait"
 kill -TERM "$office_pid"
 wait "$office_pid" || fail "the office did not end cleanly on SIGTERM"
+iconv -f cp1251 -t utf-8 "$work/office/hdop.log" | grep -q 'Завершение программы АПП' ||
+    fail "the end of work is not in hdop.log"
 exec 8>&-  # the end of its input ends the terminal-line simulator
 wait "$lcdsim_pid" || fail "the terminal-line simulator did not end cleanly"
 grep -E '^(pacing|frames)' "$work/lcdsim.out" || true

@@ -175,8 +175,13 @@ struct FiscalTestEnv {
     PrintQueue queue{{status, operatorLog, [this] { return autonomous; }}};
     RecordingJobEvents jobs;
     FiscalCommands commands{config, queue, flags};
+    // A pause inside a driver call holds the worker's thread: the clock moves on meanwhile.
     FiscalPipeline pipeline{{config, queue, flags, protocol, prompt, clock, dir.path(),
-                             [this] { ++linkFailures; }, &scheduler}};
+                             [this] { ++linkFailures; }, &scheduler,
+                             [this](int64_t ms) {
+                                 clock.AdvanceMs(ms);
+                                 return true;
+                             }}};
 };
 
 }  // namespace miradel::testing

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -108,6 +109,34 @@ TEST(FiscalThreadTest, StopWhileARecordIsInFlightLosesNothingAndPrintsNothingTwi
         left.push_back(record->text);
     }
     EXPECT_EQ(left, (std::vector<std::string>{"SECOND", "", "THIRD", ""}));
+}
+
+// A worker pausing inside a driver call (the pause before retrying a failing operation) is
+// stopped at once: the exit never waits out the pause.
+TEST(FiscalThreadTest, StopEndsAPauseInsideAStep) {
+    struct Pausing final : FiscalWorker {
+        int64_t Step() override {
+            if (!paused) {
+                paused = true;
+                pausing.set_value();
+                completed = thread->Pause(10 * 60 * 1000);
+            }
+            return 50;
+        }
+        void Finish() override {}
+        FiscalThread* thread = nullptr;
+        bool paused = false;
+        bool completed = true;
+        std::promise<void> pausing;
+    } worker;
+    FiscalThread thread(worker);
+    worker.thread = &thread;
+    std::future<void> pausing = worker.pausing.get_future();
+    thread.Start();
+    pausing.wait();
+    thread.Stop();
+    EXPECT_TRUE(thread.Finished());
+    EXPECT_FALSE(worker.completed) << "the pause said it was cut short";
 }
 
 TEST(FiscalThreadTest, WorkerThreadGoesToIdlePriority) {

@@ -98,9 +98,9 @@ TEST_F(FiscalViewerTest, PurgeRemovesUpToTheDayAndLogsBothEvents) {
     EXPECT_EQ(log.Packs(), 1);
     const auto entries = operatorLog.Entries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].event, 11);
+    EXPECT_EQ(entries[0].event, OperatorLogEvent::kFiscalProtocolPurged);
     EXPECT_EQ(entries[0].values, (std::vector<std::string>{"31.12.2008"}));
-    EXPECT_EQ(entries[1].event, 30);
+    EXPECT_EQ(entries[1].event, OperatorLogEvent::kFiscalProtocolPacked);
     purge.Close();
     EXPECT_EQ(purge.Status(), "Готовность");
 }

@@ -217,6 +217,44 @@ TEST_F(M114FTest, PaperOutIsAskedAboutUntilTheOperatorCancelsThenTheDocumentWait
     EXPECT_TRUE(InOrder(env.TapeText(), {"ОТЧЕТ", "СТРОКА", "КОНЕЦ"}));
 }
 
+// The register refuses every line from the second on, and the operator answers "retry" at
+// once, five times: the question comes back only after a minute each time, the retries in
+// between wait longer and longer, and the sixth answer ("Отмена") sets the document aside.
+TEST(M114FRetry, ARegisterThatKeepsRefusingIsRetriedAfterPausesAndAskedAgainOnlyAfterAMinute) {
+    FiscalTestEnv env{kMercury114};
+    struct Answers final : OperatorPrompt {
+        explicit Answers(const VirtualClock& c) : clock(c) {}
+        PromptAnswer Ask(const PromptRequest&) override {
+            askedAtMs.push_back(clock.MonotonicMs());
+            return askedAtMs.size() <= 5 ? PromptAnswer::Ok : PromptAnswer::Cancel;
+        }
+        const VirtualClock& clock;
+        std::vector<int64_t> askedAtMs;
+    } answers(env.clock);
+    FiscalPipeline pipeline{{env.config, env.queue, env.flags, env.protocol, answers, env.clock,
+                             env.dir.path(), [] {}, &env.scheduler,
+                             [&env](int64_t ms) {
+                                 env.clock.AdvanceMs(ms);
+                                 return true;
+                             }}};
+    ASSERT_TRUE(pipeline.Start().started);
+    env.Control("fail print_non_fiscal 2 3 0 0\n");  // until the line is removed
+    env.Push(NonFiscal({"ОТЧЕТ", "СТРОКА", "КОНЕЦ"}));
+    env.Run(1000);
+    ASSERT_EQ(answers.askedAtMs.size(), 6u);
+    for (std::size_t i = 1; i < answers.askedAtMs.size(); ++i) {
+        EXPECT_GE(answers.askedAtMs[i] - answers.askedAtMs[i - 1], kAskAgainAfterMs) << i;
+    }
+    EXPECT_EQ(env.queue.SetAsideCount(), 1u);
+
+    env.Control("");
+    ASSERT_TRUE(env.queue.Retry(env.queue.SetAsideList()[0].id));
+    env.Drain();
+    EXPECT_EQ(Count(env.TapeText(), "СТРОКА"), 1u);
+    pipeline.Stop();
+    env.Run(100);
+}
+
 // A closing non-fiscal line that fails must not leave the document marked open: the next
 // failing check is still cancelled, and the one after it prints.
 TEST_F(M114FTest, EndOfDocumentEndsANonFiscalDocumentWhoseLastLineFailed) {

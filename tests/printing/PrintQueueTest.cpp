@@ -50,7 +50,7 @@ TEST_P(StatusLineTest, FollowsTheStatusRules) {
     EXPECT_EQ(colours, c.colours);
     ASSERT_EQ(static_cast<int>(log.Entries().size()), c.logged);
     for (const auto& entry : log.Entries()) {
-        EXPECT_EQ(entry.event, 3);
+        EXPECT_EQ(entry.event, OperatorLogEvent::kError);
         ASSERT_EQ(entry.values.size(), 1u);
     }
 }

@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "StoreTestSupport.h"
+#include "common/BoothCodes.h"
 #include "store/Connection.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
@@ -188,6 +189,52 @@ TEST(StoreCatalogue, AFileOfTheFirstReleaseGetsTheMoneyJournal) {
                             "'RUNNINGCALL', 'MONEYLOG', 'PRINTJOB')")[0][0],
               "4");
     EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "SELECT TICKET FROM INFO")[0][0], "41");
+}
+
+TEST(StoreCatalogue, AMoneyJournalOfTheSecondReleaseKeepsItsStateAndGetsItsMark) {
+    testing::TempDir dir;
+    {
+        SQLite::Database db(dir / "APPD.sqlite", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        PrepareSchema(db, Alias::APPD, kSchemaVersion);
+        db.exec("DROP TABLE MONEYSTATE");
+        db.exec(
+            "CREATE TABLE MONEYSTATE (ID INTEGER PRIMARY KEY CHECK (ID = 1), KASSA BLOB NOT NULL, "
+            "KABIN BLOB NOT NULL, COUNTERS BLOB NOT NULL, _SAVED TEXT NOT NULL)");
+        db.exec("INSERT INTO MONEYSTATE VALUES (1, x'01', x'02', x'03', '2009-03-05')");
+        db.exec("PRAGMA user_version = 2");
+    }
+    { Connection connection(dir.path(), Alias::APPD, OpenMode::CreateIfMissing); }
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "PRAGMA user_version")[0][0],
+              std::to_string(kSchemaVersion));
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite",
+                            "SELECT hex(KASSA), hex(KABIN), REVISION, LAST_UNIT FROM MONEYSTATE"),
+              (std::vector<std::vector<std::string>>{{"01", "02", "0", "0"}}));
+}
+
+// The talks a journal of the third release recorded were all the automatic booth's.
+TEST(StoreCatalogue, TheTalksOfAThirdReleaseJournalBecomeTheAutomaticBooths) {
+    testing::TempDir dir;
+    {
+        SQLite::Database db(dir / "APPD.sqlite", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        PrepareSchema(db, Alias::APPD, kSchemaVersion);
+        db.exec("DROP TABLE RUNNINGCALL");
+        db.exec(
+            "CREATE TABLE RUNNINGCALL (PANEL INTEGER PRIMARY KEY, BOOTH INTEGER NOT NULL, "
+            "TICKET INTEGER NOT NULL, DIGITS TEXT NOT NULL, TARIFF INTEGER NOT NULL, "
+            "ELAPSED INTEGER NOT NULL, REMAINING INTEGER NOT NULL, FLAT INTEGER NOT NULL, "
+            "NUMBER_LENGTH INTEGER NOT NULL, ADVANCE_LEFT INTEGER NOT NULL, "
+            "ADVANCE_TAKEN INTEGER NOT NULL, OPERATOR INTEGER NOT NULL, START TEXT NOT NULL)");
+        db.exec(
+            "INSERT INTO RUNNINGCALL VALUES (5, 6, 1210, '88127654321', 600, 42, 318, 0, 11, "
+            "3000, 3000, 4, '2026-12-13 10:21:04.00')");
+        db.exec("PRAGMA user_version = 3");
+    }
+    { Connection connection(dir.path(), Alias::APPD, OpenMode::CreateIfMissing); }
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "PRAGMA user_version")[0][0],
+              std::to_string(kSchemaVersion));
+    EXPECT_EQ(testing::Rows(dir / "APPD.sqlite", "SELECT PANEL, TICKET, KIND FROM RUNNINGCALL"),
+              (std::vector<std::vector<std::string>>{
+                  {"5", "1210", std::to_string(KindCode(BoothKind::kAvtomat))}}));
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(StoreFaults, ASecondProgramHoldingTheWriteLockMakesTheWriteWaitThenAsk) {
     EXPECT_NE(prompt.asked[0].find(": база данных занята другим подключением или программой ("),
               std::string::npos)
         << prompt.asked[0];
-    EXPECT_EQ(log.Entries().at(0).event, 34);
+    EXPECT_EQ(log.Entries().at(0).event, OperatorLogEvent::kDatabaseError);
     EXPECT_EQ(Count(office.Appd(), "INFO"), 2);  // the other program's row and ours
 }
 

@@ -146,7 +146,7 @@ TEST_F(StoreRetry, NoGivesUpWithoutARowAndTheCallerGoesOn) {
     EXPECT_EQ(asked[0].icon, PromptIcon::Question);
     const auto entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].event, 34);
+    EXPECT_EQ(entries[0].event, OperatorLogEvent::kDatabaseError);
     EXPECT_EQ(entries[0].values, (std::vector<std::string>{"0", "Ошибка статуса таблицы - INFO"}));
     EXPECT_EQ(office.dm->LastError().Get().text, "Ошибка статуса таблицы - INFO");
 }
@@ -229,7 +229,7 @@ TEST(StoreWriters, TheOpenTurnOfAPanelComesFromTheMovementLog) {
         {K::kTopUp, 2, 3, 9, 999, now},    {K::kAdvance, 3, 4, 10, 400, now},
         {K::kSettle, 3, 4, 10, 400, now},
     };
-    journal.Commit({JournalUnit{{}, moves}}, MoneyState{});
+    journal.Commit({JournalUnit{1, {}, moves}}, MoneyState{}, 1);
     const struct {
         int16_t panel;
         std::optional<OpenTurn> turn;

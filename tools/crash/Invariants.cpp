@@ -12,6 +12,7 @@
 #include "common/AtomicFile.h"
 #include "state/KabinCfg.h"
 #include "state/KassaDat.h"
+#include "store/PendingJournal.h"
 
 namespace miradel::crash {
 
@@ -111,6 +112,36 @@ std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
     return problems;
 }
 
+std::vector<std::string> CheckStateFilesAgainstJournal(const std::filesystem::path& folder) {
+    std::vector<std::string> problems;
+    SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
+    SQLite::Statement state(db, "SELECT KASSA, KABIN, REVISION FROM MONEYSTATE WHERE ID = 1");
+    if (!state.executeStep()) {
+        problems.push_back("the money journal holds no state");
+        return problems;
+    }
+    std::vector<uint8_t> kassa = Blob(state.getColumn(0));
+    std::vector<uint8_t> kabin = Blob(state.getColumn(1));
+    // A database that refused the last commits has the journal's newest state in money.pending.
+    const PendingLoad pending = LoadPendingJournal(folder);
+    if (!pending.error.empty()) {
+        problems.push_back(pending.error);
+        return problems;
+    }
+    if (pending.pending && (pending.pending->revision == kUnknownRevision ||
+                            pending.pending->revision > state.getColumn(2).getInt64())) {
+        kassa = pending.pending->state.kassa;
+        kabin = pending.pending->state.kabin;
+    }
+    if (kassa != ReadWholeFile(folder / "kassa.dat")) {
+        problems.push_back("kassa.dat differs from the money journal after an orderly stop");
+    }
+    if (kabin != ReadWholeFile(folder / "kabin.cfg")) {
+        problems.push_back("kabin.cfg differs from the money journal after an orderly stop");
+    }
+    return problems;
+}
+
 std::optional<int32_t> ReceiptIn(const std::string& answer) {
     static const std::regex receipt(R"(receipt (\d+))");
     std::smatch m;
@@ -144,19 +175,11 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
 
     CheckTillAndBooths(kassa, kabin, figures, problems);
 
+    for (std::string& p : CheckStateFilesAgainstJournal(folder)) {
+        problem(std::move(p));
+    }
     SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
     {
-        SQLite::Statement state(db, "SELECT KASSA, KABIN FROM MONEYSTATE WHERE ID = 1");
-        if (!state.executeStep()) {
-            problem("the money journal holds no state");
-        } else {
-            if (Blob(state.getColumn(0)) != *kassaFile) {
-                problem("kassa.dat differs from the money journal after an orderly stop");
-            }
-            if (Blob(state.getColumn(1)) != *kabinFile) {
-                problem("kabin.cfg differs from the money journal after an orderly stop");
-            }
-        }
         SQLite::Statement running(db, "SELECT count(*) FROM RUNNINGCALL");
         running.executeStep();
         if (running.getColumn(0).getInt() != 0) {

@@ -36,6 +36,10 @@ struct MoneyFigures {
 std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
                                            MoneyFigures& figures);
 
+// After an orderly stop: kassa.dat and kabin.cfg hold what the money journal holds (its newest
+// state: money.pending's when the database refused the last commits).
+std::vector<std::string> CheckStateFilesAgainstJournal(const std::filesystem::path& folder);
+
 // The receipt number in an office's answer ("… receipt 12 …").
 std::optional<int32_t> ReceiptIn(const std::string& answer);
 

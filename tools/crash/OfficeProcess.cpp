@@ -1,10 +1,13 @@
 #include "OfficeProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace miradel::crash {
@@ -17,7 +20,8 @@ OfficeProcess::~OfficeProcess() {
 
 bool OfficeProcess::Start(const std::string& program, const std::string& workdir,
                           const std::string& device, const std::string& control,
-                          const std::string& logFile) {
+                          const std::string& logFile, const std::vector<std::string>& environment) {
+    ended_ = false;
     const pid_t pid = ::fork();
     if (pid < 0) {
         return false;
@@ -37,6 +41,12 @@ bool OfficeProcess::Start(const std::string& program, const std::string& workdir
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
+        for (const std::string& setting : environment) {
+            const auto equals = setting.find('=');
+            if (equals != std::string::npos) {
+                ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+            }
+        }
         std::vector<std::string> args = {program, "--headless", "--workdir", workdir,    "--device",
                                          device,  "--control",  control,     "--answer", "no"};
         std::vector<char*> argv;
@@ -51,15 +61,40 @@ bool OfficeProcess::Start(const std::string& program, const std::string& workdir
     return true;
 }
 
+bool OfficeProcess::Ended() {
+    if (pid_ <= 0 || ended_) {
+        return ended_;
+    }
+    ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
+    return ended_;
+}
+
+bool OfficeProcess::EndsWithin(int ms) {
+    if (pid_ <= 0 || Ended()) {
+        return ended_;
+    }
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (pidfd >= 0) {
+        pollfd p{pidfd, POLLIN, 0};
+        while (::poll(&p, 1, ms) < 0 && errno == EINTR) {
+        }
+        ::close(pidfd);
+    }
+    return Ended();
+}
+
 int OfficeProcess::Stop(int signal) {
     if (pid_ <= 0) {
         return -1;
     }
-    ::kill(pid_, signal);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
+    int status = status_;
+    if (!Ended()) {
+        ::kill(pid_, signal);
+        while (::waitpid(pid_, &status, 0) < 0) {
+        }
     }
     pid_ = -1;
+    ended_ = false;
     return status;
 }
 

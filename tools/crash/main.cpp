@@ -2,25 +2,32 @@
 // no record is lost. The booth controller simulator plays clients on all 16 booths over a
 // pseudo-terminal while this tool, as the operator, takes advances, tops them up and settles
 // booths through the office's control socket. At a random moment the office is killed with
-// SIGKILL and started again; after the last kill the office is started once more, stopped
-// with SIGTERM, and the folder is checked: the till balances, the state files match the money
-// journal, every acknowledged movement is there exactly once, every billed call is in the
-// call table and in the till, and the money taken equals the money charged, paid back and
-// still held.
+// SIGKILL (one life in four: stopped with SIGTERM, which must end it cleanly, with the state
+// files equal to the journal) and started again. One life in five the tool holds the database
+// locked for a few seconds, so that movements go to money.pending, and the office kills itself
+// when the database takes them back (MIRADEL_JOURNAL_FAULT), after the commit or after the
+// file's unlink. After the last kill the office is started once more, stopped with SIGTERM,
+// and the folder is checked: the till balances, the state files match the money journal,
+// every acknowledged movement is there exactly once, every billed call is in the call table
+// and in the till, and the money taken equals the money charged, paid back and still held.
 #include <fmt/format.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <SQLiteCpp/Database.h>
 
 #include "ControlClient.h"
 #include "simulators/demo/DemoFolder.h"
@@ -149,13 +156,18 @@ class Operator {
         : options_(options), booths_(booths), acks_(acks), random_(options.seed) {}
 
     // One life of the office until the kill moment; false when the office never came up.
-    bool Live(ControlClient& control, Clock::time_point killAt) {
+    // `between` runs before each of the operator's actions.
+    bool Live(ControlClient& control, Clock::time_point killAt,
+              const std::function<void()>& between = {}) {
         for (auto& b : model_) {
             if (b.client != Client::kAway) {
                 b.client = Client::kSwitchedOn;  // the booth comes back with its advance
             }
         }
         while (Clock::now() < killAt) {
+            if (between) {
+                between();
+            }
             const int panel = Pick(0, options_.booths - 1);
             Act(control, panel);
             if (!control.Connected()) {
@@ -320,6 +332,25 @@ void WriteControl(const std::filesystem::path& workdir, const std::string& text)
                               std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// Another program holding the call office database for writing: the office's commits wait
+// for it, give up, and go to money.pending.
+class DatabaseLock {
+  public:
+    explicit DatabaseLock(const std::filesystem::path& folder)
+        : db_(folder / "APPD.sqlite", SQLite::OPEN_READWRITE, 5000) {
+        db_.exec("BEGIN EXCLUSIVE");
+    }
+    ~DatabaseLock() {
+        try {
+            db_.exec("ROLLBACK");
+        } catch (const std::exception&) {
+        }
+    }
+
+  private:
+    SQLite::Database db_;
+};
+
 // Logs in once the office takes commands; false when it never did.
 bool LogIn(ControlClient& control, const std::string& socket) {
     if (!control.Connect(socket, 20s)) {
@@ -380,20 +411,34 @@ int Run(const Options& options) {
     std::mt19937 random(options.seed * 7919u + 1u);
     int startFailures = 0;
     std::vector<std::string> journalProblems;
+    int signalStops = 0;    // lives ended with SIGTERM
+    int handOverKills = 0;  // the office killed itself as the database took money.pending
+    int lockedLives = 0;    // lives with the database held locked for a while
+    int printKills = 0;     // the register's emulator killed the office after a print
 
     for (int kill = 0; kill <= options.kills; ++kill) {
         const bool last = kill == options.kills;
+        const bool lockDatabase = !last && std::uniform_int_distribution<int>(0, 4)(random) == 0;
+        const bool bySignal = !last && std::uniform_int_distribution<int>(0, 3)(random) == 0;
+        std::vector<std::string> environment;
+        if (lockDatabase) {
+            environment.push_back(kill % 2 == 0 ? "MIRADEL_JOURNAL_FAULT=kill-after-handover"
+                                                : "MIRADEL_JOURNAL_FAULT=kill-after-unlink");
+        }
         OfficeProcess office;
-        if (!office.Start(options.program, workdir.string(), pty.SlavePath(), socket, log)) {
+        if (!office.Start(options.program, workdir.string(), pty.SlavePath(), socket, log,
+                          environment)) {
             std::cerr << "miradel-crash: cannot start " << options.program << "\n";
             return 2;
         }
         ControlClient control;
+        bool printKill = false;  // the register's emulator may kill this life after a print
         if (!options.fiscal.empty()) {
             // One life in three the register's emulator kills the office right after it
             // printed a document, before the program heard it printed.
             const int printed = std::uniform_int_distribution<int>(0, 8)(random);
-            WriteControl(workdir, !last && printed < 3
+            printKill = !last && printed < 3;
+            WriteControl(workdir, printKill
                                       ? "kill-after-print " + std::to_string(printed + 1) + "\n"
                                       : std::string());
         }
@@ -405,9 +450,22 @@ int Run(const Options& options) {
             continue;
         }
         if (!LogIn(control, socket)) {
+            if (lockDatabase && office.EndsWithin(2000)) {
+                const int status = office.Stop(SIGKILL);
+                if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+                    // The start-up's first commit handed money.pending over, and the journal
+                    // fault killed it there.
+                    ++handOverKills;
+                    continue;
+                }
+            }
             ++startFailures;
-            std::cerr << "miradel-crash: the office did not come up (see " << log << ")\n";
-            office.Stop(SIGKILL);
+            const bool ended = office.Ended();
+            const int status = office.Stop(SIGKILL);
+            std::cerr << "miradel-crash: the office did not come up in life " << kill + 1 << " ("
+                      << (ended ? "it ended with status " + std::to_string(status)
+                                : std::string("it was still running"))
+                      << "; see " << log << ")\n";
             if (startFailures > 3) {
                 return 2;
             }
@@ -428,7 +486,33 @@ int Run(const Options& options) {
             break;
         }
         const int ms = std::uniform_int_distribution<int>(options.minMs, options.maxMs)(random);
-        op.Live(control, Clock::now() + std::chrono::milliseconds(ms));
+        const auto killAt = Clock::now() + std::chrono::milliseconds(ms);
+        // The lock is taken a little into the life and let go a few seconds later; the next
+        // movement hands money.pending over.
+        std::unique_ptr<DatabaseLock> lock;
+        const auto lockFrom = Clock::now() + std::chrono::milliseconds(ms / 4);
+        const auto lockUntil =
+            lockFrom +
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(3000, 6000)(random));
+        bool locked = false;
+        op.Live(control, killAt + (lockDatabase ? std::chrono::milliseconds(8000) : 0ms), [&] {
+            if (!lockDatabase) {
+                return;
+            }
+            const auto now = Clock::now();
+            if (!locked && now >= lockFrom) {
+                try {
+                    lock = std::make_unique<DatabaseLock>(workdir);
+                    locked = true;
+                    ++lockedLives;
+                } catch (const std::exception&) {
+                    // the office holds it just now: tried again before the next action
+                }
+            } else if (lock && now >= lockUntil) {
+                lock.reset();
+            }
+        });
+        lock.reset();
         if (options.verbose) {
             if (const auto booths = control.Ask("show booths", 2s)) {
                 for (const std::string& line : *booths) {
@@ -436,7 +520,31 @@ int Run(const Options& options) {
                 }
             }
         }
-        office.Stop(SIGKILL);
+        const bool killedItself = office.Ended();
+        const int status = office.Stop(bySignal ? SIGTERM : SIGKILL);
+        // The journal fault kills the office as it hands money.pending over, be it in the
+        // middle of its work or in the last commit of its orderly stop.
+        const bool faulted = lockDatabase && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL &&
+                             (killedItself || bySignal);
+        if (faulted) {
+            ++handOverKills;
+        } else if (killedItself && printKill && WIFSIGNALED(status) &&
+                   WTERMSIG(status) == SIGKILL) {
+            ++printKills;
+        } else if (killedItself) {
+            journalProblems.push_back(
+                fmt::format("life {}: the office ended by itself (status {})", kill + 1, status));
+        } else if (bySignal) {
+            ++signalStops;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                journalProblems.push_back(fmt::format(
+                    "life {} did not end cleanly on SIGTERM (status {})", kill + 1, status));
+            } else {
+                for (std::string& p : CheckStateFilesAgainstJournal(workdir)) {
+                    journalProblems.push_back(fmt::format("after SIGTERM {}: {}", kill + 1, p));
+                }
+            }
+        }
         // Right after the kill the money journal must already add up.
         if (fs::exists(workdir / "APPD.sqlite")) {
             MoneyFigures atKill;
@@ -476,10 +584,13 @@ int Run(const Options& options) {
         topUps += count;
     }
     std::cout << fmt::format(
-        "kills {} acknowledged: advances {} top-ups {} settlements {}; calls billed {}; "
-        "taken {} charged {} settled {} held {}; violations {}\n",
-        options.kills, acks.advances.size(), topUps, acks.settlements.size(), figures.calls,
-        figures.advances, figures.charges, figures.settled, figures.held, problems.size());
+        "kills {} (SIGTERM {}, at the hand-over of money.pending {}, database locked in {} "
+        "lives; by the register after a print {}) acknowledged: advances {} top-ups {} "
+        "settlements {}; calls billed {}; taken {} charged {} settled {} held {}; "
+        "violations {}\n",
+        options.kills, signalStops, handOverKills, lockedLives, printKills, acks.advances.size(),
+        topUps, acks.settlements.size(), figures.calls, figures.advances, figures.charges,
+        figures.settled, figures.held, problems.size());
     for (const std::string& p : problems) {
         std::cout << "violation: " << p << "\n";
     }

@@ -62,8 +62,8 @@ class PrintingStatus final : public ProgramStatusSink {
 
 class PrintingLog final : public OperatorLogSink {
   public:
-    void LogEvent(int event, std::vector<std::string> values) override {
-        std::string line = "operator log: event " + std::to_string(event);
+    void LogEvent(OperatorLogEvent event, std::vector<std::string> values) override {
+        std::string line = "operator log: event " + std::to_string(OperatorLogEventNumber(event));
         for (const auto& v : values)
             line += " | " + v;
         Say(line);

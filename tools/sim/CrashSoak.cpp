@@ -22,6 +22,10 @@ namespace {
 // Exit status of a run whose day ended with a violated invariant; it prints them first.
 constexpr int kViolated = 1;
 constexpr int kCannotRun = 2;
+// Exit status of a run a SIGTERM closed in order before its day ended.
+constexpr int kStopped = 3;
+// A run stopped with SIGTERM has this long of wall time to close before it counts as hung.
+constexpr int kStopBoundMs = 60'000;
 
 // A run of the day in a child process: the office, the simulator and the clients die together
 // when it is killed, as an office's PC would lose them.
@@ -32,13 +36,18 @@ pid_t StartRun(const DayOptions& day) {
     if (pid != 0) {
         return pid;
     }
+    // SIGTERM waits for the day to look at it between two of its actions.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
     int status = 0;
     try {
         const DayReport report = RunOfficeDay(day);
         for (const std::string& v : report.violations) {
             std::printf("VIOLATION: %s\n", v.c_str());
         }
-        status = report.violations.empty() ? 0 : kViolated;
+        status = !report.violations.empty() ? kViolated : report.stoppedBySignal ? kStopped : 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "miradel-sim: %s\n", e.what());
         status = kCannotRun;
@@ -83,6 +92,7 @@ SoakReport RunCrashSoak(const SoakOptions& options) {
     int day = 1;
     DayOptions run = options.day;
     run.resumable = true;
+    run.stopOnSignal = true;
     const auto dayFolder = [&] { return options.day.folder / fmt::format("day-{}", day); };
     run.folder = dayFolder();
     while (true) {
@@ -97,6 +107,18 @@ SoakReport RunCrashSoak(const SoakOptions& options) {
                                           ? fmt::format("kill-after-print {}\n", printed + 1)
                                           : std::string());
         }
+        // One run in five, the database refuses for a while and the office kills itself when
+        // it hands money.pending over (not with the register's kill after a print).
+        run.handOverKill = DayOptions::HandOverKill::kNone;
+        if (!lastKill && std::uniform_int_distribution<int>(0, 4)(random) == 0) {
+            run.handOverKill = std::uniform_int_distribution<int>(0, 1)(random) == 0
+                                   ? DayOptions::HandOverKill::kAfterCommit
+                                   : DayOptions::HandOverKill::kAfterUnlink;
+            if (options.killAfterPrint && !run.fiscalEmulator.empty()) {
+                WriteRegisterControl(run, "");
+            }
+        }
+        const bool bySignal = !lastKill && std::uniform_int_distribution<int>(0, 3)(random) == 0;
         const pid_t pid = StartRun(run);
         if (pid < 0) {
             report.violations.push_back("a run of the day cannot be started");
@@ -108,6 +130,17 @@ SoakReport RunCrashSoak(const SoakOptions& options) {
                                                                          options.maxKillMs)(random);
         std::optional<int> status = WaitForRun(pid, lifeMs);
         bool killed = false;
+        bool stopped = false;
+        if (!status && bySignal) {
+            kill(pid, SIGTERM);
+            status = WaitForRun(pid, kStopBoundMs);
+            stopped = true;
+            if (!status) {
+                report.violations.push_back(
+                    fmt::format("day {}: run {} did not close within {} s of SIGTERM", day,
+                                report.runs, kStopBoundMs / 1000));
+            }
+        }
         if (!status) {
             kill(pid, SIGKILL);
             int s = 0;
@@ -115,6 +148,26 @@ SoakReport RunCrashSoak(const SoakOptions& options) {
             status = s;
             killed = WIFSIGNALED(s);
         }
+        if (!report.violations.empty()) {
+            return report;
+        }
+        if (WIFEXITED(*status) && WEXITSTATUS(*status) == kStopped) {
+            ++report.stops;
+            for (const std::string& p : crash::CheckStateFilesAgainstJournal(run.folder)) {
+                report.violations.push_back(
+                    fmt::format("day {}, after the stop of run {}: {}", day, report.runs, p));
+            }
+            crash::MoneyFigures figures;
+            for (const std::string& p : crash::CheckMoneyJournal(run.folder, figures)) {
+                report.violations.push_back(
+                    fmt::format("day {}, after the stop of run {}: {}", day, report.runs, p));
+            }
+            if (!report.violations.empty()) {
+                return report;
+            }
+            continue;
+        }
+        (void)stopped;
         if (WIFSIGNALED(*status) && WTERMSIG(*status) != SIGKILL) {
             report.violations.push_back(fmt::format("day {}: run {} died of signal {}", day,
                                                     report.runs, WTERMSIG(*status)));
@@ -128,7 +181,11 @@ SoakReport RunCrashSoak(const SoakOptions& options) {
                 return report;
             }
             report.kills += killed ? 1 : 0;
-            report.killedAtPrint += killed ? 0 : 1;
+            if (!killed) {
+                // Killed by a fault it was given: the hand-over's, or the register's.
+                (run.handOverKill != DayOptions::HandOverKill::kNone ? report.killedAtHandOver
+                                                                     : report.killedAtPrint) += 1;
+            }
             if (std::filesystem::exists(run.folder / "APPD.sqlite")) {
                 crash::MoneyFigures figures;
                 for (const std::string& p : crash::CheckMoneyJournal(run.folder, figures)) {

@@ -1,9 +1,12 @@
 #pragma once
 // Whole office days killed at random moments: each run of a day is a separate process on the
-// day's folder, SIGKILLed after a random span of wall time and started again, until the day
-// comes to its end and its checks run. The money journal is checked after every kill; when a
-// day ends, its folder is removed (a day with a violation stays) and the next one begins in a
-// folder of its own, until the kills are spent.
+// day's folder, SIGKILLed after a random span of wall time (one run in four stopped with
+// SIGTERM instead, which closes the office in order) and started again, until the day comes to
+// its end and its checks run. One run in five the database refuses for a while and the office
+// kills itself as it hands money.pending over. The money journal is checked after every kill,
+// and the state files against it after every stop; when a day ends, its folder is removed (a
+// day with a violation stays) and the next one begins in a folder of its own, until the kills
+// are spent.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -22,8 +25,10 @@ struct SoakOptions {
 };
 
 struct SoakReport {
-    int kills = 0;          // by us
-    int killedAtPrint = 0;  // by the register emulator
+    int kills = 0;             // by us, with SIGKILL
+    int stops = 0;             // by us, with SIGTERM: the office closed in order
+    int killedAtPrint = 0;     // by the register emulator
+    int killedAtHandOver = 0;  // by the office itself, as it handed money.pending over
     int runs = 0;
     int daysCompleted = 0;
     std::vector<std::string> violations;  // each names its day and run

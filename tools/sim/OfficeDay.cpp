@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <signal.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -16,14 +18,15 @@
 #include <set>
 #include <stdexcept>
 
+#include "AnsweredTalks.h"
 #include "DayMemory.h"
-#include "simulators/demo/DemoFolder.h"
 #include "FiscalChecks.h"
 #include "Invariants.h"
 #include "KabSim.h"
 #include "LcdSim.h"
 #include "app/office/Headless.h"
 #include "app/office/Office.h"
+#include "app/wiring/BoothWiring.h"
 #include "common/AtomicFile.h"
 #include "common/BoothCodes.h"
 #include "common/Clock.h"
@@ -33,8 +36,13 @@
 #include "common/Scheduler.h"
 #include "controller/MemoryLink.h"
 #include "controller/PortStandIns.h"
+#include "simulators/demo/DemoFolder.h"
 #include "state/AppConfig.h"
 #include "state/AppConfigFields.h"
+#include "state/StateFiles.h"
+#include "store/PendingJournal.h"
+#include "store/StoreError.h"
+#include "tariff/Trftor.h"
 
 namespace miradel::sim {
 
@@ -115,7 +123,9 @@ struct Booth {
     Client client = Client::kAway;
     int32_t receipt = 0;
     int talks = 0;
-    uint64_t visit = 0;  // actions of an earlier visit find a newer one and do nothing
+    uint64_t visit = 0;    // actions of an earlier visit find a newer one and do nothing
+    AnsweredTalk dialled;  // the number dialled last, priced as its last digit went
+    int talk = -1;         // the answered talk going on (an index of the day's talks)
 };
 
 // A day's worth of frames is not kept: the listener checks them as they come.
@@ -155,9 +165,17 @@ class Day {
         }
         After(kSecond, [this] { MainTick(); });
         After(60 * kSecond, [this] { CheckMinute(); });
+        PlanRefusals();
         // The day: the sim's own agenda between runs of the office's scheduler.
         const int64_t lastOrder = closing + 3600 * kSecond;
         while (!agenda_.empty()) {
+            if (options_.stopOnSignal && StopSignalled()) {
+                // The office closes in order, as on a signal: its talks stay for the next run.
+                office_->Terminate();
+                report_.stoppedBySignal = true;
+                report_.simulatedMs = scheduler_.NowMs();
+                return report_;
+            }
             Action next = agenda_.top();
             agenda_.pop();
             if (next.atMs > lastOrder) {
@@ -272,7 +290,8 @@ class Day {
                         &scheduler_,
                         [this](int) -> std::unique_ptr<SerialPort> {
                             return std::make_unique<LentPort>(lcdLink_.PcEnd());
-                        }};
+                        },
+                        [this](JournalStep step) { JournalStepTaken(step); }};
         office_ = std::make_unique<Office>(options_.folder, host);
         if (auto error = office_->Start()) {
             throw std::runtime_error("the office does not start: " + error->text);
@@ -281,6 +300,46 @@ class Day {
         office_->MainTimerTick();
         desk_ = std::make_unique<HeadlessCommands>(*office_,
                                                    [this](int64_t ms) { scheduler_.RunFor(ms); });
+        // The day's own copy of the tariffs, to know what each number costs.
+        TariffLoad load = TRFTOR::Load(options_.folder, clock_);
+        if (!load.engine) {
+            throw std::runtime_error("the day cannot read the office's tariffs");
+        }
+        tariffEngine_ = std::move(load.engine);
+        tariffs_ = std::make_unique<TrftorTariffs>(*tariffEngine_);
+    }
+
+    static bool StopSignalled() {
+        sigset_t pending;
+        sigemptyset(&pending);
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGTERM) == 1;
+    }
+
+    // The stretch in which the database refuses, a few minutes from a moment of this run.
+    void PlanRefusals() {
+        if (options_.handOverKill == DayOptions::HandOverKill::kNone) {
+            return;
+        }
+        refuseFromMs_ = scheduler_.NowMs() + Uniform(1, 10) * 60 * kSecond;
+        refuseUntilMs_ = refuseFromMs_ + Uniform(2, 5) * 60 * kSecond;
+    }
+
+    // The database refusing, and the office killed as it hands money.pending over.
+    void JournalStepTaken(JournalStep step) {
+        const int64_t now = scheduler_.NowMs();
+        if (step == JournalStep::kCommitDatabase && now >= refuseFromMs_ && now < refuseUntilMs_) {
+            throw StoreError("APPD.sqlite: database is locked (the day's fault)");
+        }
+        std::error_code ec;
+        if (options_.handOverKill == DayOptions::HandOverKill::kAfterCommit &&
+            step == JournalStep::kDatabaseCommitted &&
+            std::filesystem::exists(options_.folder / kPendingJournalName, ec)) {
+            ::raise(SIGKILL);
+        }
+        if (options_.handOverKill == DayOptions::HandOverKill::kAfterUnlink &&
+            step == JournalStep::kPendingUnlinked) {
+            ::raise(SIGKILL);
+        }
     }
 
     void PrepareFolder() {
@@ -595,6 +654,8 @@ class Day {
         b.client = Client::kDialling;
         controller_.Lift(panel);
         const std::string number = DrawNumber();
+        b.dialled = {};
+        b.dialled.number = number;
         const std::size_t stopAfter = Chance(0.05) ? Uniform(1, number.size() - 1) : number.size();
         int64_t at = Uniform(1, 3) * kSecond;
         // One client in three dials by tones where the booths have DTMF detectors.
@@ -616,6 +677,7 @@ class Day {
             Then(panel, at + Uniform(1, 4) * kSecond, [this, panel](Booth&) { HangUp(panel); });
             return;
         }
+
         Then(panel, at + Uniform(2, 6) * kSecond, [this, panel](Booth& b) {
             if (Chance(0.15)) {
                 ++report_.unanswered;
@@ -627,11 +689,41 @@ class Day {
         });
     }
 
+    // What a number costs now, found as the booth finds it: the prefix at the third, fourth or
+    // fifth digit, the tariff at the analysis length.
+    AnsweredTalk::Priced Price(const std::string& digits) {
+        AnsweredTalk::Priced priced;
+        std::optional<PrefixMatch> prefix;
+        for (std::size_t n = 3; n <= std::min<std::size_t>(5, digits.size()) && !prefix; ++n) {
+            prefix = tariffs_->FindPrefix(digits.substr(0, n));
+        }
+        const bool analysed = prefix && prefix->analysisLength > 0 &&
+                              digits.size() >= static_cast<std::size_t>(prefix->analysisLength);
+        priced.tariff =
+            analysed ? tariffs_->TariffNow(digits.substr(0, prefix->analysisLength)) : -1;
+        priced.numberLength = prefix ? prefix->numberLength : 0;
+        priced.flat = prefix && prefix->zoneFile >= 95;
+        return priced;
+    }
+
     void Answer(int panel) {
         Booth& b = booths_[panel];
         b.client = Client::kTalking;
         controller_.Answer(panel);
         ++report_.calls;
+        AnsweredTalk answered = b.dialled;
+        answered.panel = panel;
+        answered.receipt = b.receipt;
+        answered.answeredMs = scheduler_.NowMs();
+        const BoothSnapshot booth = office_->Snapshot(panel);
+        answered.advance = booth.advanceLeft;
+        answered.stateAtAnswer = booth.state;
+        answered.boothNumber = booth.digits;
+        answered.dialled = Price(answered.number);
+        answered.held =
+            Price(answered.boothNumber.empty() ? answered.number : answered.boothNumber);
+        b.talk = static_cast<int>(talks_.size());
+        talks_.push_back(std::move(answered));
         const int64_t talk = std::min<int64_t>(Exponential(80'000) + kSecond, 900 * kSecond);
         if (Chance(0.1)) {
             Then(panel, Uniform(0, talk), [this, panel](Booth& b) {
@@ -667,6 +759,9 @@ class Day {
                     journal_->TopUp(b.receipt, amount);
                 }
                 ++report_.topUps;
+                if (b.client == Client::kTalking && b.talk >= 0) {
+                    talks_[b.talk].toppedUp += amount;
+                }
             }
         }
     }
@@ -674,6 +769,11 @@ class Day {
     void HangUp(int panel) {
         Booth& b = booths_[panel];
         if (b.client == Client::kTalking) {
+            if (b.talk >= 0) {
+                talks_[b.talk].hungUpMs = scheduler_.NowMs();
+                talks_[b.talk].stateAtHangUp = office_->Snapshot(panel).state;
+                b.talk = -1;
+            }
             controller_.Clear(panel);
             ++b.talks;
         }
@@ -810,6 +910,9 @@ class Day {
     }
 
     void Close() {
+        // The day's checks read the database: by the close it takes commits again, and the
+        // close hands money.pending over (which may kill the run, for the next one to end).
+        refuseUntilMs_ = -1;
         if (!options_.fiscalEmulator.empty()) {
             RegisterControl("");
             // The register's worker steps in the office's time: let it finish what was queued
@@ -895,6 +998,7 @@ class Day {
                                 info.getColumn(0).getInt(), summa, seconds, tariff));
             }
         }
+        JudgeTheTalks(db, problems);
         if (!options_.fiscalEmulator.empty()) {
             crash::FiscalFigures fiscal;
             for (std::string& p :
@@ -923,6 +1027,35 @@ class Day {
         }
     }
 
+    // Why each answered talk was billed or not, checked from below as well as from above.
+    void JudgeTheTalks(SQLite::Database& db, std::vector<std::string>& problems) {
+        std::vector<BilledRow> rows;
+        SQLite::Statement info(db,
+                               "SELECT TICKET, DIAL_UP, DURATION, SUMMA, TARIF, REST FROM INFO "
+                               "ORDER BY AUTO");
+        while (info.executeStep()) {
+            BilledRow row;
+            row.ticket = info.getColumn(0).getInt();
+            row.number = info.getColumn(1).getString();
+            row.seconds = static_cast<int32_t>(ParseMinutesSeconds(info.getColumn(2).getString()));
+            row.charge = static_cast<Money>(ParseHundredths(info.getColumn(3).getString()));
+            row.tariff = static_cast<Money>(ParseHundredths(info.getColumn(4).getString()));
+            row.rest = static_cast<Money>(ParseHundredths(info.getColumn(5).getString()));
+            rows.push_back(std::move(row));
+        }
+        AppConfig config{AppConfigData::Defaults()};
+        LoadAppConfig(options_.folder, config);
+        const BillingTerms terms{std::max<int32_t>(config.Get(appcfg::kGraceTime), 0),
+                                 config.Get(appcfg::kLocalMinimumMinutes)};
+        // A day begun afresh and never killed billed every row in this run.
+        TalkVerdicts verdicts =
+            JudgeTalks(talks_, rows, terms, !options_.resumable && report_.resumedAtMs == 0);
+        report_.talkReasons = std::move(verdicts.reasons);
+        for (std::string& v : verdicts.violations) {
+            problems.push_back(std::move(v));
+        }
+    }
+
     const DayOptions& options_;
     VirtualClock clock_;
     VirtualScheduler scheduler_;
@@ -939,12 +1072,17 @@ class Day {
     bool typed_ = false;
     std::set<std::string> minuteViolations_;
     int deskHolds_ = 0;                    // desk work waiting for every booth to be free
+    int64_t refuseFromMs_ = -1;            // the database refuses from here ...
+    int64_t refuseUntilMs_ = -1;           // ... to here (HandOverKill)
     std::unique_ptr<AckJournal> journal_;  // a resumable day's acknowledged movements
     std::unique_ptr<Office> office_;
     std::unique_ptr<HeadlessCommands> desk_;
     std::priority_queue<Action> agenda_;
     uint64_t sequence_ = 0;
     Booth booths_[kBoothCount];
+    std::vector<AnsweredTalk> talks_;  // every answered talk of this run
+    std::unique_ptr<TRFTOR> tariffEngine_;
+    std::unique_ptr<TrftorTariffs> tariffs_;
     crash::Acknowledged acks_;
     DayReport report_;
 };
@@ -970,6 +1108,10 @@ std::string ReportJson(const DayOptions& options, const DayReport& r, double wal
         }
         violations += (violations.empty() ? "\"" : ", \"") + escaped + "\"";
     }
+    std::string talks;
+    for (const auto& [reason, count] : r.talkReasons) {
+        talks += fmt::format("{}\"{}\": {}", talks.empty() ? "" : ", ", reason, count);
+    }
     return fmt::format(
         "{{\"booths\": {}, \"hours\": {}, \"seed\": {}, \"simulated_s\": {:.1f}, \"wall_s\": "
         "{:.3f}, "
@@ -980,12 +1122,12 @@ std::string ReportJson(const DayOptions& options, const DayReport& r, double wal
         "\"terminal_screens\": {}, "
         "\"line_faults\": {}, \"garbage_bursts\": {}, \"receipt_files\": {}, "
         "\"money\": {{\"taken\": {}, \"charged\": {}, \"settled\": {}, \"held\": {}, "
-        "\"collected\": {}}}, \"till\": [{}], \"violations\": [{}]}}",
+        "\"collected\": {}}}, \"till\": [{}], \"talks\": {{{}}}, \"violations\": [{}]}}",
         options.booths, options.hours, options.seed, r.simulatedMs / 1000.0, wallSeconds, r.clients,
         r.calls, r.callsBilled, r.billedSeconds, r.advancesRefused, r.midDialHangUps, r.unanswered,
         r.unpricedNumbers, r.topUps, r.settlements, r.collections, r.inductorTurns, r.shiftChanges,
         r.toneDialling, r.terminalScreens, r.lineFaults, r.garbageBursts, r.receiptFiles,
-        r.advancesTaken, r.charged, r.settled, r.held, r.collected, fmt::join(r.till, ", "),
+        r.advancesTaken, r.charged, r.settled, r.held, r.collected, fmt::join(r.till, ", "), talks,
         violations);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,20 @@ struct DayOptions {
     // are kept in the folder (synced as they happen), and a run on a folder that holds them
     // goes on with the day from there, after the office has been down two minutes.
     bool resumable = false;
+    // Crash soak: a SIGTERM (blocked by the caller) closes the office in order between two of
+    // the day's actions (Office::Terminate) and ends the run with stoppedBySignal.
+    bool stopOnSignal = false;
+    // Crash soak: the database refuses every commit for a few simulated minutes of the run, so
+    // movements wait in money.pending, and the office kills itself (SIGKILL) when it hands
+    // them over: right after the database's commit, or after the file's unlink.
+    enum class HandOverKill { kNone, kAfterCommit, kAfterUnlink };
+    HandOverKill handOverKill = HandOverKill::kNone;
 };
 
 struct DayReport {
     int64_t simulatedMs = 0;
-    int64_t resumedAtMs = 0;  // where this run took the day up; 0 for a day begun afresh
+    int64_t resumedAtMs = 0;       // where this run took the day up; 0 for a day begun afresh
+    bool stoppedBySignal = false;  // the run was closed in order before the day's end
     int clients = 0;
     int calls = 0;  // answered talks the clients had
     int callsBilled = 0;
@@ -70,7 +80,9 @@ struct DayReport {
     int64_t settled = 0;
     int64_t held = 0;
     int64_t collected = 0;
-    std::array<int64_t, 8> till{};          // kassa.dat's counters 0..7 after the day, hundredths
+    std::array<int64_t, 8> till{};  // kassa.dat's counters 0..7 after the day, hundredths
+    // Every talk a party answered, by why it was billed or not (see AnsweredTalks.h).
+    std::map<std::string, int> talkReasons;
     std::vector<std::string> deskRefusals;  // desk commands the office said no to, and why
     std::vector<std::string> violations;    // empty: every invariant held
 };

@@ -53,10 +53,11 @@ int RunSoak(const SoakOptions& soak, bool ownFolder) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     std::printf(
-        "crash soak: %d kills (and %d by the register right after a print), %d runs, "
-        "%d whole days of %d booths ended with every check, in %.1f s wall\n",
-        report.kills, report.killedAtPrint, report.runs, report.daysCompleted, soak.day.booths,
-        wall);
+        "crash soak: %d kills (and %d by the register right after a print, %d by the office as "
+        "it handed money.pending over), %d stops by SIGTERM, %d runs, %d whole days of %d "
+        "booths ended with every check, in %.1f s wall\n",
+        report.kills, report.killedAtPrint, report.killedAtHandOver, report.stops, report.runs,
+        report.daysCompleted, soak.day.booths, wall);
     for (const std::string& v : report.violations) {
         std::printf("VIOLATION: %s\n", v.c_str());
     }
@@ -195,6 +196,10 @@ int main(int argc, char** argv) {
         std::printf("%s %s %.2f", i == 0 ? "" : ",", kCounters[i], day.till[i] / 100.0);
     }
     std::printf("\n");
+    std::printf("answered talks by why they were billed or not:\n");
+    for (const auto& [reason, count] : day.talkReasons) {
+        std::printf("  %5d  %s\n", count, reason.c_str());
+    }
     std::printf(
         "faults: line stops acknowledging %d, garbage bursts %d, register answers lost %d\n",
         day.lineFaults, day.garbageBursts, day.fiscalFaults);

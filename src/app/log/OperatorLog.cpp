@@ -58,7 +58,8 @@ const EventText kEvents[] = {
     /* 35 */ {"Ошибка при перерисовке кабины!\n", EventText::None},
 };
 
-constexpr int kEventCount = static_cast<int>(sizeof kEvents / sizeof kEvents[0]);
+static_assert(sizeof kEvents / sizeof kEvents[0] == kOperatorLogEventCount,
+              "one text per operator log event");
 
 std::string ValueAt(const std::vector<std::string>& values, std::size_t i) {
     return i < values.size() ? values[i] : std::string();
@@ -134,14 +135,15 @@ std::vector<std::string> DateTimeRangeValues(std::string startDate, std::string 
     return {std::move(startDate), std::move(startTime), std::move(endDate), std::move(endTime)};
 }
 
-std::string OperatorLogEntry(int event, const std::vector<std::string>& values,
+std::string OperatorLogEntry(OperatorLogEvent event, const std::vector<std::string>& values,
                              const LocalDateTime& now, int operatorOnDuty) {
+    const int32_t number = OperatorLogEventNumber(event);
     std::string text = std::string(30, '=') + "\n" + DateText(now) + "\n" + TimeText(now) + "\n";
-    if (event != 0) {
+    if (event != OperatorLogEvent::kProgramStart) {
         text += "Оператор - " + std::to_string(operatorOnDuty) + "\n";
     }
-    if (event >= 0 && event < kEventCount) {
-        text += EventLines(kEvents[event], values);
+    if (number >= 0 && number < kOperatorLogEventCount) {
+        text += EventLines(kEvents[number], values);
     } else {
         text += "Неопознанное сообщение\n";
     }
@@ -155,16 +157,17 @@ OperatorLog::OperatorLog(std::filesystem::path file, const Clock& clock,
       operatorOnDuty_(std::move(operatorOnDuty)),
       prompt_(prompt) {}
 
-void OperatorLog::LogEvent(int event, std::vector<std::string> values) {
+void OperatorLog::LogEvent(OperatorLogEvent event, std::vector<std::string> values) {
     Write(event, values);
 }
 
-bool OperatorLog::Write(int event, const std::vector<std::string>& values) {
+bool OperatorLog::Write(OperatorLogEvent event, const std::vector<std::string>& values) {
     // Any thread logs, the booths' engine too: the message never makes the caller wait.
     return WriteWithoutWaiting(event, values);
 }
 
-bool OperatorLog::WriteWithoutWaiting(int event, const std::vector<std::string>& values) {
+bool OperatorLog::WriteWithoutWaiting(OperatorLogEvent event,
+                                      const std::vector<std::string>& values) {
     const bool written = Append(event, values);
     if (!written) {
         prompt_.AskLater(OpenFailedMessage(), [](PromptAnswer) {});
@@ -176,9 +179,10 @@ PromptRequest OperatorLog::OpenFailedMessage() {
     return {kOperatorLogOpenFailed, kOperatorLogOpenCaption, PromptButtons::Ok, PromptIcon::Error};
 }
 
-bool OperatorLog::Append(int event, const std::vector<std::string>& values) {
+bool OperatorLog::Append(OperatorLogEvent event, const std::vector<std::string>& values) {
     // Read before the lock: the number's owner may be logging while it holds its own lock.
-    const int operatorOnDuty = event != 0 && operatorOnDuty_ ? operatorOnDuty_() : 0;
+    const int operatorOnDuty =
+        event != OperatorLogEvent::kProgramStart && operatorOnDuty_ ? operatorOnDuty_() : 0;
     std::lock_guard lock(mutex_);
     const std::string entry = OperatorLogEntry(event, values, clock_.Now(), operatorOnDuty);
     return AppendWhole(file_, Utf8ToCp1251(entry));

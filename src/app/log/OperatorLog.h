@@ -8,14 +8,15 @@
 // that fails half-way is cut back, so the file never holds a torn entry.
 //
 // Values (OperatorLogSink::LogEvent): the texts the event's further lines carry, in order:
-//   3         the state indicator's text
-//   4         receipt number, collected amount, remaining amount ("12.05")
-//   7..12     the date typed in the purge window;  26..31 likewise (pack)
-//   20, 33    the receipt number
-//   34        the last-error code and text (see WriteWithRetry)
-//   5, 6, 13, 16, 19, 21 (range lines): two values are a receipt range (first, last) and
-//             give "По номерам квитанций:"; four values are a date-and-time range (start
-//             date, start time, end date, end time) and give "По дате и времени:". Use
+//   kError              the state indicator's text
+//   kCashCollection     receipt number, collected amount, remaining amount ("12.05")
+//   the purges and packs (k…Purged, k…Packed): the date typed in the purge window
+//   kUnclaimedPaidOut, kExtraReceiptPrinted: the receipt number
+//   kDatabaseError      the last-error code and text (see WriteWithRetry)
+//   the reports and summaries (kOfficeReport, kPaymentReport, kCallSummary, kPaymentSummary,
+//             kUnclaimedSummary, kAdvanceSummary): two values are a receipt range (first,
+//             last) and give "По номерам квитанций:"; four values are a date-and-time range
+//             (start date, start time, end date, end time) and give "По дате и времени:". Use
 //             ReceiptRangeValues / DateTimeRangeValues to build them. Texts as typed.
 // Values missing for an event are written as empty texts; extra values are ignored.
 
@@ -40,7 +41,7 @@ std::vector<std::string> DateTimeRangeValues(std::string startDate, std::string 
                                              std::string endDate, std::string endTime);
 
 // The UTF-8 text of one entry, before encoding.
-std::string OperatorLogEntry(int event, const std::vector<std::string>& values,
+std::string OperatorLogEntry(OperatorLogEvent event, const std::vector<std::string>& values,
                              const LocalDateTime& now, int operatorOnDuty);
 
 class OperatorLog final : public OperatorLogSink {
@@ -49,20 +50,20 @@ class OperatorLog final : public OperatorLogSink {
     OperatorLog(std::filesystem::path file, const Clock& clock, std::function<int()> operatorOnDuty,
                 OperatorPrompt& prompt);
 
-    void LogEvent(int event, std::vector<std::string> values = {}) override;
+    void LogEvent(OperatorLogEvent event, std::vector<std::string> values = {}) override;
 
     // True when the entry was written. Otherwise the operator is told "Невозможно открыть
     // файл hdop.log!" (after the lock is released) and false is returned; nothing is retried.
-    bool Write(int event, const std::vector<std::string>& values = {});
+    bool Write(OperatorLogEvent event, const std::vector<std::string>& values = {});
     // The same for threads that must never wait for the operator (the printing thread): the
     // message about hdop.log goes up without the caller waiting for its answer.
-    bool WriteWithoutWaiting(int event, const std::vector<std::string>& values = {});
+    bool WriteWithoutWaiting(OperatorLogEvent event, const std::vector<std::string>& values = {});
 
     const std::filesystem::path& File() const { return file_; }
 
   private:
     static PromptRequest OpenFailedMessage();
-    bool Append(int event, const std::vector<std::string>& values);
+    bool Append(OperatorLogEvent event, const std::vector<std::string>& values);
 
     std::filesystem::path file_;
     const Clock& clock_;

@@ -3,6 +3,7 @@
 #include "app/wiring/KabinCheck.h"
 #include "app/wiring/StateIndicator.h"
 #include "app/wiring/StoreAdapters.h"
+#include "app/wiring/ledger/FiscalJobs.h"
 #include "app/wiring/ledger/JournalCounters.h"
 #include "booths/Billing.h"
 #include "booths/BoothKindRegistry.h"
@@ -13,6 +14,7 @@
 #include "state/Kassa.h"
 #include "state/KassaDat.h"
 #include "state/StateFiles.h"
+#include "store/JournalRows.h"
 
 namespace miradel {
 
@@ -22,6 +24,7 @@ std::optional<LoadError> BoothsModule::Load(ModuleContext& context) {
     context_ = &context;
     ServiceShelf& shelf = context.shelf;
     BoothArray& booths = shelf.Need<BoothArray>();
+    ledger_ = &shelf.Need<MoneyLedger>();
     calls_ = std::make_unique<JournalCallRecords>(context.ledger);
     outbound_ = std::make_unique<NotedOutbound>(context.note);
     AdvanceDialogLink* dialog = shelf.Find<AdvanceDialogLink>();
@@ -50,7 +53,14 @@ std::optional<LoadError> BoothsModule::Load(ModuleContext& context) {
     std::optional<LoadError> moneyError;
     context.onEngine([&] {
         bool kabinOpened = kabinLoad.opened;
-        if ((moneyError = RecoverMoney(kabinOpened))) {
+        bool tillTaken = false;
+        if ((moneyError = RecoverMoney(kabinOpened, tillTaken))) {
+            return;
+        }
+        // kassa.dat a power cut left short is the journal's to replace; without it the
+        // start-up stops here with the file's error.
+        if (const KassaCutShort* cut = shelf.Find<KassaCutShort>(); cut && !tillTaken) {
+            moneyError = cut->error;
             return;
         }
         BuiltBooths built =
@@ -94,7 +104,7 @@ void BoothsModule::SecondTick() {
         router.RaiseBoothEvent(panel, BoothEvent::kSecondTick, 0);
     }
     shelf.Need<ExchangeDebugView>().ToggleSecondTick();
-    context_->ledger.Commit();
+    ledger_->Commit();
     if (hooks != nullptr && hooks->ticked) {
         hooks->ticked();
     }
@@ -131,12 +141,12 @@ void BoothsModule::Shutdown(ModuleContext& /*context*/) {
     secondTick_.reset();
 }
 
-std::optional<LoadError> BoothsModule::RecoverMoney(bool& kabinOpened) {
+std::optional<LoadError> BoothsModule::RecoverMoney(bool& kabinOpened, bool& tillTaken) {
     KassaImage& kassa = context_->shelf.Need<KassaImage>();
     KabinImage& kabin = context_->shelf.Need<KabinImage>();
     MoneyLedger::Recovery recovery;
     try {
-        recovery = context_->ledger.Recover();
+        recovery = ledger_->Recover();
     } catch (const std::exception& e) {
         return LoadError{"Error open database", e.what()};
     }
@@ -147,12 +157,21 @@ std::optional<LoadError> BoothsModule::RecoverMoney(bool& kabinOpened) {
         context_->Note("Движения денег из money.pending переносятся в базу данных: " +
                        std::to_string(recovery.pendingUnits));
     }
+    // Their fiscal documents keep their ids, and print as an earlier run's.
+    context_->shelf.Need<FiscalJobs>().TakeIdsUpTo(ledger_->HighestPending(kPrintJobTable, "ID"));
     if (!recovery.state) {
         return std::nullopt;  // the first start with a journal: the state files are the truth
     }
     const MoneyState& state = *recovery.state;
     if (state.kassa.size() != KassaData::kSize || state.kabin.size() != KabinData::kSize) {
         return LoadError{"Error open database", "состояние в журнале денег повреждено"};
+    }
+    // A talk is billed from what was recorded of it: a recorded value no booth meters is
+    // refused as a damaged state file is, never billed.
+    for (const RunningCall& call : state.running) {
+        if (const std::string problem = RunningCallProblem(call); !problem.empty()) {
+            return LoadError{"Error open database", "журнал денег: " + problem};
+        }
     }
     // The journal wins: the files may lag it (written every half second, one after the
     // other), never lead it.
@@ -164,6 +183,7 @@ std::optional<LoadError> BoothsModule::RecoverMoney(bool& kabinOpened) {
         kassa.Modify([&](KassaData& d) { d = KassaData::FromBytes(kassaBytes); });
         context_->Note("kassa.dat расходится с журналом денег; взяты счетчики из журнала");
     }
+    tillTaken = true;
     if (!kabinOpened || kabin.Copy().ToBytes() != kabinBytes) {
         kabin.Modify([&](KabinData& d) { d = KabinData::FromBytes(kabinBytes); });
         context_->Note("kabin.cfg расходится с журналом денег; кабины взяты из журнала");
@@ -193,10 +213,10 @@ void BoothsModule::BillInterruptedTalk(const RunningCall& call) {
         return;
     }
     const BoothSlotRecord slot = kabin.Copy().Record(call.panel);
-    // The talk is billed as its booth's kind bills talks.
-    const std::optional<BillingOptions> options = BillingOptionsFor(
-        BoothKindFromCode(slot.kind).value_or(BoothKind::kNone), context_->config);
-    if (!options || slot.advance != call.advanceLeft) {
+    // The talk is billed as the kind of the booth that metered it bills talks; a booth of
+    // another kind in its place now is not the one that talked.
+    const std::optional<BillingOptions> options = BillingOptionsFor(call.kind, context_->config);
+    if (!options || slot.kind != KindCode(call.kind) || slot.advance != call.advanceLeft) {
         context_->Note("Разговор в кабине " + std::to_string(call.boothNumber) +
                        ", прерванный остановкой программы, не совпадает с записью кабины и не "
                        "оплачен");
@@ -225,7 +245,7 @@ void BoothsModule::BillInterruptedTalk(const RunningCall& call) {
     row.advance = call.advanceTaken;
     row.rest = bill.advanceLeft;
     row.tariff = call.tariff;
-    context_->ledger.Stage(row);
+    context_->ledger.Stage(RecordOf(row));
     context_->ledger.Note({MoneyMoveKind::kCharge, call.panel, call.boothNumber, call.ticket,
                            bill.charge, context_->clock.Now()});
     // Its row reaches the call table with the start-up's commit, after the booth resumes.

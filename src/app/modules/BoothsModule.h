@@ -16,6 +16,7 @@
 #include "app/wiring/BoothBuilder.h"
 #include "app/wiring/BoothWiring.h"
 #include "app/wiring/ledger/LedgerAdapters.h"
+#include "app/wiring/ledger/MoneyLedger.h"
 #include "booths/BoothFactory.h"
 #include "booths/BoothServices.h"
 #include "booths/NullBoothServices.h"
@@ -32,6 +33,12 @@ inline constexpr const char* kSecondTickFailed = "Ошибка 1с таймер�
 struct BoothTickHooks {
     std::function<void()> everySecond;
     std::function<void()> ticked;
+};
+
+// kassa.dat as a power cut left it: there, but cut short. The office offers it when so; the
+// money journal's till replaces the file, and without one the start-up stops with `error`.
+struct KassaCutShort {
+    LoadError error;
 };
 
 // The booths a start-up restored with their advances, and the sum of those advances.
@@ -51,7 +58,8 @@ class BoothsModule final : public Module {
   private:
     // Start-up: the journal's state over the state files, and the talks a crash interrupted
     // billed for the seconds recorded. Engine thread.
-    std::optional<LoadError> RecoverMoney(bool& kabinOpened);
+    // `tillTaken`: the journal had the till, and the kassa image is its.
+    std::optional<LoadError> RecoverMoney(bool& kabinOpened, bool& tillTaken);
     void BillInterruptedTalk(const RunningCall& call);
     // Start-up: what a resumed booth's turn held, from the money journal and the call table
     // (with the talks just billed, whose rows are not written yet). Engine thread.
@@ -59,6 +67,9 @@ class BoothsModule final : public Module {
     void SecondTick();
 
     ModuleContext* context_ = nullptr;
+    // The office's ledger itself: the module recovers what it holds at start-up and commits
+    // the booths' second.
+    MoneyLedger* ledger_ = nullptr;
     std::unique_ptr<JournalCallRecords> calls_;
     std::unique_ptr<NotedOutbound> outbound_;
     NoDialog noDialog_;

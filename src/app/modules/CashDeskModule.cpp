@@ -1,8 +1,8 @@
 #include "app/modules/CashDeskModule.h"
 
-#include "app/log/OfficeLogEvents.h"
 #include "app/modules/FiscalModule.h"
 #include "app/wiring/StoreAdapters.h"
+#include "common/OperatorLogEvent.h"
 #include "module/OfficeDuty.h"
 #include "state/AppConfigFields.h"
 #include "state/FixedLineFile.h"
@@ -60,7 +60,7 @@ Money CashDeskModule::UnclaimedTotal() {
 
 void CashDeskModule::CollectionBooked() {
     ServiceShelf& shelf = context_->shelf;
-    context_->operatorLog.LogEvent(kEventCollection, window_->OperatorLogValues());
+    context_->operatorLog.LogEvent(OperatorLogEvent::kCashCollection, window_->OperatorLogValues());
     if (auto failed = shelf.Need<OfficeCollectionPrinter>().TakeFailed()) {
         shelf.Need<PrintFailureReporter>().KeepAwaited(std::move(failed->job), failed->error);
     }

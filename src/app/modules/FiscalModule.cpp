@@ -2,13 +2,12 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "app/channel/CommandWords.h"
-#include "app/log/OfficeLogEvents.h"
 #include "app/log/OperatorLog.h"
 #include "app/wiring/StateIndicator.h"
 #include "common/DateText.h"
+#include "common/OperatorLogEvent.h"
 #include "controller/ControllerExchange.h"
 #include "module/OfficeDuty.h"
 #include "state/AppConfigFields.h"
@@ -123,6 +122,8 @@ std::optional<LoadError> FiscalModule::Load(ModuleContext& context) {
 
     shelf.Offer<PrintJobQueue>(*printer_);
     shelf.Offer<PrintQueue>(*queue_);
+    // The money journal's recovery gives it the ids of the documents money.pending holds.
+    shelf.Offer<FiscalJobs>(*jobs_);
     shelf.Offer<FiscalFlags>(flags_);
     shelf.Offer<FiscalPipeline>(*pipeline_);
     shelf.Offer<FiscalCommands>(*commands_);
@@ -148,7 +149,7 @@ bool FiscalModule::MainTick(ModuleContext& context) {
     ControllerExchange& exchange = context.shelf.Need<ControllerExchange>();
     context.onEngine([&exchange] { exchange.EnterAutonomous(kLinkStopFiscal); });
     indicator.ShowProgramState(kFiscalLinkLost, StateColour::Red, true);
-    context.operatorLog.LogEvent(kEventStateError, {kFiscalLinkLost});
+    context.operatorLog.LogEvent(OperatorLogEvent::kError, {kFiscalLinkLost});
     return false;
 }
 
@@ -171,15 +172,22 @@ bool FiscalModule::FirstTick(ModuleContext& context) {
 }
 
 void FiscalModule::Stop(ModuleContext& /*context*/, StopReason reason) {
+    // The last step: closes a 130Ф session on the worker's own thread first; its failure
+    // report reaches the exchange, which goes after. Otherwise the register finishes once the
+    // lines are quiet (Finish).
+    if (pipeline_ && reason == StopReason::kShutdown) {
+        pipeline_->Stop();
+    }
+}
+
+void FiscalModule::Finish(ModuleContext& /*context*/, StopReason reason) {
     if (!pipeline_) {
         return;
     }
     if (reason == StopReason::kExit) {
         FinishDocuments();
     }
-    // Closes a 130Ф session on the worker's own thread first; its failure report reaches the
-    // exchange, which goes after.
-    pipeline_->Stop();
+    pipeline_->Stop();  // closes a 130Ф session on the worker's own thread first
 }
 
 void FiscalModule::FinishDocuments() {
@@ -188,7 +196,9 @@ void FiscalModule::FinishDocuments() {
     // the print-job journal for the next start. Nothing queued is ever dropped.
     constexpr int kSteps = 1200;  // 100 ms each: two minutes at most
     std::size_t shown = 0;
-    for (int step = 0; step < kSteps && pipeline_->Running() && !queue_->WorkerFailing(); ++step) {
+    for (int step = 0; step < kSteps && pipeline_->Running() && !queue_->WorkerFailing() &&
+                       !context_->StopRequested();
+         ++step) {
         const std::size_t left = queue_->DocumentCount();
         if (queue_->Empty()) {
             break;
@@ -198,13 +208,12 @@ void FiscalModule::FinishDocuments() {
             indicator.ShowProgramState(kExitPrinting + std::to_string(left), StateColour::Red,
                                        indicator.Abnormal());
         }
-        if (host_.whileWaiting) {
-            host_.whileWaiting();
+        if (context_->ExitWaitStep(std::chrono::milliseconds(100))) {
+            break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const std::size_t left = queue_->DocumentCount();
-    if (!queue_->Empty()) {
+    if (!queue_->Empty() && !context_->StopRequested()) {
         context_->prompt.Ask({kExitPrintsLater + std::to_string(left), kExitQuestionCaption,
                               PromptButtons::Ok, PromptIcon::Information});
     }

@@ -4,7 +4,8 @@
 // the booths' receipts (printed once their money is durable) and the cash window's printouts.
 // On the first tick what an earlier run left unprinted goes first and the register's worker
 // starts; a register out of reach puts the controller link into autonomous mode on the next
-// tick; the exit waits while the register prints what is queued. The register's own commands
+// tick; the exit waits, once the lines are quiet, while the register prints what is queued. The
+// register's own commands
 // ("X - отчет", "Аннулирование", "Копия чека", "Открыть ящик") and "Повторить печать чеков"
 // are its commands, and "fiscal", "reprint" its headless words.
 #include <atomic>
@@ -81,12 +82,14 @@ class FiscalModule final : public Module {
     bool MainTick(ModuleContext& context) override;
     void RegisterDesk(DeskRegistry& desk) override;
     void Stop(ModuleContext& context, StopReason reason) override;
+    void Finish(ModuleContext& context, StopReason reason) override;
 
   private:
     // The register could not be reached (any thread): the next tick goes autonomous.
     void LinkFailed();
     // Orderly exit: waits while the fiscal register prints what is queued, or tells the
-    // operator how many documents wait for the next start.
+    // operator how many documents wait for the next start. A stop signal ends the wait at once
+    // and the telling: the documents stay journalled for the next start.
     void FinishDocuments();
     std::vector<std::string> SetAside(const std::vector<std::string>& args);
 

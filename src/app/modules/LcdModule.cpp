@@ -1,5 +1,6 @@
 #include "app/modules/LcdModule.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ std::optional<LoadError> LcdModule::Load(ModuleContext& context) {
     context_ = &context;
     ServiceShelf& shelf = context.shelf;
     shelf.Offer<BoothTerminal>(terminal_);
+    shelf.Offer<LineTerminal>(terminal_);
     AppConfig& config = context.config;
     // The line exists from here on when one of its options is on, so the lamp commands of
     // booths restored at start-up wait in its queue; it opens on the first tick.
@@ -79,12 +81,29 @@ void LcdModule::Stop(ModuleContext& context, StopReason reason) {
     if (reason == StopReason::kShutdown) {
         return;  // the line goes with the booths, on the engine thread
     }
+    FinishTerminalMessages(context);
     // Nothing more goes to the terminals.
     context.onEngine([this] {
         if (line_) {
             line_->Stop();
         }
     });
+}
+
+void LcdModule::FinishTerminalMessages(ModuleContext& context) {
+    if (!line_) {
+        return;
+    }
+    // Not cut short by a stop signal: it is part of the orderly end, and short.
+    constexpr int kSteps = 150;  // 20 ms each: three seconds at most
+    for (int step = 0; step < kSteps; ++step) {
+        bool sent = false;
+        context.readOnEngine([this, &sent] { sent = line_->AllSent(); });
+        if (sent) {
+            return;
+        }
+        context.ExitWaitStep(std::chrono::milliseconds(20), false);
+    }
 }
 
 void LcdModule::Shutdown(ModuleContext& context) {

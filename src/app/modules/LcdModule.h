@@ -2,7 +2,8 @@
 // The LCD and DTMF line and the lamps: the line exists when one of its options is on, opens on
 // the first tick (the start-up stops without its port, as without the controller's), takes
 // its texts from lcd.cfg, and stops at the exit. Its windows ("ЖКИ - терминалы",
-// "Освещение") and "Сброс БУОТ" are its commands. The booths post to its terminal line.
+// "Освещение") and "Сброс БУОТ" are its commands. The booths post to its terminal line; at the
+// exit what is queued goes out before the line stops.
 #include <functional>
 #include <memory>
 
@@ -29,13 +30,19 @@ class LcdModule final : public Module {
     void Shutdown(ModuleContext& context) override;
 
   private:
+    // The way out: the booths' terminals and lamps get the frame under way and what is queued
+    // (the lamp-off and the text of a booth just settled) before the line stops, for a few
+    // seconds at most; it needs the exchange's turn, which stops after this module.
+    void FinishTerminalMessages(ModuleContext& context);
     bool LcdTerminals(WindowOpener& dialogs);
     bool Lighting(WindowOpener& dialogs);
 
     ModuleContext* context_ = nullptr;
     std::unique_ptr<SerialPort> port_;
     std::unique_ptr<LcdTerminal> line_;
-    // What the booths post to: the line when there is one, nothing otherwise.
+    // What the booths post to: the line when there is one, nothing otherwise. Offered by its
+    // own type too: the desk holds what it sends back while an operator's movement is made
+    // durable.
     LineTerminal terminal_;
 };
 

@@ -21,6 +21,7 @@ std::optional<LoadError> LinkModule::Load(ModuleContext& context) {
     line_ = std::make_unique<ExchangeLine>(*exchange_);
     shelf.Offer<ControllerExchange>(*exchange_);
     shelf.Offer<ControllerLine>(*line_);
+    shelf.Offer<ExchangeLine>(*line_);  // the desk holds the commands of an unsaved movement
     shelf.Offer<ExchangeDebugView>(debug_);
     shelf.Offer<LinkDebugServices>(*this);
     return std::nullopt;

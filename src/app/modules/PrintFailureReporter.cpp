@@ -2,12 +2,6 @@
 
 namespace miradel {
 
-namespace {
-
-constexpr int kEventError = 3;  // "Ошибка" with one line of text
-
-}  // namespace
-
 PromptRequest ReprintSummary(const ReprintOutcome& outcome) {
     if (outcome.printed == 0 && outcome.stillKept == 0) {
         return {"Нет сохраненных чеков.", kReprintCaption, PromptButtons::Ok,
@@ -34,7 +28,7 @@ void PrintFailureReporter::Report(const RawJob& job, const std::string& error) {
             text += "\n" + dropped;
         }
     }
-    d_.log.WriteWithoutWaiting(kEventError,
+    d_.log.WriteWithoutWaiting(OperatorLogEvent::kError,
                                {"Ошибка печати: " + DescribeRawJob(job.origin) + ": " + error});
     // An awaited job's caller tells the operator itself.
     if (!text.empty()) {
@@ -61,7 +55,8 @@ std::string PrintFailureReporter::Keep(RawJob job, const std::string& error) {
         return {};
     }
     const std::string what = DescribeFailedPrint(*dropped);
-    d_.log.WriteWithoutWaiting(kEventError, {"Удален из сохраненных для печати: " + what});
+    d_.log.WriteWithoutWaiting(OperatorLogEvent::kError,
+                               {"Удален из сохраненных для печати: " + what});
     return "Сохраняется не больше " + std::to_string(d_.kept.Bound()) +
            " чеков: самый старый удален (" + what + ").";
 }

@@ -121,6 +121,12 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
         return Error(*failure);
     }
     const std::string name = "panel " + std::to_string(reached + 1);
+    if (durability == Durability::kNotSaved) {
+        // Undone: the booth is as it was before the command.
+        return Error("not saved: the " + cmd + " on " + name + " was not made, " +
+                     (cmd == "settle" ? "pay out nothing" : "take no money") +
+                     "; neither the database nor money.pending can be written");
+    }
     const BoothSnapshot after = office_.Snapshot(reached);
     if (cmd == "advance") {
         return Acknowledged(durability, name + " state " + std::to_string(StateCode(after.state)) +

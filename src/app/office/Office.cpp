@@ -1,6 +1,5 @@
 #include "app/office/Office.h"
 
-#include <thread>
 #include "app/wiring/BoothLamps.h"
 #include "app/wiring/KabinCheck.h"
 #include "app/wiring/StoreAdapters.h"
@@ -80,8 +79,12 @@ std::optional<LoadError> Office::Start() {
     c.tariffs = std::make_unique<TrftorTariffs>(*c.tariffEngine);
     preferential_ = c.tariffEngine->DayMark() != '0';
 
-    if (auto error = LoadKassa(workDir_, c.kassa)) {
-        return error;
+    // A kassa.dat a power cut left short is taken from the money journal at the booths'
+    // start-up, if it has the till; anything else wrong with it stops the start-up here.
+    bool kassaCutShort = false;
+    std::optional<LoadError> kassaError = LoadKassa(workDir_, c.kassa, &kassaCutShort);
+    if (kassaError && !kassaCutShort) {
+        return kassaError;
     }
     c.indicator.ShowProgramState(kStateLoading, StateColour::Black, false);
     std::vector<std::string> warnings;
@@ -129,9 +132,9 @@ std::optional<LoadError> Office::Start() {
         return LoadError{"Error open database", e.what()};
     }
     c.journal = std::make_unique<MoneyJournal>(*c.dm);
-    c.ledger = std::make_unique<MoneyLedger>(
-        MoneyLedger::Dependencies{*c.journal, workDir_, [this] { return MoneyStateNow(); },
-                                  host_.prompt, c.Log(), c.dm->LastError(), host_.scheduler});
+    c.ledger = std::make_unique<MoneyLedger>(MoneyLedger::Dependencies{
+        *c.journal, workDir_, [this] { return MoneyStateNow(); }, host_.prompt, c.Log(),
+        c.dm->LastError(), host_.scheduler, host_.journalStep});
     c.env->moves = c.ledger.get();
     c.env->engine = &host_.scheduler;
     c.committingRouter.ledger = c.ledger.get();
@@ -151,6 +154,11 @@ std::optional<LoadError> Office::Start() {
     shelf_.Offer<KassaImage>(c.kassa);
     shelf_.Offer<KabinImage>(c.kabin);
     shelf_.Offer<BoothEnvironment>(*c.env);
+    shelf_.Offer<MoneyLedger>(*c.ledger);
+    if (kassaError) {
+        c.kassaCutShort = KassaCutShort{*kassaError};
+        shelf_.Offer<KassaCutShort>(*c.kassaCutShort);
+    }
     shelf_.Offer<TariffLookup>(*c.tariffs);
     if (host_.dialog != nullptr) {
         shelf_.Offer<AdvanceDialogLink>(*host_.dialog);
@@ -167,7 +175,9 @@ std::optional<LoadError> Office::Start() {
     shelf_.Offer<PrintingHost>(c.printing);
     context_ = std::make_unique<ModuleContext>(ModuleContext{
         workDir_, host_.clock, host_.scheduler, *c.ledger, *c.dm, c.Log(), host_.prompt, c.config,
-        shelf_, host_.note, [this](const std::function<void()>& work) { OnEngine(work); }});
+        shelf_, host_.note, [this](const std::function<void()>& work) { OnEngine(work); },
+        [this](const std::function<void()>& work) { RunOnEngine(work); }, host_.whileWaiting,
+        host_.stop});
     for (const auto& module : modules_) {
         if (auto error = module->Load(*context_)) {
             return error;
@@ -188,6 +198,11 @@ std::optional<LoadError> Office::Start() {
     if (!armed) {
         return LoadError{kMainTimerFailed, "планировщик не принял первый такт"};
     }
+    // Only a start-up that went through writes anything: the money recovered (the pending
+    // units handed over, the interrupted talks billed) is committed now, and the state files
+    // are written from here on.
+    started_ = true;
+    OnEngine([&c] { c.ledger->Accept(); });
     return std::nullopt;
 }
 
@@ -258,7 +273,7 @@ void Office::MainTimerTick() {
 
 void Office::FirstTick() {
     OfficeCore& c = *core_;
-    c.Log().LogEvent(kEventProgramStart);
+    c.Log().LogEvent(OperatorLogEvent::kProgramStart);
     phase_ = kPhaseFirstTick;
 
     if (defaultsCreated_) {
@@ -270,7 +285,7 @@ void Office::FirstTick() {
     LoginProcedure();
 
     SetPriority();
-    c.Log().LogEvent(kEventOperatorLogin);
+    c.Log().LogEvent(OperatorLogEvent::kOperatorLogin);
 
     c.menus = MenuSetupFor(c.config, false);
 
@@ -330,7 +345,7 @@ LoginResult Office::LoginWith(std::string_view password) {
     const LoginResult result = CheckPassword(password, core_->passwords.get(), host_.prompt);
     if (result.LoggedIn()) {
         Login(result);
-        core_->Log().LogEvent(kEventOperatorLogin);
+        core_->Log().LogEvent(OperatorLogEvent::kOperatorLogin);
     }
     return result;
 }
@@ -347,7 +362,7 @@ bool Office::TakeTemporaryPrivileges(std::string_view password) {
     savedStateColour_ = core_->indicator.Colour();
     core_->indicator.ShowProgramState(kPrivilegesText, StateColour::Red,
                                       core_->indicator.Abnormal());
-    core_->Log().LogEvent(kEventStateError, {kPrivilegesText});
+    core_->Log().LogEvent(OperatorLogEvent::kError, {kPrivilegesText});
     notAdministrator_ = 0;
     privileges_ = true;
     return true;
@@ -417,7 +432,7 @@ ExitOutcome Office::RequestExit() {
     if (!c.saver.SaveAll() && host_.note) {
         host_.note(c.saver.LastError());
     }
-    c.Log().LogEvent(kEventProgramEnd);
+    c.Log().LogEvent(OperatorLogEvent::kProgramEnd);
     endLogged_ = true;
     return ExitOutcome::kClosing;
 }
@@ -429,6 +444,12 @@ void Office::StopModules(StopReason reason) {
     for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
         (*module)->Stop(*context_, reason);
     }
+    if (reason == StopReason::kShutdown) {
+        return;
+    }
+    for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
+        (*module)->Finish(*context_, reason);
+    }
 }
 
 void Office::Terminate() {
@@ -438,11 +459,11 @@ void Office::Terminate() {
     OfficeCore& c = *core_;
     StopModules(StopReason::kSignal);
     OnEngine([] {});  // commits anything an operation left staged
-    if (!c.saver.SaveAll() && host_.note) {
+    if (started_ && !c.saver.SaveAll() && host_.note) {
         host_.note(c.saver.LastError());
     }
     if (!endLogged_ && phase_ != kPhaseConstructed) {
-        c.Log().LogEvent(kEventProgramEnd);
+        c.Log().LogEvent(OperatorLogEvent::kProgramEnd);
         endLogged_ = true;
     }
     Shutdown();
@@ -461,8 +482,17 @@ void Office::Shutdown() {
         RunOn(saveScheduler, [&c] { c.saveTick->Kill(); });
     }
     OnEngine([this, &c] {
-        // Whatever the way out, the state files leave as the images are now.
-        c.saver.Fire();
+        // The last state goes to the journal as it is, with every second of the talks under
+        // way, which the next start bills as it bills a talk a kill cut; nothing after it, so
+        // taking the booths down below is not taken for their talks ending.
+        if (c.ledger) {
+            c.ledger->Close();
+        }
+        // Whatever the way out, the state files leave as the images are now; a start-up that
+        // was refused leaves them as it found them.
+        if (started_) {
+            c.saver.Fire(true);
+        }
         for (auto& booth : c.booths) {
             booth.reset();
         }
@@ -553,20 +583,112 @@ BoothView Office::PanelViewOf(int panel) {
 }
 
 Durability Office::ApplyAdvanceResult(int panel, AdvanceDialogResult result) {
-    OnEngine([this, panel, result] { shelf_.Need<AdvanceDialogActions>().Apply(panel, result); });
-    return LastDurability();
-}
-
-Durability Office::AddAdvance(int panel, int32_t amount) {
-    OnEngine([this, panel, amount] {
-        if (auto& booth = core_->booths.at(panel)) {
-            booth->AddAdvance(amount);
-        }
+    const DeskMove move = DeskMoveOf(result);
+    RunOnEngine([this, panel, move, result] {
+        lastDurability_ = DeskMovement(panel, move, [this, panel, result] {
+            shelf_.Need<AdvanceDialogActions>().Apply(panel, result);
+        });
     });
     return LastDurability();
 }
 
+Durability Office::AddAdvance(int panel, int32_t amount) {
+    RunOnEngine([this, panel, amount] {
+        lastDurability_ = DeskMovement(panel, DeskMove::kTopUp, [this, panel, amount] {
+            if (auto& booth = core_->booths.at(panel)) {
+                booth->AddAdvance(amount);
+            }
+        });
+    });
+    return LastDurability();
+}
+
+Durability Office::DeskMovement(int panel, DeskMove move, const std::function<void()>& work) {
+    OfficeCore& c = *core_;
+    if (panel < 0 || panel >= kBoothCount || !c.booths[panel]) {
+        work();
+        const Durability durability = c.ledger->Commit();
+        NotePanelChanges();
+        return durability;
+    }
+    // What the movement may change, as it is before it.
+    std::unique_ptr<Kabina> booth = c.booths[panel]->Clone();
+    const KassaData kassa = c.kassa.Copy();
+    const KabinData kabin = c.kabin.Copy();
+    std::vector<std::pair<I32, int32_t>> counters;
+    for (I32 counter : kJournalCounters) {
+        counters.emplace_back(counter, c.config.Get(counter));
+    }
+    // The line's commands and the terminal's messages wait until the movement is kept.
+    ExchangeLine& line = shelf_.Need<ExchangeLine>();
+    LineTerminal& terminal = shelf_.Need<LineTerminal>();
+    line.Hold();
+    terminal.Hold();
+    work();
+    const Durability durability = c.ledger->CommitOrWithdraw();
+    if (durability != Durability::kNotSaved) {
+        line.SendHeld();
+        terminal.SendHeld();
+        NotePanelChanges();
+        return durability;
+    }
+    line.DropHeld();
+    terminal.DropHeld();
+    c.booths[panel] = std::move(booth);
+    c.kassa.Modify([&](KassaData& d) { d = kassa; });
+    c.kabin.Modify([&](KabinData& d) { d = kabin; });
+    for (const auto& [counter, value] : counters) {
+        c.config.Set(counter, value);
+    }
+    const char* what = move == DeskMove::kAdvance ? kAdvanceNotSaved
+                       : move == DeskMove::kTopUp ? kTopUpNotSaved
+                                                  : kSettlementNotSaved;
+    host_.prompt.AskLater({what + c.ledger->LastFailure(), std::string(kMoneyNotSavedCaption),
+                           PromptButtons::Ok, PromptIcon::Error},
+                          [](PromptAnswer) {});
+    NotePanelChanges();
+    return durability;
+}
+
+void Office::PostDeskMovement(int panel, DeskMove move, std::function<void()> work,
+                              std::function<void()> done) {
+    auto run = [this, panel, move, work = std::move(work)] {
+        lastDurability_ = DeskMovement(panel, move, work);
+    };
+    if (!host_.postToWindow || host_.scheduler.OnSchedulerThread()) {
+        RunOnEngine(run);
+        if (done) {
+            done();
+        }
+        return;
+    }
+    auto post = host_.postToWindow;
+    const bool taken =
+        host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [run, done = std::move(done), post] {
+            run();
+            if (done) {
+                post(done);
+            }
+        }) != 0;
+    if (!taken) {
+        RunOnEngine(run);  // the engine is gone (exit): run it here
+        if (done) {
+            done();
+        }
+    }
+}
+
 void Office::Async(std::function<void()> work, std::function<void()> done) {
+    if (!done && !host_.scheduler.OnSchedulerThread()) {
+        // Nothing waits for it: posted, it still runs before any engine work asked later.
+        if (host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [this, work = std::move(work)] {
+                work();
+                AfterEngineWork();
+            }) == 0) {
+            OnEngine(work);  // the engine is gone (exit): run it here
+        }
+        return;
+    }
     if (!host_.postToWindow || host_.scheduler.OnSchedulerThread()) {
         OnEngine(work);
         if (done) {
@@ -593,12 +715,15 @@ void Office::Async(std::function<void()> work, std::function<void()> done) {
 }
 
 void Office::PostAdvanceResult(int panel, AdvanceDialogResult result, std::function<void()> done) {
-    Async([this, panel, result] { shelf_.Need<AdvanceDialogActions>().Apply(panel, result); },
-          std::move(done));
+    PostDeskMovement(
+        panel, DeskMoveOf(result),
+        [this, panel, result] { shelf_.Need<AdvanceDialogActions>().Apply(panel, result); },
+        std::move(done));
 }
 
 void Office::PostAddAdvance(int panel, int32_t amount, std::function<void()> done) {
-    Async(
+    PostDeskMovement(
+        panel, DeskMove::kTopUp,
         [this, panel, amount] {
             if (auto& booth = core_->booths.at(panel)) {
                 booth->AddAdvance(amount);

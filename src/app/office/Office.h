@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/log/OfficeLogEvents.h"
 #include "app/office/Login.h"
 #include "app/office/MainMenu.h"
 #include "app/wiring/BoothCommands.h"
@@ -34,10 +33,12 @@
 #include "cashdesk/AdvanceDialogResult.h"
 #include "cashdesk/KassaWindowModel.h"
 #include "common/Clock.h"
+#include "common/OperatorLogEvent.h"
 #include "common/OperatorPrompt.h"
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
 #include "common/ServiceShelf.h"
+#include "common/StopRequest.h"
 #include "controller/SerialPort.h"
 #include "module/DeskRegistry.h"
 #include "module/Module.h"
@@ -72,6 +73,19 @@ inline constexpr const char* kExitPrinting = "Печать документов 
 inline constexpr const char* kExitPrintsLater =
     "ККМ не напечатала все документы.\nОни будут напечатаны при следующем запуске программы.\n"
     "Документов: ";
+
+// An operator's movement that neither the database nor money.pending could take did not happen:
+// the texts of what he is told, followed by the reason.
+inline constexpr const char* kMoneyNotSavedCaption = "Критическая ошибка!";
+inline constexpr const char* kAdvanceNotSaved =
+    "Аванс не принят: его не удалось записать ни в базу данных, ни в файл money.pending.\n"
+    "Деньги у клиента не брать! Кабина не включена.\n";
+inline constexpr const char* kTopUpNotSaved =
+    "Доплата не принята: ее не удалось записать ни в базу данных, ни в файл money.pending.\n"
+    "Деньги у клиента не брать!\n";
+inline constexpr const char* kSettlementNotSaved =
+    "Расчет не проведен: его не удалось записать ни в базу данных, ни в файл money.pending.\n"
+    "Деньги клиенту не выдавать! Кабина осталась включенной.\n";
 
 // Start-up phases.
 inline constexpr int kPhaseConstructed = 0;
@@ -120,6 +134,12 @@ struct OfficeHost {
     // The LCD and DTMF line's port for its COM index (app.cfg offset 492). Empty: the office
     // has no such line, and opening it fails as with a missing port.
     std::function<std::unique_ptr<SerialPort>(int comIndex)> makeLcdPort{};
+    // Called at each step of making money durable (engine thread), for tests and crash probes
+    // to stop the office there or make the database refuse. Empty in the office.
+    std::function<void(JournalStep)> journalStep{};
+    // Requested by the program when a stop signal comes (any thread): the exit's wait for the
+    // fiscal register ends at once and asks nothing more. Null: nothing cuts it short.
+    const StopRequest* stop = nullptr;
 };
 
 enum class ExitOutcome {
@@ -285,7 +305,7 @@ class Office {
     template <class Fn>
     auto OnEngine(Fn&& fn) -> std::invoke_result_t<Fn&> {
         using R = std::invoke_result_t<Fn&>;
-        auto work = [this, &fn]() -> R {
+        return RunOnEngine([this, &fn]() -> R {
             if constexpr (std::is_void_v<R>) {
                 fn();
                 AfterEngineWork();
@@ -294,11 +314,17 @@ class Office {
                 AfterEngineWork();
                 return result;
             }
-        };
+        });
+    }
+
+    // The same without the commit: for work that commits what it moved itself.
+    template <class Fn>
+    auto RunOnEngine(Fn&& work) -> std::invoke_result_t<Fn&> {
+        using R = std::invoke_result_t<Fn&>;
         if (host_.scheduler.OnSchedulerThread()) {
             return work();
         }
-        auto task = std::make_shared<std::packaged_task<R()>>(std::move(work));
+        auto task = std::make_shared<std::packaged_task<R()>>(std::forward<Fn>(work));
         std::future<R> result = task->get_future();
         if (host_.scheduler.ScheduleAt(host_.scheduler.NowMs(), [task] { (*task)(); }) == 0) {
             (*task)();
@@ -311,10 +337,26 @@ class Office {
     void FirstTick();
     // Engine thread, after each operation: commits what the operation moved.
     void AfterEngineWork();
+
+    // An operator's movement at the desk, and what he is told when it cannot be kept.
+    enum class DeskMove { kAdvance, kTopUp, kSettlement };
+    static DeskMove DeskMoveOf(AdvanceDialogResult result) {
+        return result.Action() == AdvanceAction::kDeposit ? DeskMove::kAdvance
+                                                          : DeskMove::kSettlement;
+    }
+    // Engine thread: runs the movement on the booth of `panel` and commits it. When neither
+    // the database nor money.pending takes it, it does not happen: the booth, the till and the
+    // receipt counters are put back as they were, the line and the terminal hear nothing of
+    // it, no receipt prints, and the operator is told to take (or pay out) no money.
+    Durability DeskMovement(int panel, DeskMove move, const std::function<void()>& work);
+    // The same posted: `done` comes back on the window thread (see Async).
+    void PostDeskMovement(int panel, DeskMove move, std::function<void()> work,
+                          std::function<void()> done);
     // Engine thread, after each operation: tells SetPanelsChanged's listener when a panel
     // shows something else now.
     void NotePanelChanges();
-    // The orderly way out: each module ends what must end before the last save.
+    // The orderly way out: each module ends what must end before the last save (Stop, in
+    // reverse), then, but for the last step, sees out what is queued (Finish, in reverse).
     void StopModules(StopReason reason);
     // Three attempts through the dialog; after three failures the office closes as with
     // nobody on duty.
@@ -336,6 +378,7 @@ class Office {
     std::atomic<bool> ticking_{false};
     std::atomic<Durability> lastDurability_{Durability::kCommitted};
     bool endLogged_ = false;
+    bool started_ = false;  // Start went through: the office may write its files
     int operatorOnDuty_ = -1;
     int notAdministrator_ = -1;
     bool closeRequested_ = false;

@@ -29,7 +29,7 @@ LoginResult Office::RunLogin() {
         return {};
     }
     const LoginResult result = LoginProcedure();
-    core_->Log().LogEvent(kEventOperatorLogin);
+    core_->Log().LogEvent(OperatorLogEvent::kOperatorLogin);
     return result;
 }
 

@@ -98,6 +98,7 @@ class OfficeCore {
     std::unique_ptr<TDMInfo> dm;
     std::unique_ptr<MoneyJournal> journal;
     std::unique_ptr<MoneyLedger> ledger;
+    std::optional<KassaCutShort> kassaCutShort;  // offered to the booths' start-up when so
     std::unique_ptr<StorePasswordTable> passwords;
 
     BoothArray booths;

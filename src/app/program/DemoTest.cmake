@@ -14,6 +14,7 @@ foreach(expected
         "terminal 1: \"Набор номера\" / \"84951234567\""
         "lamp 0 on"
         "ok exit"
+        "lamp 0 off"
         "demo: done")
     string(FIND "${out}" "${expected}" at)
     if(at EQUAL -1)

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include "JournalFaults.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
 
@@ -41,7 +42,9 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& workdir, const std::st
                     [workdir](int comIndex) -> std::unique_ptr<SerialPort> {
                         return std::make_unique<LinuxSerialPort>(
                             LoadPortMap(workdir).map.DevicePath(comIndex).value_or(""));
-                    }};
+                    },
+                    JournalFaultFromEnvironment(workdir),
+                    side.stop};
     office_ = std::make_unique<Office>(workdir, std::move(host));
 }
 

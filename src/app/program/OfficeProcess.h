@@ -27,6 +27,8 @@ struct OperatorSide {
     std::function<void(std::function<void()>)> postToWindow{};
     // Runs the window's events while it waits for a printer (not for the engine).
     std::function<void()> whileWaiting{};
+    // Requested when a stop signal comes: the office's exit waits end at once.
+    const StopRequest* stop = nullptr;
 };
 
 class OfficeProcess {

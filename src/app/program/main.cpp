@@ -173,10 +173,11 @@ class OfficeRun {
   public:
     // `loginAnswer` prints each login attempt's result where its password was typed; `service`
     // (when systemd runs the office) hears the program states and feeds the watchdog from the
-    // engine's thread.
+    // engine's thread. `stop` is requested when a stop signal comes: a `wait` and the exit's
+    // waits end at once.
     OfficeRun(const std::filesystem::path& workdir, const Options& options, Console& console,
               PasswordDialog passwords, std::function<void(const std::string&)> loginAnswer,
-              ServiceNotifier* service = nullptr)
+              const StopRequest& stop, ServiceNotifier* service = nullptr)
         : workdir_(workdir),
           console_(console),
           prompt_(console, options.policy),
@@ -184,19 +185,25 @@ class OfficeRun {
           service_(service) {
         process_ = std::make_unique<OfficeProcess>(
             workdir, options.device,
-            OperatorSide{
-                prompt_, status_, std::move(passwords),
-                [this](const std::string& note) { console_.Line("note: " + note); },
-                [loginAnswer = std::move(loginAnswer)](const LoginResult& r) {
-                    loginAnswer(r.LoggedIn()
-                                    ? "ok operator " + std::to_string(r.operatorNo) + " type " +
-                                          std::to_string(r.type)
-                                    : std::string("error ") + std::string(kPasswordNotFound));
-                },
-                nullptr,
-                [this](const std::string& error) { console_.Line(PrinterNotice(error)); }});
+            OperatorSide{prompt_,
+                         status_,
+                         std::move(passwords),
+                         [this](const std::string& note) { console_.Line("note: " + note); },
+                         [loginAnswer = std::move(loginAnswer)](const LoginResult& r) {
+                             loginAnswer(r.LoggedIn()
+                                             ? "ok operator " + std::to_string(r.operatorNo) +
+                                                   " type " + std::to_string(r.type)
+                                             : std::string("error ") +
+                                                   std::string(kPasswordNotFound));
+                         },
+                         nullptr,
+                         [this](const std::string& error) { console_.Line(PrinterNotice(error)); },
+                         {},
+                         {},
+                         &stop});
         office_ = &process_->office();
-        commands_ = std::make_unique<HeadlessCommands>(*office_, SleepMs);
+        commands_ = std::make_unique<HeadlessCommands>(
+            *office_, [&stop](int64_t ms) { stop.WaitFor(std::chrono::milliseconds(ms)); });
     }
 
     ~OfficeRun() {
@@ -351,7 +358,11 @@ int RunHeadless(const Options& options, Console& console) {
     service.Status("ожидает входа оператора: miradel-ctl login");
     auto shared = std::make_shared<CommandQueue>();
     CommandQueue& queue = *shared;
-    SignalWatcher::OnSignal([shared, &service](int) {
+    // A signal ends the command's wait (a `wait`, the exit's wait for the register) at once,
+    // and the office closes in order once the command is over.
+    auto stop = std::make_shared<StopRequest>();
+    SignalWatcher::OnSignal([shared, stop, &service](int) {
+        stop->Request();
         service.Stopping();
         shared->Interrupt();
     });
@@ -368,7 +379,7 @@ int RunHeadless(const Options& options, Console& console) {
     QueuedLogin login(queue, [&console](const std::string& out) { console.Line(out); });
     OfficeRun run(
         options.workdir, options, console, [&login] { return login.Ask(); },
-        [&login](const std::string& out) { login.Answer(out); }, &service);
+        [&login](const std::string& out) { login.Answer(out); }, *stop, &service);
     if (!run.Start()) {
         // A stop asked for while the login waited is an orderly end, not a failure.
         return queue.Interrupted() ? 0 : 1;
@@ -656,8 +667,10 @@ int RunDemo(const Options& options, Console& console) {
         };
         Options o = options;
         o.device.clear();
-        OfficeRun run(workdir, o, console, passwords,
-                      [&console](const std::string& out) { console.Line(out); });
+        const StopRequest noStop;  // the demo takes no stop signals
+        OfficeRun run(
+            workdir, o, console, passwords,
+            [&console](const std::string& out) { console.Line(out); }, noStop);
         if (!run.Start()) {
             failure = "the office did not start";
         } else {
@@ -755,6 +768,25 @@ int RunDemo(const Options& options, Console& console) {
             if (!run.Execute("quit")) {  // refused while a booth is busy: close anyway
                 run.StopWindowTimer();
                 run.office().Shutdown();
+            } else if (failure.empty()) {
+                // The exit sent what the terminals still had queued: the settled booth's lamp
+                // goes off once the unit has the frame.
+                const int cell = [&] {
+                    AppConfig config{AppConfigData::Defaults()};
+                    LoadAppConfig(workdir, config);
+                    return int(config.Get(appcfg::kLampMap)[0]);
+                }();
+                if (!WaitUntil([&] {
+                        return AskSimulator(simScheduler, [&demo, cell] {
+                            return demo.terminals->Lamp(cell) == std::optional<bool>(false);
+                        });
+                    })) {
+                    failure = "booth 1's lamp did not go off within " +
+                              std::to_string(kDemoStepBound.count()) + " s of the exit";
+                }
+            }
+            if (!failure.empty()) {
+                console.Line("demo: " + failure);
             }
         }
     }

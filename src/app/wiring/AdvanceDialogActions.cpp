@@ -1,6 +1,7 @@
 #include "app/wiring/AdvanceDialogActions.h"
 
 #include "cashdesk/AdvanceRecords.h"
+#include "store/JournalRows.h"
 
 namespace miradel {
 
@@ -30,8 +31,8 @@ void AdvanceDialogActions::Apply(int panel, AdvanceDialogResult result) {
     const LocalDateTime now = d_.clock.Now();
     if (d_.config.Get(appcfg::kAdvanceLog)) {
         const auto flag = static_cast<int16_t>(AdvanceLogFlag(result, snapshot));
-        d_.ledger.Stage(AdvanceLogRow{snapshot.receiptNumber, snapshot.advanceTaken, flag,
-                                      operatorNumber, now});
+        d_.ledger.Stage(RecordOf(AdvanceLogRow{snapshot.receiptNumber, snapshot.advanceTaken, flag,
+                                               operatorNumber, now}));
     }
     booth.HandleEvent(result.Action() == AdvanceAction::kSettleAndPrint
                           ? BoothEvent::kCloseWithReceipt
@@ -39,9 +40,9 @@ void AdvanceDialogActions::Apply(int panel, AdvanceDialogResult result) {
                       0);
     d_.line.SetLine(panel, LineState::kOff);
     if (result.Action() == AdvanceAction::kUnclaimed) {
-        d_.ledger.Stage(UnclaimedRow{snapshot.receiptNumber, snapshot.advanceLeft,
-                                     snapshot.advanceTaken, snapshot.boothNumber, operatorNumber,
-                                     now});
+        d_.ledger.Stage(RecordOf(UnclaimedRow{snapshot.receiptNumber, snapshot.advanceLeft,
+                                              snapshot.advanceTaken, snapshot.boothNumber,
+                                              operatorNumber, now}));
     }
 }
 

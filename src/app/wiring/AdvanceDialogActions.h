@@ -7,9 +7,9 @@
 #include <array>
 
 #include "app/wiring/BoothWiring.h"
-#include "app/wiring/ledger/MoneyLedger.h"
 #include "cashdesk/AdvanceDialogResult.h"
 #include "common/Clock.h"
+#include "common/LedgerPort.h"
 #include "state/AppConfig.h"
 
 namespace miradel {
@@ -19,7 +19,7 @@ class AdvanceDialogActions {
     struct Dependencies {
         BoothArray& booths;
         ControllerLine& line;
-        MoneyLedger& ledger;
+        LedgerPort& ledger;
         AppConfig& config;
         const Clock& clock;
     };

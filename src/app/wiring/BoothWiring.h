@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "booths/BoothServices.h"
 #include "booths/Kabina.h"
@@ -21,13 +23,47 @@ namespace miradel {
 
 using BoothArray = std::array<std::unique_ptr<Kabina>, kBoothCount>;
 
+// While an operator's movement is not durable yet, what the booths send out is held back:
+// sent once the movement is kept, dropped when it is undone, so a booth is never switched on,
+// topped up or settled on its line and terminal by a movement that did not happen.
+template <class Item>
+class HeldOutput {
+  public:
+    void Hold() { held_ = true; }
+    bool Holding() const { return held_; }
+    void Keep(Item item) { items_.push_back(std::move(item)); }
+    // What was held, in order; nothing is held from now on.
+    std::vector<Item> Release() {
+        held_ = false;
+        return std::exchange(items_, {});
+    }
+
+  private:
+    bool held_ = false;
+    std::vector<Item> items_;
+};
+
 class ExchangeLine final : public ControllerLine {
   public:
     explicit ExchangeLine(ControllerExchange& exchange) : exchange_(exchange) {}
-    void Send(const ControllerCommand& command) override { exchange_.Send(command); }
+    void Send(const ControllerCommand& command) override {
+        if (held_.Holding()) {
+            held_.Keep(command);
+        } else {
+            exchange_.Send(command);
+        }
+    }
+    void Hold() { held_.Hold(); }
+    void SendHeld() {
+        for (const ControllerCommand& command : held_.Release()) {
+            exchange_.Send(command);
+        }
+    }
+    void DropHeld() { held_.Release(); }
 
   private:
     ControllerExchange& exchange_;
+    HeldOutput<ControllerCommand> held_;
 };
 
 // The booths' texts and lamp commands on the LCD line. Without a line (none of the LCD
@@ -38,18 +74,38 @@ class LineTerminal final : public BoothTerminal {
     void Attach(LcdTerminal* line) { line_ = line; }
     bool LcdActive() override { return line_ != nullptr && line_->Active(); }
     void PostLcd(LcdMessage type, int address, int32_t value) override {
-        if (line_ != nullptr) {
-            line_->Post(static_cast<uint8_t>(address), type, value);
+        Post({address, type, value});
+    }
+    void PostLamp(LcdMessage lamp, int cell) override { Post({cell, lamp, 0}); }
+    void Hold() { held_.Hold(); }
+    void SendHeld() {
+        for (const Message& message : held_.Release()) {
+            Send(message);
         }
     }
-    void PostLamp(LcdMessage lamp, int cell) override {
+    void DropHeld() { held_.Release(); }
+
+  private:
+    struct Message {
+        int address;  // a terminal's address or a lamp's cell
+        LcdMessage type;
+        int32_t value;
+    };
+    void Post(const Message& message) {
+        if (held_.Holding()) {
+            held_.Keep(message);
+        } else {
+            Send(message);
+        }
+    }
+    void Send(const Message& m) {
         if (line_ != nullptr) {
-            line_->Post(static_cast<uint8_t>(cell), lamp, 0);
+            line_->Post(static_cast<uint8_t>(m.address), m.type, m.value);
         }
     }
 
-  private:
     LcdTerminal* line_ = nullptr;
+    HeldOutput<Message> held_;
 };
 
 // What the booths report for the desk goes to the engineer's notes until the services that act

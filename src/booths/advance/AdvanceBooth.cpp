@@ -76,6 +76,7 @@ std::optional<RunningCall> AdvanceBooth::RunningCallNow() const {
     call.start = {current_.year,   current_.month,  current_.day,        current_.hour,
                   current_.minute, current_.second, current_.hundredths, 0};
     call.start.weekday = WeekdayOf(call.start.year, call.start.month, call.start.day);
+    call.kind = Kind();
     return call;
 }
 

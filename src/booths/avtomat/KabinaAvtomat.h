@@ -2,6 +2,7 @@
 // The automatic booth: the advance booth as it is (AdvanceBooth), with the booth protocol log
 // (app.log) of what happens on its line.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ class KabinaAvtomat : public AdvanceBooth {
   public:
     KabinaAvtomat(int panel, int16_t boothNumber, BoothEnvironment& env, BoothServices& services);
 
+    std::unique_ptr<Kabina> Clone() const override;
+
     const std::string& ProtocolLine() const { return log_.Text(); }
 
   protected:
@@ -23,6 +26,8 @@ class KabinaAvtomat : public AdvanceBooth {
     void ProtocolFlush() override;
 
   private:
+    KabinaAvtomat(const KabinaAvtomat&) = default;  // Clone only
+
     BoothProtocolLine log_;
 };
 

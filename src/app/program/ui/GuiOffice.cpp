@@ -106,6 +106,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     QPointer<QWidget> loginParent;  // the main window, once it is up
     PublishedProgramStatus status;
     DialogRelay relay;
+    StopRequest stop;  // a stop signal: the exit's wait for the register ends at once
     OfficeProcess process(
         workdir, options.device,
         OperatorSide{prompt,
@@ -120,7 +121,8 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                          // The completion runs in the window's own event loop.
                          QMetaObject::invokeMethod(qApp, std::move(done), Qt::QueuedConnection);
                      },
-                     PumpWhileWaiting});
+                     PumpWhileWaiting,
+                     &stop});
     Office& office = process.office();
     OfficeWindowServices services(office);
     Scheduler& scheduler = process.Engine();
@@ -275,8 +277,9 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     // A signal closes the office without its questions: what the booths hold stays for the
     // next start, and the files are written.
     std::atomic<bool> signalled{false};
-    SignalWatcher::OnSignal([&signalled](int) {
+    SignalWatcher::OnSignal([&signalled, &stop](int) {
         signalled = true;
+        stop.Request();
         if (QCoreApplication* instance = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
                 instance, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

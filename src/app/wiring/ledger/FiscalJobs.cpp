@@ -1,5 +1,7 @@
 #include "app/wiring/ledger/FiscalJobs.h"
 
+#include <algorithm>
+
 #include "printing/DocumentCodec.h"
 #include "printing/DocumentText.h"
 #include "store/PrintJournal.h"
@@ -27,17 +29,24 @@ FiscalJobs::FiscalJobs(TDMInfo& dm, PrintQueue& queue, std::function<void(const 
     lastOfEarlierRuns_ = lastId_;
 }
 
+void FiscalJobs::TakeIdsUpTo(int64_t highest) {
+    std::lock_guard lock(idMutex_);
+    pendingIds_ = std::max(pendingIds_, highest);
+    lastId_ = std::max(lastId_, pendingIds_);
+    lastOfEarlierRuns_ = std::max(lastOfEarlierRuns_, pendingIds_);
+}
+
 int64_t FiscalJobs::NextId() {
     std::lock_guard lock(idMutex_);
     if (!idsKnown_) {
-        lastId_ = LastPrintJobId(dm_.APPD_MAIN());
+        lastId_ = std::max(LastPrintJobId(dm_.APPD_MAIN()), pendingIds_);
         lastOfEarlierRuns_ = lastId_;
         idsKnown_ = true;
     }
     return ++lastId_;
 }
 
-void FiscalJobs::QueueWithMovement(MoneyLedger& ledger, CheckQueue document) {
+void FiscalJobs::QueueWithMovement(LedgerPort& ledger, CheckQueue document) {
     int64_t id = 0;
     try {
         id = NextId();
@@ -49,7 +58,8 @@ void FiscalJobs::QueueWithMovement(MoneyLedger& ledger, CheckQueue document) {
     }
     if (id != 0) {
         MarkRecords(document, id);
-        ledger.Stage(PrintJobRow{id, DocumentReceipt(document), EncodeDocument(document)});
+        ledger.Stage(
+            RecordOf(PrintJobRow{id, DocumentReceipt(document), EncodeDocument(document)}));
     }
     auto held = std::make_shared<CheckQueue>(std::move(document));
     ledger.AfterCommitted([this, held] { queue_.Push(std::move(*held)); });

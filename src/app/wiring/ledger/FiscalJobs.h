@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/wiring/ledger/MoneyLedger.h"
+#include "common/LedgerPort.h"
 #include "printing/PrintQueue.h"
 #include "store/TDMInfo.h"
 
@@ -25,12 +25,17 @@ class FiscalJobs final : public PrintJobEvents {
                std::function<void(int64_t jobId, int state)> changed = {});
 
     // Engine thread, during a money movement.
-    void QueueWithMovement(MoneyLedger& ledger, CheckQueue document);
+    void QueueWithMovement(LedgerPort& ledger, CheckQueue document);
     // Any thread, for the print queue: journals a document queued on its own (reports,
     // registrations, collection printouts) in its own transaction and gives its job; 0 when
     // the journal refused it (the document is still printed, a report is better printed than
     // lost, and the refusal noted).
     int64_t Journal(const CheckQueue& document);
+
+    // Start-up, before anything is queued: the highest id of the documents an earlier run left
+    // in money.pending. They reach the journal with the first commit, so their ids are taken,
+    // and they count as the earlier run's: OfferUnfinished offers them again.
+    void TakeIdsUpTo(int64_t highest);
 
     // Start-up, after the worker was started: what an earlier run left unfinished. Returns how
     // many documents were offered again.
@@ -55,6 +60,7 @@ class FiscalJobs final : public PrintJobEvents {
     int64_t lastId_ = 0;
     bool idsKnown_ = false;
     int64_t lastOfEarlierRuns_ = 0;
+    int64_t pendingIds_ = 0;  // the highest id money.pending held at start-up
 };
 
 }  // namespace miradel

@@ -25,7 +25,7 @@ CallRow CallRowOf(const BilledCall& billed) {
 }
 
 bool JournalCallRecords::WriteCallRecord(const BilledCall& billed) {
-    ledger_.Stage(CallRowOf(billed));
+    ledger_.Stage(RecordOf(CallRowOf(billed)));
     return true;
 }
 

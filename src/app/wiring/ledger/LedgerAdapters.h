@@ -5,9 +5,10 @@
 
 #include "app/wiring/BoothReceiptPrinter.h"
 #include "app/wiring/ledger/FiscalJobs.h"
-#include "app/wiring/ledger/MoneyLedger.h"
 #include "booths/BoothServices.h"
+#include "common/LedgerPort.h"
 #include "state/AppConfig.h"
+#include "store/JournalRows.h"
 
 namespace miradel {
 
@@ -16,26 +17,26 @@ CallRow CallRowOf(const BilledCall& billed);
 
 class JournalCallRecords final : public CallRecordStore {
   public:
-    explicit JournalCallRecords(MoneyLedger& ledger) : ledger_(ledger) {}
+    explicit JournalCallRecords(LedgerPort& ledger) : ledger_(ledger) {}
     // Staged with the movement; the ledger writes it (or keeps it pending) at the commit.
     bool WriteCallRecord(const BilledCall& billed) override;
 
   private:
-    MoneyLedger& ledger_;
+    LedgerPort& ledger_;
 };
 
 // The booths' receipts: on a fiscal register the document is journalled with its movement and
 // queued once the database has it; on paper it prints once the movement is durable.
 class DurableReceipts final : public BoothReceipts {
   public:
-    DurableReceipts(MoneyLedger& ledger, BoothReceiptPrinter& printer, const AppConfig& config,
+    DurableReceipts(LedgerPort& ledger, BoothReceiptPrinter& printer, const AppConfig& config,
                     FiscalJobs& fiscal)
         : ledger_(ledger), printer_(printer), config_(config), fiscal_(fiscal) {}
     void PrintAdvanceReceipt(const BoothSnapshot& booth) override;
     void PrintSettlementReceipt(const BoothSnapshot& booth) override;
 
   private:
-    MoneyLedger& ledger_;
+    LedgerPort& ledger_;
     BoothReceiptPrinter& printer_;
     const AppConfig& config_;
     FiscalJobs& fiscal_;
