@@ -23,6 +23,9 @@
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/WindowCommands.h"
+#include "cashdesk/CashDeskServices.h"
+#include "cashdesk/ui/CashDeskWindows.h"
+#include "cashdesk/ui/TopUpDialog.h"
 #include "common/Cp1251.h"
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
@@ -50,6 +53,21 @@ void WhenShown(std::function<void(Window&)> work) {
     });
 }
 
+// The same for a window that opens after another one closes: works it once it is the modal
+// window, looking again at each turn of the event loop.
+template <class Window>
+void WhenShownNext(std::function<void(Window&)> work) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, work] {
+        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            work(*window);
+        }
+    });
+    poll->start(0);
+}
+
 struct OfficeWindow {
     OfficeWindow() {
         App();
@@ -59,10 +77,19 @@ struct OfficeWindow {
         MainWindowHooks hooks = OfficeHooks(*rig.office);
         hooks.dialogShown = [this](AdvanceDialog* dialog) { relay.Attach(dialog); };
         WindowFactories factories;
-        factories.kassa = [this](KassaMode mode) {
-            kassaModes.push_back(mode);
-            return kassaResult;
-        };
+        // The cash desk's windows as the program opens them; the cash window then closed at
+        // once, or collecting everything when `collect` is set.
+        RegisterCashDeskWindows(factories.views, *rig.office->Offered<CashDeskServices>(),
+                                rig.prompt, {}, [this] { return window.get(); });
+        factories.views.Register<KassaWindowModel>([this](KassaWindowModel& model) {
+            kassaModes.push_back(model.Mode());
+            if (collect) {
+                CashDeskServices& desk = *rig.office->Offered<CashDeskServices>();
+                return model.Collect("0.00", desk.Desk(), desk.Now(), desk.Output()).kind ==
+                       CollectionOutcome::kBooked;
+            }
+            return model.Close() != kKassaNotCollected;
+        });
         factories.boothNumber = [this] { return std::optional<std::string>(typedNumber); };
         factories.openFile = [this](const std::filesystem::path& file) {
             opened.push_back(file);
@@ -116,7 +143,7 @@ struct OfficeWindow {
     std::unique_ptr<WindowCommands> commands;
     std::unique_ptr<MainWindow> window;
     std::vector<KassaMode> kassaModes;
-    int kassaResult = kKassaViewClosed;
+    bool collect = false;
     std::string typedNumber;
     std::vector<std::filesystem::path> opened;
     int debugWindows = 0;
@@ -192,6 +219,34 @@ TEST(OfficeWindow, WholeCallThroughTheAdvanceDialog) {
     EXPECT_NE(receipts.find("N84951234567"), std::string::npos) << receipts;
 }
 
+// "Доплата" in the advance dialog opens the top-up dialog over the same booth; what it accepts
+// is added to the booth's advance, and a top-up it refuses adds nothing.
+TEST(OfficeWindow, TheTopUpDialogFollowsTheAdvanceDialogsTopUp) {
+    OfficeWindow w;
+    w.rig.office->ApplyAdvanceResult(2, AdvanceDialogResult::Deposit(1000));
+    w.Run(1500);
+    for (const char* typed : {"2.50", "0"}) {
+        SCOPED_TRACE(typed);
+        std::string boothLine;
+        WhenShown<AdvanceDialog>([&](AdvanceDialog& d) {
+            WhenShownNext<TopUpDialog>([&](TopUpDialog& topUp) {
+                boothLine = topUp.BoothLine()->text().toStdString();
+                topUp.AmountField()->setText(typed);
+                if (std::string(typed) == "0") {
+                    w.rig.prompt.Queue(PromptAnswer::Ok);  // "Доплата не внесена!"
+                }
+                topUp.ApplyButton()->click();
+            });
+            ASSERT_TRUE(d.TopUpButton()->isEnabled());
+            d.TopUpButton()->click();
+        });
+        w.window->ClickPanel(2);
+        w.Run(1500);
+        EXPECT_EQ(boothLine, "Кабина - 3");
+        EXPECT_EQ(w.rig.office->Snapshot(2).advanceLeft, 1250);
+    }
+}
+
 TEST(OfficeWindow, TheOpenAdvanceDialogHearsItsBooth) {
     OfficeWindow w;
     w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
@@ -234,7 +289,7 @@ TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
     w.Trigger(MenuCommand::kKassa);
     w.rig.office->ApplyAdvanceResult(1, AdvanceDialogResult::Settle());
     w.Run(1500);
-    w.kassaResult = kKassaCollected;
+    w.collect = true;
     w.Trigger(MenuCommand::kCollection);
     ASSERT_EQ(w.kassaModes.size(), 2u);
     EXPECT_EQ(w.kassaModes[0], KassaMode::kView);

@@ -35,6 +35,29 @@ std::optional<LoadError> CashDeskModule::Load(ModuleContext& context) {
     return std::nullopt;
 }
 
+void CashDeskModule::RegisterDesk(DeskRegistry& desk) {
+    desk.Command(MenuCommand::kKassa, [this](WindowOpener& dialogs) {
+        OpenWindow(dialogs, KassaMode::kView);
+        return true;
+    });
+    desk.Command(MenuCommand::kCollection, [this](WindowOpener& dialogs) {
+        if (OpenWindow(dialogs, KassaMode::kCollection) == kKassaCollected) {
+            CollectionBooked();
+        }
+        return true;
+    });
+}
+
+int CashDeskModule::OpenWindow(WindowOpener& dialogs, KassaMode mode) {
+    window_->Open(mode, UnclaimedTotal());
+    dialogs.Open(*window_);
+    const int result = window_->Result();
+    if (window_->IsOpen()) {
+        window_->Close();  // nothing showed it: it closes unseen, with nothing done
+    }
+    return result;
+}
+
 DeskState CashDeskModule::Desk() const {
     DeskState desk;
     const OfficeDuty* duty = context_->shelf.Find<OfficeDuty>();

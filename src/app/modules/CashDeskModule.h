@@ -15,6 +15,12 @@ class CashDeskModule final : public Module, public CashDeskServices {
   public:
     std::string_view Name() const override { return "cashdesk"; }
     std::optional<LoadError> Load(ModuleContext& context) override;
+    // "Касса" and "Инкассация" open the cash window over its model.
+    void RegisterDesk(DeskRegistry& desk) override;
+
+    // The cash window in `mode`, on the window route; its result (KassaResult), 0 when nothing
+    // showed it.
+    int OpenWindow(WindowOpener& dialogs, KassaMode mode);
 
     // A collection window closed with 2 ("Инкассация"): operator log event 4, the failed
     // printout kept for printing again, then the Z report when the options ask for it.

@@ -35,15 +35,11 @@ std::vector<std::string> HeadlessCommands::Collect(const std::vector<std::string
     KassaWindowModel& window = cashDesk.Window();
     std::optional<CollectionOutcome> outcome;
     Durability durability = Durability::kCommitted;
-    dialogs_.kassa = [&](KassaMode mode) {
-        window.Open(mode, cashDesk.UnclaimedTotal());
-        outcome = window.Collect(args[0], cashDesk.Desk(), cashDesk.Now(), cashDesk.Output());
+    dialogs_.answers.Register<KassaWindowModel>([&](KassaWindowModel& opened) {
+        outcome = opened.Collect(args[0], cashDesk.Desk(), cashDesk.Now(), cashDesk.Output());
         durability = office_.LastDurability();  // the booking's own
-        if (outcome->kind == CollectionOutcome::kBooked) {
-            return int(kKassaCollected);
-        }
-        return window.IsOpen() ? window.Close() : int(kKassaNotCollected);
-    };
+        return outcome->kind == CollectionOutcome::kBooked;
+    });
     desk_.Run(MenuCommand::kCollection);
     if (!outcome) {
         return Error(dialogs_.shown.empty() ? "not collected" : dialogs_.shown.front().text);
@@ -68,12 +64,10 @@ std::vector<std::string> HeadlessCommands::Collect(const std::vector<std::string
 std::vector<std::string> HeadlessCommands::Shift() {
     dialogs_.Clear();
     bool opened = false;
-    dialogs_.kassa = [&](KassaMode mode) {
+    dialogs_.answers.Register<KassaWindowModel>([&](KassaWindowModel& window) {
         opened = true;
-        KassaWindowModel& window = windows_.CashDesk().Window();
-        window.Open(mode, windows_.CashDesk().UnclaimedTotal());
-        return window.Close();
-    };
+        return window.Close() != kKassaNotCollected;
+    });
     desk_.Run(MenuCommand::kShift);
     if (!opened) {
         return Error(dialogs_.shown.empty() ? "no shift change" : dialogs_.shown.front().text);

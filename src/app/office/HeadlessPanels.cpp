@@ -96,7 +96,10 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
         } else if (!outcome.amount) {
             failure = "no top-up";
         } else {
-            dialogs_.topUp = *outcome.amount;
+            // The top-up dialog that follows takes the same text.
+            dialogs_.answers.Register<TopUpDialogModel>([argument](TopUpDialogModel& window) {
+                return window.Apply(argument).amount.has_value();
+            });
         }
         return {{}, outcome.amount.has_value() && !outcome.message};
     };

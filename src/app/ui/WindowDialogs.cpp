@@ -43,14 +43,6 @@ AdvanceDialogOutcome WindowDialogs::RunAdvanceDialog(int, const BoothSnapshot& b
     return {dialog.Result(), dialog.TopUpPanel().has_value(), dialog.Model().Shown()};
 }
 
-std::optional<int32_t> WindowDialogs::TopUp(int panel, int boothNumber) {
-    return factories_.topUp ? factories_.topUp(panel, boothNumber) : std::nullopt;
-}
-
-int WindowDialogs::Kassa(KassaMode mode) {
-    return factories_.kassa ? factories_.kassa(mode) : kKassaNotCollected;
-}
-
 bool WindowDialogs::ShowWindow(std::type_index type, void* model) {
     if (const std::optional<bool> applied = factories_.views.ShowModel(type, model)) {
         return *applied;

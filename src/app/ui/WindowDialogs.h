@@ -17,10 +17,6 @@
 namespace miradel {
 
 struct WindowFactories {
-    // The cash window in a mode; returns its result (KassaResult).
-    std::function<int(KassaMode mode)> kassa;
-    // The top-up dialog of a panel; the accepted amount, or nothing.
-    std::function<std::optional<int32_t>(int panel, int boothNumber)> topUp;
     // The password of "Временные привилегии"; nothing for "Отмена".
     std::function<std::optional<std::string>()> privilegesPassword;
     // The "Ввести номер" window; nothing for Escape.
@@ -28,7 +24,8 @@ struct WindowFactories {
     // Instead of the advance dialog (tests): its outcome for the booth.
     std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
     // The Qt windows by their model's type, each subsystem's registered by its ui library
-    // (RegisterPeripheralsWindows ...); a model without one opens the "not yet available" note.
+    // (RegisterCashDeskWindows, RegisterPeripheralsWindows ...); a model without one opens the
+    // "not yet available" note.
     WindowRoute views;
     // Windows of other parts by command (main options, debug window ...); a command without
     // one opens the "not yet available" note.
@@ -55,8 +52,6 @@ class WindowDialogs final : public DeskDialogs {
     std::optional<std::string> PrivilegesPassword() override;
     std::optional<std::string> BoothNumber() override;
     AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
-    std::optional<int32_t> TopUp(int panel, int boothNumber) override;
-    int Kassa(KassaMode mode) override;
     bool ShowWindow(std::type_index type, void* model) override;
     bool Window(MenuCommand command) override;
     bool OpenFile(const std::filesystem::path& file) override;

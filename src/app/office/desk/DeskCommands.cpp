@@ -6,6 +6,7 @@
 #include "app/modules/PrintFailureReporter.h"
 #include "app/office/HelpPages.h"
 #include "app/wiring/BoothCommands.h"
+#include "cashdesk/TopUpDialogModel.h"
 #include "printing/FiscalCommands.h"
 #include "state/AppConfigFields.h"
 
@@ -45,10 +46,8 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
         case MenuCommand::kClose:
             dialogs_.CloseMainWindow();
             return true;
-        case MenuCommand::kKassa:
         case MenuCommand::kShift:
-        case MenuCommand::kCollection:
-            Kassa(command);
+            Shift();
             return true;
         case MenuCommand::kBoothByNumber:
             BoothByNumber();
@@ -129,7 +128,10 @@ AdvanceDialogOutcome DeskCommands::RunAdvanceDialog(int panel, BoothSnapshot boo
 
 void DeskCommands::TopUp(int panel) {
     const BoothSnapshot booth = office_.Snapshot(panel);
-    if (const auto amount = dialogs_.TopUp(panel, booth.boothNumber)) {
+    TopUpDialogModel window;
+    window.Open(panel, booth.boothNumber);
+    dialogs_.Open(window);
+    if (const std::optional<Money> amount = window.Accepted()) {
         office_.PostAddAdvance(panel, *amount, [this] { dialogs_.PanelsChanged(); });
     }
 }
@@ -174,15 +176,10 @@ void DeskCommands::BoothByNumber() {
     }
 }
 
-void DeskCommands::Kassa(MenuCommand command) {
-    if (command == MenuCommand::kCollection) {
-        if (dialogs_.Kassa(KassaMode::kCollection) == kKassaCollected) {
-            office_.Offered<CashDeskModule>()->CollectionBooked();
-        }
-        return;
-    }
-    const int result = dialogs_.Kassa(KassaMode::kView);
-    if (command == MenuCommand::kShift && result != 0 && dialogs_.LoginNow()) {
+void DeskCommands::Shift() {
+    // The cash window, then the login of the next operator once it was closed.
+    const int result = office_.Offered<CashDeskModule>()->OpenWindow(dialogs_, KassaMode::kView);
+    if (result != kKassaNotCollected && dialogs_.LoginNow()) {
         office_.RunLogin();
     }
 }

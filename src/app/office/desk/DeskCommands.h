@@ -49,7 +49,7 @@ class DeskCommands {
     AdvanceDialogOutcome RunAdvanceDialog(int panel, BoothSnapshot booth);
     bool BoothSettings(int panel);
     void BoothByNumber();
-    void Kassa(MenuCommand command);
+    void Shift();
     void Privileges();
     void ReadOperatorLog();
     void AroundInfo();

@@ -13,7 +13,6 @@
 #include "app/wiring/BoothCommands.h"
 #include "booths/BoothSnapshot.h"
 #include "cashdesk/AdvanceDialogModel.h"
-#include "cashdesk/KassaWindowModel.h"
 #include "common/OperatorPrompt.h"
 #include "module/WindowRoute.h"
 
@@ -37,10 +36,6 @@ class DeskDialogs : public WindowOpener {
     virtual std::optional<std::string> BoothNumber() = 0;
     // The advance dialog over a booth, while the booth knows it is open.
     virtual AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) = 0;
-    // The top-up dialog ("Доплата"): the amount, or nothing.
-    virtual std::optional<int32_t> TopUp(int panel, int boothNumber) = 0;
-    // The cash window in a mode: its result (KassaResult).
-    virtual int Kassa(KassaMode mode) = 0;
     // A window of another part by its command; false when there is none yet.
     virtual bool Window(MenuCommand command) = 0;
     // A file opened with the desktop's application for it (help, hdop.log); false on failure.

@@ -6,8 +6,6 @@ void ScriptedDialogs::Clear() {
     password.reset();
     boothNumber.reset();
     advanceDialog = nullptr;
-    topUp.reset();
-    kassa = nullptr;
     window = nullptr;
     answers.Clear();
     confirm = true;
@@ -31,19 +29,6 @@ AdvanceDialogOutcome ScriptedDialogs::RunAdvanceDialog(int, const BoothSnapshot&
         return {};
     }
     return advanceDialog(booth);
-}
-
-std::optional<int32_t> ScriptedDialogs::TopUp(int, int) {
-    unanswered = unanswered || !topUp;
-    return topUp;
-}
-
-int ScriptedDialogs::Kassa(KassaMode mode) {
-    if (!kassa) {
-        unanswered = true;
-        return kKassaNotCollected;
-    }
-    return kassa(mode);
 }
 
 bool ScriptedDialogs::ShowWindow(std::type_index type, void* model) {

@@ -18,8 +18,6 @@ class ScriptedDialogs final : public DeskDialogs {
     std::optional<std::string> password;
     std::optional<std::string> boothNumber;
     std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
-    std::optional<int32_t> topUp;
-    std::function<int(KassaMode)> kassa;
     std::function<bool(MenuCommand)> window;
     // The windows opened over their models (WindowOpener::Open), answered by model type.
     WindowRoute answers;
@@ -41,8 +39,6 @@ class ScriptedDialogs final : public DeskDialogs {
     std::optional<std::string> PrivilegesPassword() override;
     std::optional<std::string> BoothNumber() override;
     AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
-    std::optional<int32_t> TopUp(int panel, int boothNumber) override;
-    int Kassa(KassaMode mode) override;
     bool ShowWindow(std::type_index type, void* model) override;
     bool Window(MenuCommand command) override { return window && window(command); }
     bool OpenFile(const std::filesystem::path&) override { return false; }

@@ -38,9 +38,7 @@
 #include "app/ui/PrinterSetupWindow.h"
 #include "app/ui/Translations.h"
 #include "app/ui/WindowCommands.h"
-#include "cashdesk/TopUpDialogModel.h"
-#include "cashdesk/ui/KassaWindow.h"
-#include "cashdesk/ui/TopUpDialog.h"
+#include "cashdesk/ui/CashDeskWindows.h"
 #include "common/Clock.h"
 #include "common/InstallLayout.h"
 #include "common/Scheduler.h"
@@ -145,26 +143,13 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     MainWindow* window = nullptr;
     std::unique_ptr<WindowCommands> commands;
     auto help = [&commands](int topic) { commands->Help(topic); };
-    CashDeskServices& cashDesk = services.CashDesk();
-    KassaWindow kassa(
-        cashDesk.Window(), [&cashDesk] { return cashDesk.Desk(); },
-        [&cashDesk] { return cashDesk.Now(); }, cashDesk.Output(), prompt, help);
-    TopUpDialogModel topUpModel;
-    TopUpDialog topUp(topUpModel, prompt, help);
     AppLogViewer appLog(workdir / "app.log", prompt);
     PublishedBoothStates boothStates(feed);
     std::unique_ptr<DebugWindow> debugWindow;
 
     WindowFactories factories;
-    factories.kassa = [&](KassaMode mode) {
-        kassa.Open(mode, cashDesk.UnclaimedTotal());
-        return kassa.exec();
-    };
-    factories.topUp = [&](int panel, int boothNumber) -> std::optional<int32_t> {
-        topUp.Open(panel, boothNumber);
-        topUp.exec();
-        return topUp.Amount();
-    };
+    RegisterCashDeskWindows(factories.views, services.CashDesk(), prompt, help,
+                            [&window] { return window; });
     factories.privilegesPassword = [&window] { return AskLoginPassword(window); };
     factories.boothNumber = [&window] { return AskBoothNumber(window); };
     factories.openFile = OpenWithDesktop;
@@ -224,20 +209,10 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     commands->Connect(hooks);
     MainWindow mainWindow(feed, status, hooks);
     window = &mainWindow;
-    // Boxes, the login and the cash windows belong to the main window and open over it.
+    // Boxes and the login belong to the main window and open over it (the windows on the
+    // route take it as they open).
     prompt.SetParentWindow(window);
-    kassa.setParent(window, kassa.windowFlags());
-    topUp.setParent(window, topUp.windowFlags());
     loginParent = window;
-    // They are this function's own: they leave the main window before it deletes its children.
-    struct Unparent {
-        QWidget& a;
-        QWidget& b;
-        ~Unparent() {
-            a.setParent(nullptr);
-            b.setParent(nullptr);
-        }
-    } unparent{kassa, topUp};
     commands->SetWindow(window);
     window->SetBoardWidth(office.WindowWidth());
     window->show();
