@@ -40,6 +40,12 @@ class WindowRoute {
         return it->second(model);
     }
     void Clear() { routes_.clear(); }
+    // Every window of `other`, each replacing one registered here for the same model type.
+    void TakeFrom(const WindowRoute& other) {
+        for (const auto& [type, show] : other.routes_) {
+            routes_[type] = show;
+        }
+    }
 
   private:
     std::map<std::type_index, std::function<bool(void*)>> routes_;

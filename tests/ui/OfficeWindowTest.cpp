@@ -90,7 +90,10 @@ struct OfficeWindow {
             }
             return model.Close() != kKassaNotCollected;
         });
-        factories.boothNumber = [this] { return std::optional<std::string>(typedNumber); };
+        factories.views.Register<BoothNumberModel>([this](BoothNumberModel& model) {
+            model.Apply(typedNumber);
+            return true;
+        });
         factories.openFile = [this](const std::filesystem::path& file) {
             opened.push_back(file);
             return true;
@@ -98,7 +101,10 @@ struct OfficeWindow {
         factories.windows[MenuCommand::kDebugWindow] = [this] { ++debugWindows; };
         // The peripherals' windows as the program opens them.
         RegisterPeripheralsWindows(factories.views, rig.prompt, [this] { return window.get(); });
-        factories.privilegesPassword = [] { return std::optional<std::string>("qzr40316258"); };
+        factories.views.Register<PassportModel>([](PassportModel& model) {
+            model.Apply("qzr40316258");
+            return true;
+        });
         commands = std::make_unique<WindowCommands>(*rig.office, rig.prompt, *publisher, "/help",
                                                     std::move(factories));
         commands->Connect(hooks);

@@ -105,7 +105,11 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
     };
 
     if (target.boothNumber) {
-        dialogs_.boothNumber = *target.boothNumber;
+        dialogs_.answers.Register<BoothNumberModel>(
+            [typed = *target.boothNumber](BoothNumberModel& window) {
+                window.Apply(typed);
+                return true;
+            });
         desk_.Run(MenuCommand::kBoothByNumber);
     } else {
         desk_.ClickPanel(target.panel);

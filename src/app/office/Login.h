@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/OperatorPrompt.h"
 #include "state/AppConfig.h"
@@ -56,6 +57,17 @@ LoginResult CheckPassword(std::string_view typed, PasswordTable* table, Operator
 
 // The dialog: the typed password, or nullopt for "Отмена" (or the dialog closed).
 using PasswordDialog = std::function<std::optional<std::string>()>;
+
+// The "Паспорт" window as "Временные привилегии" opens it on the window route: the password
+// typed once "Применить" was pressed; nothing for "Отмена".
+class PassportModel {
+  public:
+    void Apply(std::string typed) { typed_ = std::move(typed); }
+    const std::optional<std::string>& Typed() const { return typed_; }
+
+  private:
+    std::optional<std::string> typed_;
+};
 
 // Up to three attempts; after three failures the operator is told "Пароль неопознан!!?" and
 // the result is -1 (the caller then closes the office). `onAttempt` (may be empty) hears

@@ -1,6 +1,9 @@
 #include "app/ui/OfficeWindows.h"
 
+#include "app/office/Login.h"
+#include "app/ui/BoothNumberDialog.h"
 #include "app/ui/BoothSettingsDialog.h"
+#include "app/ui/LoginDialog.h"
 
 namespace miradel {
 
@@ -8,6 +11,20 @@ void RegisterOfficeWindows(WindowRoute& views, std::function<QWidget*()> parent)
     views.Register<BoothSettingsModel>([parent](BoothSettingsModel& model) {
         BoothSettingsDialog dialog(model, parent());
         return dialog.exec() == QDialog::Accepted && model.Outcome().has_value();
+    });
+    views.Register<BoothNumberModel>([parent](BoothNumberModel& model) {
+        std::optional<std::string> typed = AskBoothNumber(parent());
+        if (typed) {
+            model.Apply(std::move(*typed));
+        }
+        return model.Typed().has_value();
+    });
+    views.Register<PassportModel>([parent](PassportModel& model) {
+        std::optional<std::string> typed = AskLoginPassword(parent());
+        if (typed) {
+            model.Apply(std::move(*typed));
+        }
+        return model.Typed().has_value();
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The office's own windows by their models' types: "Кабина N" (BoothSettingsModel). Every
+// The office's own windows by their models' types: "Кабина N" (BoothSettingsModel), "Ввести
+// номер" (BoothNumberModel) and "Паспорт" for the temporary privileges (PassportModel). Every
 // windowed office has them, so WindowDialogs registers them itself.
 #include <functional>
 

@@ -19,14 +19,6 @@ bool WindowDialogs::Confirm(const PromptRequest& question) {
     return answer == PromptAnswer::Ok || answer == PromptAnswer::Yes;
 }
 
-std::optional<std::string> WindowDialogs::PrivilegesPassword() {
-    return factories_.privilegesPassword ? factories_.privilegesPassword() : std::nullopt;
-}
-
-std::optional<std::string> WindowDialogs::BoothNumber() {
-    return factories_.boothNumber ? factories_.boothNumber() : std::nullopt;
-}
-
 AdvanceDialogOutcome WindowDialogs::RunAdvanceDialog(int, const BoothSnapshot& booth) {
     if (factories_.advanceDialog) {
         return factories_.advanceDialog(booth);

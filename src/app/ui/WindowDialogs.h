@@ -17,10 +17,6 @@
 namespace miradel {
 
 struct WindowFactories {
-    // The password of "Временные привилегии"; nothing for "Отмена".
-    std::function<std::optional<std::string>()> privilegesPassword;
-    // The "Ввести номер" window; nothing for Escape.
-    std::function<std::optional<std::string>()> boothNumber;
     // Instead of the advance dialog (tests): its outcome for the booth.
     std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
     // The Qt windows by their model's type, each subsystem's registered by its ui library
@@ -36,9 +32,14 @@ struct WindowFactories {
 
 class WindowDialogs final : public DeskDialogs {
   public:
+    // The office's own windows (RegisterOfficeWindows) are registered here, unless the
+    // factories' views bring one for the same model (a test's stand-in).
     WindowDialogs(OperatorPrompt& prompt, PanelPublisher& publisher, WindowFactories factories)
         : prompt_(prompt), publisher_(publisher), factories_(std::move(factories)) {
-        RegisterOfficeWindows(factories_.views, [this]() -> QWidget* { return window_; });
+        WindowRoute views;
+        RegisterOfficeWindows(views, [this]() -> QWidget* { return window_; });
+        views.TakeFrom(factories_.views);
+        factories_.views = std::move(views);
     }
 
     // The window the dialogs belong to; set once it exists.
@@ -49,8 +50,6 @@ class WindowDialogs final : public DeskDialogs {
 
     void Show(const PromptRequest& message) override;
     bool Confirm(const PromptRequest& question) override;
-    std::optional<std::string> PrivilegesPassword() override;
-    std::optional<std::string> BoothNumber() override;
     AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
     bool ShowWindow(std::type_index type, void* model) override;
     bool Window(MenuCommand command) override;

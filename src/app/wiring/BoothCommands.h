@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "booths/BoothKindTraits.h"
@@ -32,6 +33,17 @@ int16_t LeadingNumber(std::string_view text);
 int PanelOfBoothNumber(std::span<const BoothSnapshot> booths, int number);
 
 inline constexpr const char* kEnterNumberCaption = "Ввести номер";
+
+// "Ввести номер" as "Кабина" opens it on the window route: the text typed once it was
+// accepted; nothing for Escape.
+class BoothNumberModel {
+  public:
+    void Apply(std::string typed) { typed_ = std::move(typed); }
+    const std::optional<std::string>& Typed() const { return typed_; }
+
+  private:
+    std::optional<std::string> typed_;
+};
 
 // The kind list of the booth settings window; the position is the kind code.
 const std::array<const char*, kKindCount>& BoothKindNames();

@@ -166,11 +166,11 @@ bool DeskCommands::BoothSettings(int panel) {
 }
 
 void DeskCommands::BoothByNumber() {
-    const std::optional<std::string> typed = dialogs_.BoothNumber();
-    if (!typed) {
+    BoothNumberModel window;
+    if (!dialogs_.Open(window) || !window.Typed()) {
         return;
     }
-    const int panel = PanelOfBoothNumber(office_.Snapshots(), LeadingNumber(*typed));
+    const int panel = PanelOfBoothNumber(office_.Snapshots(), LeadingNumber(*window.Typed()));
     if (panel >= 0) {
         ClickPanel(panel);
     }
@@ -187,8 +187,11 @@ void DeskCommands::Shift() {
 void DeskCommands::Privileges() {
     if (office_.TemporaryPrivileges()) {
         office_.DropTemporaryPrivileges();
-    } else if (const auto password = dialogs_.PrivilegesPassword()) {
-        office_.TakeTemporaryPrivileges(*password);
+    } else {
+        PassportModel window;
+        if (dialogs_.Open(window) && window.Typed()) {
+            office_.TakeTemporaryPrivileges(*window.Typed());
+        }
     }
     // The check mark shows the state, whatever the dialog's outcome.
     dialogs_.ShowPrivileges(office_.TemporaryPrivileges());

@@ -30,10 +30,6 @@ struct AdvanceDialogOutcome {
 // from the opener that modules use too; the rest are the desk's own dialogs.
 class DeskDialogs : public WindowOpener {
   public:
-    // "Временные привилегии": the administrator's password; nothing for "Отмена".
-    virtual std::optional<std::string> PrivilegesPassword() = 0;
-    // "Кабина" ("Ввести номер"): the typed number; nothing for Escape.
-    virtual std::optional<std::string> BoothNumber() = 0;
     // The advance dialog over a booth, while the booth knows it is open.
     virtual AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) = 0;
     // A window of another part by its command; false when there is none yet.

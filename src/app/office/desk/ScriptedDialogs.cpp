@@ -3,24 +3,12 @@
 namespace miradel {
 
 void ScriptedDialogs::Clear() {
-    password.reset();
-    boothNumber.reset();
     advanceDialog = nullptr;
     window = nullptr;
     answers.Clear();
     confirm = true;
     shown.clear();
     unanswered = false;
-}
-
-std::optional<std::string> ScriptedDialogs::PrivilegesPassword() {
-    unanswered = unanswered || !password;
-    return password;
-}
-
-std::optional<std::string> ScriptedDialogs::BoothNumber() {
-    unanswered = unanswered || !boothNumber;
-    return boothNumber;
 }
 
 AdvanceDialogOutcome ScriptedDialogs::RunAdvanceDialog(int, const BoothSnapshot& booth) {

@@ -15,8 +15,6 @@ namespace miradel {
 class ScriptedDialogs final : public DeskDialogs {
   public:
     // The answers of the next command.
-    std::optional<std::string> password;
-    std::optional<std::string> boothNumber;
     std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
     std::function<bool(MenuCommand)> window;
     // The windows opened over their models (WindowOpener::Open), answered by model type.
@@ -36,8 +34,6 @@ class ScriptedDialogs final : public DeskDialogs {
         shown.push_back(question);
         return confirm;
     }
-    std::optional<std::string> PrivilegesPassword() override;
-    std::optional<std::string> BoothNumber() override;
     AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
     bool ShowWindow(std::type_index type, void* model) override;
     bool Window(MenuCommand command) override { return window && window(command); }

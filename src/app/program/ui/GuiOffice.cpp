@@ -24,7 +24,6 @@
 #include "app/office/PasswordsModel.h"
 #include "app/ui/AboutWindow.h"
 #include "app/ui/AppLogWindow.h"
-#include "app/ui/BoothNumberDialog.h"
 #include "app/ui/ComPortWindow.h"
 #include "app/ui/DialogFrame.h"
 #include "app/ui/DialogRelay.h"
@@ -150,8 +149,6 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     WindowFactories factories;
     RegisterCashDeskWindows(factories.views, services.CashDesk(), prompt, help,
                             [&window] { return window; });
-    factories.privilegesPassword = [&window] { return AskLoginPassword(window); };
-    factories.boothNumber = [&window] { return AskBoothNumber(window); };
     factories.openFile = OpenWithDesktop;
     factories.windows[MenuCommand::kMainOptions] = [&] {
         MainOptionsServices& mainOptions = services.MainOptions();
