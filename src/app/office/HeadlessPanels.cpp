@@ -45,30 +45,38 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
     std::optional<std::string> failure;
     int reached = -1;
     std::string toPay;
-    dialogs_.advanceDialog = [&](const BoothSnapshot& booth) -> AdvanceDialogOutcome {
-        reached = booth.panel;
-        const std::string name = "panel " + std::to_string(booth.panel + 1);
-        AdvanceDialogModel dialog;
-        dialog.Open(booth);
+    // The top-up dialog that follows "Доплата" takes the amount as typed.
+    dialogs_.answers.Register<TopUpDialogModel>([&](TopUpDialogModel& topUp) {
+        const TopUpOutcome outcome = topUp.Apply(argument);
+        if (outcome.message) {
+            failure = outcome.message->text;
+        } else if (!outcome.amount) {
+            failure = "no top-up";
+        }
+        return outcome.amount.has_value();
+    });
+    dialogs_.answers.Register<AdvanceDialogModel>([&](AdvanceDialogModel& dialog) {
+        reached = dialog.Panel();
+        const std::string name = "panel " + std::to_string(reached + 1);
         const AdvanceDialogView& view = dialog.View();
         if (cmd == "advance") {
             if (!dialog.IsOpen() || view.view != AdvanceView::kAdvance || !view.depositEnabled) {
                 failure = name + " takes no advance now";
-                return {};
+                return false;
             }
             if ((failure = TypeAmount(dialog, argument))) {
-                return {};
+                return false;
             }
             dialog.Deposit();
             if (dialog.Result().Action() != AdvanceAction::kDeposit) {
                 failure = "no advance";
             }
-            return {dialog.Result(), false};
+            return !dialog.Result().IsNone();
         }
         if (cmd == "settle") {
             if (!dialog.IsOpen() || view.view != AdvanceView::kSettlement) {
                 failure = name + " holds no advance";
-                return {};
+                return false;
             }
             toPay = view.toPayLine;
             if (argument == "calc" && view.settleEnabled) {
@@ -79,30 +87,17 @@ std::vector<std::string> HeadlessCommands::PanelCommand(const std::string& cmd,
                 dialog.Unclaimed();
             } else {
                 failure = "settle " + argument + " is not possible now";
-                return {};
+                return false;
             }
-            return {dialog.Result(), false, dialog.Shown()};
+            return true;
         }
         // "Доплата", then the top-up dialog with the amount.
         if (!dialog.IsOpen() || !view.topUpEnabled || !dialog.TopUp()) {
             failure = name + " takes no top-up now";
-            return {};
+            return false;
         }
-        TopUpDialogModel topUp;
-        topUp.Open(booth.panel, booth.boothNumber);
-        const TopUpOutcome outcome = topUp.Apply(argument);
-        if (outcome.message) {
-            failure = outcome.message->text;
-        } else if (!outcome.amount) {
-            failure = "no top-up";
-        } else {
-            // The top-up dialog that follows takes the same text.
-            dialogs_.answers.Register<TopUpDialogModel>([argument](TopUpDialogModel& window) {
-                return window.Apply(argument).amount.has_value();
-            });
-        }
-        return {{}, outcome.amount.has_value() && !outcome.message};
-    };
+        return true;
+    });
 
     if (target.boothNumber) {
         dialogs_.answers.Register<BoothNumberModel>(

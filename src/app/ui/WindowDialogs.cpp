@@ -19,22 +19,6 @@ bool WindowDialogs::Confirm(const PromptRequest& question) {
     return answer == PromptAnswer::Ok || answer == PromptAnswer::Yes;
 }
 
-AdvanceDialogOutcome WindowDialogs::RunAdvanceDialog(int, const BoothSnapshot& booth) {
-    if (factories_.advanceDialog) {
-        return factories_.advanceDialog(booth);
-    }
-    AdvanceDialog dialog(booth, window_);
-    dialog.SetHelp(help_);
-    if (shown_) {
-        shown_(&dialog);
-    }
-    dialog.exec();
-    if (shown_) {
-        shown_(nullptr);
-    }
-    return {dialog.Result(), dialog.TopUpPanel().has_value(), dialog.Model().Shown()};
-}
-
 bool WindowDialogs::ShowWindow(std::type_index type, void* model) {
     if (const std::optional<bool> applied = factories_.views.ShowModel(type, model)) {
         return *applied;

@@ -17,8 +17,6 @@
 namespace miradel {
 
 struct WindowFactories {
-    // Instead of the advance dialog (tests): its outcome for the booth.
-    std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
     // The Qt windows by their model's type, each subsystem's registered by its ui library
     // (RegisterCashDeskWindows, RegisterPeripheralsWindows ...); a model without one opens the
     // "not yet available" note.
@@ -37,7 +35,18 @@ class WindowDialogs final : public DeskDialogs {
     WindowDialogs(OperatorPrompt& prompt, PanelPublisher& publisher, WindowFactories factories)
         : prompt_(prompt), publisher_(publisher), factories_(std::move(factories)) {
         WindowRoute views;
-        RegisterOfficeWindows(views, [this]() -> QWidget* { return window_; });
+        RegisterOfficeWindows(
+            views, [this]() -> QWidget* { return window_; },
+            [this](AdvanceDialog* dialog) {
+                if (shown_) {
+                    shown_(dialog);
+                }
+            },
+            [this](int topic) {
+                if (help_) {
+                    help_(topic);
+                }
+            });
         views.TakeFrom(factories_.views);
         factories_.views = std::move(views);
     }
@@ -50,7 +59,6 @@ class WindowDialogs final : public DeskDialogs {
 
     void Show(const PromptRequest& message) override;
     bool Confirm(const PromptRequest& question) override;
-    AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
     bool ShowWindow(std::type_index type, void* model) override;
     bool Window(MenuCommand command) override;
     bool OpenFile(const std::filesystem::path& file) override;

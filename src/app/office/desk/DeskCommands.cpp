@@ -110,17 +110,21 @@ void DeskCommands::ClickPanel(int panel) {
 
 AdvanceDialogOutcome DeskCommands::RunAdvanceDialog(int panel, BoothSnapshot booth) {
     for (;;) {
+        // The dialog over the booth, while the booth knows it is open.
+        AdvanceDialogModel window;
+        window.Open(booth);
         office_.PostDialogOpen(panel, true);
-        const AdvanceDialogOutcome outcome = dialogs_.RunAdvanceDialog(panel, booth);
+        dialogs_.Open(window);
         office_.PostDialogOpen(panel, false);
-        if (!outcome.result.Settles() || !outcome.shown) {
+        const AdvanceDialogOutcome outcome{window.Result(), window.TopUpAsked(), window.Shown()};
+        if (!outcome.result.Settles()) {
             return outcome;
         }
         // What the operator hands back is what the till pays back: a talk still under way is
         // billed first, and when that changed the money the dialog showed, it shows the booth
         // again for the operator to settle (or not) on the amounts the till will book.
         booth = office_.BillTalkForSettlement(panel);
-        if (*outcome.shown == ShownMoney{booth.advanceTaken, booth.advanceLeft}) {
+        if (outcome.shown == ShownMoney{booth.advanceTaken, booth.advanceLeft}) {
             return outcome;
         }
     }

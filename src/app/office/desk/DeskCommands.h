@@ -8,10 +8,19 @@
 
 #include "app/office/MainMenu.h"
 #include "app/office/desk/DeskDialogs.h"
+#include "cashdesk/AdvanceDialogModel.h"
 
 namespace miradel {
 
 class Office;
+
+// How the advance dialog of a booth ended.
+struct AdvanceDialogOutcome {
+    AdvanceDialogResult result;
+    bool topUp = false;  // "Доплата" closed it: the top-up dialog comes next
+    // The money the settlement view showed when its button was pressed.
+    ShownMoney shown;
+};
 
 inline constexpr const char* kCannotOpenFile = "Невозможно открыть файл!";
 inline constexpr const char* kCannotOpenFileCaption = " Внимание! ";

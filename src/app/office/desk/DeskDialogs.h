@@ -12,26 +12,15 @@
 #include "app/office/MainMenu.h"
 #include "app/wiring/BoothCommands.h"
 #include "booths/BoothSnapshot.h"
-#include "cashdesk/AdvanceDialogModel.h"
 #include "common/OperatorPrompt.h"
 #include "module/WindowRoute.h"
 
 namespace miradel {
 
-// How the advance dialog of a booth ended.
-struct AdvanceDialogOutcome {
-    AdvanceDialogResult result;
-    bool topUp = false;  // "Доплата" closed it: the top-up dialog comes next
-    // The money the settlement view showed when its button was pressed; nothing when unknown.
-    std::optional<ShownMoney> shown = std::nullopt;
-};
-
 // Show, Confirm and the windows registered by their model's type (WindowOpener::Open) come
 // from the opener that modules use too; the rest are the desk's own dialogs.
 class DeskDialogs : public WindowOpener {
   public:
-    // The advance dialog over a booth, while the booth knows it is open.
-    virtual AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) = 0;
     // A window of another part by its command; false when there is none yet.
     virtual bool Window(MenuCommand command) = 0;
     // A file opened with the desktop's application for it (help, hdop.log); false on failure.

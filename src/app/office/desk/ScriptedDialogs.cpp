@@ -3,20 +3,11 @@
 namespace miradel {
 
 void ScriptedDialogs::Clear() {
-    advanceDialog = nullptr;
     window = nullptr;
     answers.Clear();
     confirm = true;
     shown.clear();
     unanswered = false;
-}
-
-AdvanceDialogOutcome ScriptedDialogs::RunAdvanceDialog(int, const BoothSnapshot& booth) {
-    if (!advanceDialog) {
-        unanswered = true;
-        return {};
-    }
-    return advanceDialog(booth);
 }
 
 bool ScriptedDialogs::ShowWindow(std::type_index type, void* model) {

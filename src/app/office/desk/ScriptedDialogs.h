@@ -15,7 +15,6 @@ namespace miradel {
 class ScriptedDialogs final : public DeskDialogs {
   public:
     // The answers of the next command.
-    std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
     std::function<bool(MenuCommand)> window;
     // The windows opened over their models (WindowOpener::Open), answered by model type.
     WindowRoute answers;
@@ -34,7 +33,6 @@ class ScriptedDialogs final : public DeskDialogs {
         shown.push_back(question);
         return confirm;
     }
-    AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
     bool ShowWindow(std::type_index type, void* model) override;
     bool Window(MenuCommand command) override { return window && window(command); }
     bool OpenFile(const std::filesystem::path&) override { return false; }
