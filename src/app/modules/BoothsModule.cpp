@@ -270,15 +270,39 @@ void BoothsModule::BillInterruptedTalk(const RunningCall& call) {
 
 std::optional<TurnHistory> BoothsModule::TurnOf(int panel, const BoothSlotRecord& record) {
     try {
-        const std::optional<OpenTurn> turn =
+        const std::optional<OpenTurn> stored =
             FindOpenTurn(context_->store.APPD_MAIN(), static_cast<int16_t>(panel));
-        if (!turn || turn->boothNumber != record.boothNumber) {
+        OpenTurn turn = stored.value_or(OpenTurn{});
+        bool open = stored.has_value();
+        // What money.pending held comes after what the database has: it may open, top up or
+        // settle a turn the database does not show yet.
+        const std::vector<JournalUnit> pending = ledger_->PendingMovements();
+        std::vector<JournalRecord> pendingRows;
+        for (const JournalUnit& unit : pending) {
+            pendingRows.insert(pendingRows.end(), unit.rows.begin(), unit.rows.end());
+            for (const MoneyMove& move : unit.moves) {
+                if (move.panel != panel) {
+                    continue;
+                }
+                if (move.kind == MoneyMoveKind::kAdvance) {
+                    turn = OpenTurn{move.ticket, move.boothNumber, move.amount};
+                    open = true;
+                } else if (move.kind == MoneyMoveKind::kTopUp) {
+                    turn.taken += move.amount;
+                } else if (move.kind == MoneyMoveKind::kSettle) {
+                    open = false;
+                }
+            }
+        }
+        if (!open || turn.boothNumber != record.boothNumber) {
             return std::nullopt;
         }
-        TurnHistory history{turn->ticket, turn->taken,
-                            CallsOfReceipt(context_->store, turn->ticket)};
+        TurnHistory history{turn.ticket, turn.taken, CallsOfReceipt(context_->store, turn.ticket)};
+        for (const InfoKabin& call : CallsOfReceipt(pendingRows, turn.ticket)) {
+            history.calls.push_back(call);
+        }
         for (const auto& [ticket, call] : interruptedCalls_[panel]) {
-            if (ticket == turn->ticket) {
+            if (ticket == turn.ticket) {
                 history.calls.push_back(call);
             }
         }

@@ -100,6 +100,14 @@ Durability MoneyLedger::Close() {
     return result;
 }
 
+std::vector<JournalUnit> MoneyLedger::PendingMovements() const {
+    std::vector<JournalUnit> units;
+    for (const Pending& p : pending_) {
+        units.push_back(p.unit);
+    }
+    return units;
+}
+
 int64_t MoneyLedger::HighestPending(std::string_view table, std::string_view field) const {
     int64_t highest = 0;
     for (const Pending& p : pending_) {
