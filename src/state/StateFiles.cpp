@@ -164,10 +164,12 @@ void SaveTimer::Fire(bool exit) {
     if (config_.Dirty()) {
         Save(config_, kAppCfgName);
     }
-    if (kassa_.Dirty()) {
+    // At exit both are written whatever their flags: an image made at start-up with no file
+    // behind it (a first start) is not dirty, yet the files must leave as the journal does.
+    if (kassa_.Dirty() || exit) {
         Save(kassa_, kKassaDatName, journalled);
     }
-    if (kabin_.Dirty()) {
+    if (kabin_.Dirty() || exit) {
         Save(kabin_, kKabinCfgName, journalled);
     }
 }

@@ -84,7 +84,8 @@ class SaveTimer {
     SaveTimer(std::filesystem::path folder, AppConfig& config, KassaImage& kassa,
               KabinImage& kabin);
 
-    // app.cfg, then kassa.dat, then kabin.cfg, each only when dirty; `exit` syncs all three.
+    // app.cfg, then kassa.dat, then kabin.cfg, each only when dirty; `exit` writes kassa.dat
+    // and kabin.cfg whatever their flags and syncs all three.
     void Fire(bool exit = false);
     bool SaveAll();  // app.cfg and kassa.dat unconditionally; true when both were written
 

@@ -85,6 +85,20 @@ TEST(SaveTimer, WritesOnlyDirtyFilesAndClearsTheirFlags) {
     EXPECT_EQ(kabin->at(180), 10);
 }
 
+// A first start makes its images with no files behind them; an exit right after must still
+// leave the files the money journal describes.
+TEST(SaveTimer, ExitWritesTheStateFilesEvenWhenNothingChanged) {
+    Office o;
+    ASSERT_FALSE(o.kassa.Dirty());
+    ASSERT_FALSE(o.kabin.Dirty());
+    o.timer.Fire(true);
+    const auto kassa = ReadWholeFile(o.dir / "kassa.dat");
+    const auto kabin = ReadWholeFile(o.dir / "kabin.cfg");
+    ASSERT_TRUE(kassa && kabin);
+    EXPECT_EQ(kassa->size(), 32u);
+    EXPECT_EQ(kabin->size(), 192u);
+}
+
 TEST(SaveTimer, UnwritableFileKeepsItsFlagUntilItCanBeWritten) {
     Office o;
     // A folder in the file's place makes the rename fail whoever we run as.

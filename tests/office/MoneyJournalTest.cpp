@@ -45,6 +45,17 @@ void Dial(OfficeRig& rig, int line, const std::string& number) {
     }
 }
 
+// Booth 1 with 10.00 is 15 s into a talk (and half a second into the next).
+void StartAndTalkFifteenSeconds(OfficeRig& rig) {
+    rig.StartAndRun();
+    rig.office->Config().Set(appcfg::kAutoTariffStart, 1);
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
+    Dial(rig, 0, "84951234567");
+    rig.controller.Answer(0);
+    rig.Run(15'500);
+}
+
 int32_t Counter(OfficeRig& rig, int counter) {
     return rig.office->KassaCopy().Get(counter);
 }
@@ -60,13 +71,8 @@ TEST(MoneyJournal, ATalkUnderWayWhenTheOfficeStopsIsBilledAtTheNextStart) {
     for (const Case& c : {Case{"killed", false}, Case{"closed in order", true}}) {
         SCOPED_TRACE(c.name);
         OfficeRig before;
-        before.StartAndRun();
-        before.office->Config().Set(appcfg::kAutoTariffStart, 1);
+        ASSERT_NO_FATAL_FAILURE(StartAndTalkFifteenSeconds(before));
         HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
-        ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
-        Dial(before, 0, "84951234567");
-        before.controller.Answer(0);
-        before.Run(15'500);  // 15 s of talk, and half a second of the next
         ASSERT_EQ(before.office->Snapshot(0).state, BoothState::kTalk);
         if (c.orderly) {
             // The exit is refused while the booth talks; the office then closes anyway.
@@ -109,13 +115,7 @@ TEST(MoneyJournal, ACutTalkIsBilledByTheKindThatMeteredIt) {
     for (const BoothKind recorded : {BoothKind::kAvtomat, BoothKind::kVinos}) {
         SCOPED_TRACE(KindCode(recorded));
         OfficeRig before;
-        before.StartAndRun();
-        before.office->Config().Set(appcfg::kAutoTariffStart, 1);
-        HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
-        ASSERT_TRUE(StartsWith(cmd.Execute("advance 1 10.00").back(), "ok panel 1 state 2"));
-        Dial(before, 0, "84951234567");
-        before.controller.Answer(0);
-        before.Run(15'500);
+        ASSERT_NO_FATAL_FAILURE(StartAndTalkFifteenSeconds(before));
         ASSERT_EQ(testing::Rows(before.dir / "APPD.sqlite", "SELECT KIND FROM RUNNINGCALL")[0][0],
                   std::to_string(KindCode(BoothKind::kAvtomat)));
 

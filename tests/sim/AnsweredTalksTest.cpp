@@ -52,6 +52,20 @@ TEST(AnsweredTalks, EveryTalkIsBilledWithinASecondOrLeftUnbilledForAStatedReason
              rows[0] = {7, "84951234567", 10, 25, 150, 975};
          },
          "billed: talked until the client hung up", "the talk of receipt 7"},
+        {"a second more for a top-up during the talk",
+         [](AnsweredTalk& t, std::vector<BilledRow>& rows) {
+             t.toppedUp = 100;
+             t.topUps = 1;
+             rows[0] = {7, "84951234567", 64, 160, 150, 940};
+         },
+         "billed: talked until the client hung up", nullptr},
+        {"more than the top-up's second",
+         [](AnsweredTalk& t, std::vector<BilledRow>& rows) {
+             t.toppedUp = 100;
+             t.topUps = 1;
+             rows[0] = {7, "84951234567", 65, 162, 150, 938};
+         },
+         "billed: talked until the client hung up", "the talk of receipt 7"},
         {"charged too little for its seconds",
          [](AnsweredTalk&, std::vector<BilledRow>& rows) { rows[0].charge = 100; },
          "billed: talked until the client hung up", "the talk of receipt 7"},

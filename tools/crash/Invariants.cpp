@@ -79,6 +79,9 @@ std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
     // Opened for writing like the office opens it: a transaction the kill cut short is rolled
     // back first, as the office's next start would.
     SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READWRITE);
+    if (!db.tableExists("MONEYSTATE")) {
+        return problems;  // stopped before the journal's tables were made
+    }
     SQLite::Statement state(db, "SELECT KASSA, KABIN FROM MONEYSTATE WHERE ID = 1");
     if (!state.executeStep()) {
         return problems;  // killed before the first movement
@@ -114,24 +117,37 @@ std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
 
 std::vector<std::string> CheckStateFilesAgainstJournal(const std::filesystem::path& folder) {
     std::vector<std::string> problems;
-    SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
-    SQLite::Statement state(db, "SELECT KASSA, KABIN, REVISION FROM MONEYSTATE WHERE ID = 1");
-    if (!state.executeStep()) {
-        problems.push_back("the money journal holds no state");
-        return problems;
+    if (!std::filesystem::exists(folder / "APPD.sqlite")) {
+        return problems;  // stopped before its database was made: nothing moved
     }
-    std::vector<uint8_t> kassa = Blob(state.getColumn(0));
-    std::vector<uint8_t> kabin = Blob(state.getColumn(1));
+    SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
+    if (!db.tableExists("MONEYSTATE")) {
+        return problems;  // stopped before the journal's tables were made: nothing moved
+    }
+    SQLite::Statement state(db, "SELECT KASSA, KABIN, REVISION FROM MONEYSTATE WHERE ID = 1");
+    const bool stored = state.executeStep();
+    std::vector<uint8_t> kassa;
+    std::vector<uint8_t> kabin;
+    int64_t revision = 0;
+    if (stored) {
+        kassa = Blob(state.getColumn(0));
+        kabin = Blob(state.getColumn(1));
+        revision = state.getColumn(2).getInt64();
+    }
     // A database that refused the last commits has the journal's newest state in money.pending.
     const PendingLoad pending = LoadPendingJournal(folder);
     if (!pending.error.empty()) {
         problems.push_back(pending.error);
         return problems;
     }
-    if (pending.pending && (pending.pending->revision == kUnknownRevision ||
-                            pending.pending->revision > state.getColumn(2).getInt64())) {
+    if (pending.pending &&
+        (pending.pending->revision == kUnknownRevision || pending.pending->revision > revision)) {
         kassa = pending.pending->state.kassa;
         kabin = pending.pending->state.kabin;
+    } else if (!stored) {
+        // Stopped before its start-up took the first commit: nothing moved, and the state
+        // files are as that start found them.
+        return problems;
     }
     if (kassa != ReadWholeFile(folder / "kassa.dat")) {
         problems.push_back("kassa.dat differs from the money journal after an orderly stop");

@@ -139,7 +139,7 @@ TalkVerdicts JudgeTalks(const std::vector<AnsweredTalk>& talks, const std::vecto
                     fmt::format("{} was cut at zero but charged {} of the {} held (rest {})",
                                 Named(t, talked), row->charge, t.advance + t.toppedUp, row->rest));
             }
-            if (row->seconds > std::max(talked, least) + 2) {
+            if (row->seconds > std::max(talked, least) + 2 + t.topUps) {
                 v.violations.push_back(fmt::format("{} was cut at zero but billed {} s",
                                                    Named(t, talked), row->seconds));
             }
@@ -148,13 +148,14 @@ TalkVerdicts JudgeTalks(const std::vector<AnsweredTalk>& talks, const std::vecto
         const bool free = row->tariff == 0;
         ++v.reasons[number != t.number ? kOtherNumber : free ? kBilledFree : kBilledTalk];
         // Metered second by second between the answer and the hang-up as the office heard
-        // them: a second either way, and one more for the warning 30 s before the end. A free
+        // them: a second either way, and one more for the warning 30 s before the end (again
+        // after each top-up, which puts the end off and brings the warning back). A free
         // number's talk starts as soon as it is dialled, before any answer, and costs nothing.
         const bool unknownLength = p.numberLength == 0;
         const int64_t lowest =
             unknownLength ? std::min(talked - 1, least) : std::max(talked - 1, least);
         if ((!free && row->seconds < lowest) ||
-            row->seconds > std::max(talked + 2, least) + (free ? 60 : 0)) {
+            row->seconds > std::max(talked + 2 + t.topUps, least) + (free ? 60 : 0)) {
             v.violations.push_back(
                 fmt::format("{} was billed for {} s", Named(t, talked), row->seconds));
         }

@@ -36,6 +36,7 @@ struct AnsweredTalk {
     Priced held;         // the booth's
     Money advance = 0;   // what the booth held when the party answered
     Money toppedUp = 0;  // top-ups acknowledged during the talk
+    int topUps = 0;      // how many: each may bring the end's warning, and its second, again
     BoothState stateAtHangUp = BoothState::kAbsent;
 };
 

@@ -761,6 +761,7 @@ class Day {
                 ++report_.topUps;
                 if (b.client == Client::kTalking && b.talk >= 0) {
                     talks_[b.talk].toppedUp += amount;
+                    ++talks_[b.talk].topUps;
                 }
             }
         }
