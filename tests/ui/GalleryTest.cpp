@@ -578,9 +578,9 @@ std::vector<Entry> Windows() {
         {"main-options",
          [](Gallery& g) {
              OfficeWindowServices services(*g.office().rig.office);
-             MainOptionsWindow options(
-                 services.MainOptions().Opened(), g.office().rig.dir.path(),
-                 [](const MainOptionsSave&) {}, g.Main());
+             MainOptionsModel model;
+             model.Open(services.MainOptions().Opened());
+             MainOptionsWindow options(model, g.Main());
              g.Modal([&] { options.exec(); },
                      [&g, &options](QWidget& window) {
                          for (int page = 0; page < options.Pages()->count(); ++page) {
@@ -592,23 +592,23 @@ std::vector<Entry> Windows() {
         {"com-ports",
          [](Gallery& g) {
              OfficeWindowServices services(*g.office().rig.office);
-             ComPortWindow window(services.SetupFiles().Options(), g.office().rig.dir.path(),
-                                  g.Main());
+             ComPortModel model(services.SetupFiles().Options(), g.office().rig.dir.path());
+             ComPortWindow window(model, g.Main());
              g.Modal("com-ports", [&] { window.exec(); });
          }},
         {"printer-setup",
          [](Gallery& g) {
              OfficeWindowServices services(*g.office().rig.office);
-             PrinterSetupWindow window(services.SetupFiles().Options(), g.office().rig.dir.path(),
-                                       g.Main());
+             PrinterSetupModel model(services.SetupFiles().Options(), g.office().rig.dir.path());
+             PrinterSetupWindow window(model, g.Main());
              g.Modal("printer-setup", [&] { window.exec(); });
          }},
         {"printer-font",
          [](Gallery& g) {
              // "Font's" of the printer setup window, over that window.
              OfficeWindowServices services(*g.office().rig.office);
-             PrinterSetupWindow window(services.SetupFiles().Options(), g.office().rig.dir.path(),
-                                       g.Main());
+             PrinterSetupModel model(services.SetupFiles().Options(), g.office().rig.dir.path());
+             PrinterSetupWindow window(model, g.Main());
              g.Modal([&] { window.exec(); },
                      [&g, &window](QWidget&) {
                          g.Modal("printer-font", [&window] { window.FontButton()->click(); });
@@ -629,8 +629,9 @@ std::vector<Entry> Windows() {
                  rows->Insert(row);
              }
              rows->Close();
-             g.Modal("passwords",
-                     [&] { ShowPasswordsWindow(*rows, g.office().rig.prompt, g.Main()); });
+             PasswordsModel model(*rows);
+             PasswordsWindow window(model, g.office().rig.prompt, g.Main());
+             g.Modal("passwords", [&] { window.exec(); });
          }},
         {"app-log",
          [](Gallery& g) {
@@ -639,7 +640,9 @@ std::vector<Entry> Windows() {
                  "Автомат 1 N84951234567 01:05 1.65 05.03.2009 10:01:09\n"
                  "Автомат 2 Вкл. 10.00 05.03.2009 10:00:02\n");
              AppLogViewer viewer(g.office().rig.dir.path() / "app.log", g.office().rig.prompt);
-             g.Modal("app-log", [&] { ShowAppLog(viewer, g.Main()); });
+             ASSERT_TRUE(viewer.Open());
+             AppLogWindow window(viewer, g.Main());
+             g.Modal("app-log", [&] { window.exec(); });
          }},
         {"about",
          [](Gallery& g) {

@@ -27,6 +27,7 @@
 #include "cashdesk/ui/CashDeskWindows.h"
 #include "cashdesk/ui/TopUpDialog.h"
 #include "common/Cp1251.h"
+#include "controller/LinkDebugServices.h"
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
 #include "peripherals/ui/LcdSettingsWindow.h"
@@ -98,7 +99,10 @@ struct OfficeWindow {
             opened.push_back(file);
             return true;
         };
-        factories.windows[MenuCommand::kDebugWindow] = [this] { ++debugWindows; };
+        factories.views.Register<LinkDebugServices>([this](LinkDebugServices&) {
+            ++debugWindows;
+            return true;
+        });
         // The peripherals' windows as the program opens them.
         RegisterPeripheralsWindows(factories.views, rig.prompt, [this] { return window.get(); });
         factories.views.Register<PassportModel>([](PassportModel& model) {
