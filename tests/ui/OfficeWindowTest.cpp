@@ -11,11 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWidgetAction>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/options/MainOptionsModel.h"
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothSettingsDialog.h"
 #include "app/ui/DialogRelay.h"
@@ -101,6 +103,11 @@ struct OfficeWindow {
         };
         factories.views.Register<LinkDebugServices>([this](LinkDebugServices&) {
             ++debugWindows;
+            return true;
+        });
+        // "Главные опции" as the operator applies them: remote dial-around switched on.
+        factories.views.Register<MainOptionsModel>([](MainOptionsModel& model) {
+            model.SetChecked(*model.Find("Удаленный обзвон"), true);
             return true;
         });
         // The peripherals' windows as the program opens them.
@@ -278,6 +285,21 @@ TEST(OfficeWindow, TheOpenAdvanceDialogHearsItsBooth) {
     w.Run(100);
     EXPECT_NE(w.rig.office->Snapshot(0).state,
               BoothState::kSwitchedOff);  // closing the dialog changes nothing
+}
+
+TEST(OfficeWindow, AppliedMainOptionsSetTheMenusAtOnce) {
+    OfficeWindow w;
+    // The red "Remote" beside the dial-around buttons.
+    QWidgetAction* remote = nullptr;
+    for (QWidgetAction* action : w.window->findChildren<QWidgetAction*>()) {
+        auto* label = qobject_cast<QLabel*>(action->defaultWidget());
+        remote = label != nullptr && label->text() == "Remote" ? action : remote;
+    }
+    ASSERT_NE(remote, nullptr);
+    EXPECT_FALSE(remote->isVisible());
+    w.Trigger(MenuCommand::kMainOptions);
+    EXPECT_TRUE(w.rig.office->Menus().remoteAround);
+    EXPECT_TRUE(remote->isVisible());
 }
 
 TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
