@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "ControlClient.h"
-#include "DemoFolder.h"
 #include "KabSim.h"
 #include "OfficeProcess.h"
 #include "PseudoTerminal.h"
 #include "common/AtomicFile.h"
 #include "common/Scheduler.h"
+#include "simulators/demo/DemoFolder.h"
 #include "state/AppConfig.h"
 #include "state/AppConfigFields.h"
 

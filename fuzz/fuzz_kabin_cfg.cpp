@@ -2,7 +2,7 @@
 // whether start-up goes on with the advances they hold.
 
 #include "FuzzSupport.h"
-#include "app/KabinCheck.h"
+#include "app/wiring/KabinCheck.h"
 #include "state/StateFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

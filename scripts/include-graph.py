@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The include graph between the subsystem folders of src/: one line per edge
 ("booths -> state  12"), then the cycles, if any. A folder is src/<name>, with its ui/
-folder and the application's own sub-folders counted apart (app/ui, app/ledger ...)."""
+folder and the application's and the simulators' sub-folders counted apart (app/office ...)."""
 import os
 import re
 import sys
@@ -15,8 +15,8 @@ def folder_of(path):
     parts = path.split("/")
     if len(parts) < 2:
         return None
-    if len(parts) >= 3 and parts[1] in ("ui", "raw", "channel", "log", "program",
-                                         "options"):
+    # The application's and the simulators' folders are a library each, as are ui/ and raw/.
+    if len(parts) >= 3 and (parts[0] in ("app", "simulators") or parts[1] in ("ui", "raw")):
         return parts[0] + "/" + parts[1]
     return parts[0]
 

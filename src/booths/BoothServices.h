@@ -13,6 +13,7 @@
 #include "booths/BoothSnapshot.h"
 #include "common/ControllerCodes.h"
 #include "common/LcdCodes.h"
+#include "common/ServiceShelf.h"
 
 namespace miradel {
 
@@ -105,6 +106,9 @@ struct BoothServices {
     BoothTerminal& terminal;
     AdvanceDialogLink& dialog;
     BoothOutbound& outbound = NoBoothOutbound::Instance();
+    // Further services, by type, that the office's modules offer to the booths (a kind that
+    // needs a service of its own looks it up here; engine thread). Null: none.
+    const ServiceShelf* offered = nullptr;
 };
 
 }  // namespace miradel

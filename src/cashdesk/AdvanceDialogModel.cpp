@@ -70,6 +70,7 @@ KeyDecision CheckAmountKey(std::string_view text, std::string_view key) {
 void AdvanceDialogModel::Open(const BoothSnapshot& b) {
     open_ = true;
     result_ = {};
+    topUpAsked_ = false;
     panel_ = b.panel;
     view_ = AdvanceDialogView{};
     view_.caption = fmt::format(" Кабина - {}", b.boothNumber);
@@ -200,6 +201,7 @@ std::optional<int> AdvanceDialogModel::TopUp() {
         return std::nullopt;
     }
     Finish({});
+    topUpAsked_ = true;
     return panel_;
 }
 

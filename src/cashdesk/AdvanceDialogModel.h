@@ -98,6 +98,8 @@ class AdvanceDialogModel {
     // "Доплата": closes without a result and returns the panel whose top-up dialog opens next;
     // nullopt when the button is disabled.
     std::optional<int> TopUp();
+    // "Доплата" closed the dialog since Open: the top-up dialog comes next.
+    bool TopUpAsked() const { return topUpAsked_; }
     void Close();  // "Закрыть", Esc
 
     bool IsOpen() const { return open_; }
@@ -116,6 +118,7 @@ class AdvanceDialogModel {
     int panel_ = 0;
     AdvanceDialogResult result_;
     bool open_ = false;
+    bool topUpAsked_ = false;
 };
 
 }  // namespace miradel

@@ -9,6 +9,7 @@ namespace miradel {
 void TopUpDialogModel::Open(int panel, int boothNumber) {
     panel_ = panel;
     open_ = true;
+    accepted_.reset();
     view_ = TopUpView{};
     view_.boothLine = fmt::format("Кабина - {}", boothNumber);
 }
@@ -21,6 +22,7 @@ TopUpOutcome TopUpDialogModel::Apply(std::string_view amountText) {
     const std::optional<Money> amount = ReadAmount(amountText);
     if (amount && *amount > 0) {
         outcome.amount = *amount;
+        accepted_ = *amount;
     } else {
         outcome.message =
             PromptRequest{"Доплата не внесена!\nВведите правильно сумму доплаты!",

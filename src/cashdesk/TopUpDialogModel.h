@@ -34,6 +34,8 @@ class TopUpDialogModel {
 
     bool IsOpen() const { return open_; }
     int Panel() const { return panel_; }
+    // The amount the last "Применить" accepted since Open; none: nothing changes.
+    std::optional<Money> Accepted() const { return accepted_; }
     const TopUpView& View() const { return view_; }
 
   private:
@@ -42,6 +44,7 @@ class TopUpDialogModel {
     TopUpView view_;
     int panel_ = 0;
     bool open_ = false;
+    std::optional<Money> accepted_;
 };
 
 }  // namespace miradel

@@ -1,4 +1,4 @@
-#include "app/BoothBuilder.h"
+#include "app/wiring/BoothBuilder.h"
 
 #include <gtest/gtest.h>
 

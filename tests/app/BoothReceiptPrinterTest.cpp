@@ -1,4 +1,4 @@
-#include "app/BoothReceiptPrinter.h"
+#include "app/wiring/BoothReceiptPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the booths report for the desk reaches the engineer's notes, one note per report, until
 // the services that act on the reports are in the office.
 
-#include "app/BoothWiring.h"
+#include "app/wiring/BoothWiring.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // acknowledged or printed before it is durable, a pending file carries movements over a
 // restart in their order, and an operator answering "Повторить" at once cannot spin the engine.
 
-#include "app/ledger/MoneyLedger.h"
+#include "app/wiring/ledger/MoneyLedger.h"
 
 #include <gtest/gtest.h>
 

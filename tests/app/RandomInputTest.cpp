@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "app/BoothBuilder.h"
+#include "app/wiring/BoothBuilder.h"
 #include "common/AtomicFile.h"
 #include "state/FixedLineFile.h"
 #include "state/StateFiles.h"

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "app/StoreAdapters.h"
+#include "app/wiring/StoreAdapters.h"
 #include "support/TempDir.h"
 
 namespace miradel {

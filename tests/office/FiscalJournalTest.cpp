@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/Headless.h"
+#include "app/office/Headless.h"
 #include "common/AtomicFile.h"
 #include "office/OfficeFixture.h"
 #include "printing/FiscalSettings.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Headless.h"
+#include "app/office/Headless.h"
 #include "common/Cp1251.h"
 #include "common/Money.h"
 #include "office/OfficeFixture.h"
@@ -206,7 +206,7 @@ TEST(Headless, SetAsideFiscalDocumentsAreListedRetriedAndDropped) {
     rig.StartAndRun();
     HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
     auto last = [&](const std::string& line) { return cmd.Execute(line).back(); };
-    PrintQueue& queue = rig.office->FiscalQueue();
+    PrintQueue& queue = *rig.office->Offered<PrintQueue>();
     EXPECT_EQ(cmd.Execute("fiscal aside"), (std::vector<std::string>{"ok 0 set aside"}));
 
     FiscalDocument document;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/Headless.h"
+#include "app/office/Headless.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "office/OfficeFixture.h"
@@ -52,6 +52,20 @@ struct LcdOffice {
     }
     std::string Do(const std::string& line) { return commands->Execute(line).back(); }
     const std::vector<Screen>& History() { return rig.terminals.TerminalAt(kPanel).history; }
+    bool LineOpen() const {
+        const LcdTerminal* line = rig.office->Offered<LcdTerminal>();
+        return line != nullptr && line->IsOpen();
+    }
+    bool LineActive() const {
+        LcdTerminal* line = rig.office->Offered<LcdTerminal>();
+        return line != nullptr && line->Active();
+    }
+    // "Сброс БУОТ" from the menu.
+    void ResetUnit() {
+        ScriptedDialogs dialogs;
+        ASSERT_NE(rig.office->ModuleDesk().CommandFor(MenuCommand::kResetLcdUnit), nullptr);
+        (*rig.office->ModuleDesk().CommandFor(MenuCommand::kResetLcdUnit))(dialogs);
+    }
 
     OfficeRig rig;
     std::unique_ptr<HeadlessCommands> commands;
@@ -82,10 +96,10 @@ struct LcdOffice {
 
 TEST(LcdLine, AWholeCallOnTheBoothsTerminal) {
     LcdOffice o;
-    EXPECT_TRUE(o.rig.office->LcdLineOpen());
+    EXPECT_TRUE(o.LineOpen());
     EXPECT_TRUE(o.rig.office->Menus().resetLcdEnabled);
     o.rig.Run(kUnitReadyMs);
-    ASSERT_TRUE(o.rig.office->LcdLineActive());
+    ASSERT_TRUE(o.LineActive());
     o.rig.Run(1000);
     for (int p = 0; p < lcdsim::LcdSim::kTerminals; ++p) {
         EXPECT_EQ(o.rig.terminals.TerminalAt(p).screen,
@@ -172,20 +186,20 @@ TEST(LcdLine, LampsWaitForTheLineAndTheResetTakesItDown) {
     LcdOffice o(false, false, true);
     ASSERT_EQ(o.Do("advance 4 5.00").rfind("ok panel 4 state 2", 0), 0u);
     o.rig.Run(500);
-    EXPECT_FALSE(o.rig.office->LcdLineActive());
+    EXPECT_FALSE(o.LineActive());
     EXPECT_TRUE(o.rig.terminals.Frames().empty());
     o.rig.Run(kUnitReadyMs);
-    ASSERT_TRUE(o.rig.office->LcdLineActive());
+    ASSERT_TRUE(o.LineActive());
     o.rig.Run(1000);
     EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(true));
     EXPECT_EQ(o.History().size(), 2u);  // the greeting only: texts are off
 
-    o.rig.office->ResetLcdUnit();
-    EXPECT_FALSE(o.rig.office->LcdLineActive());
+    o.ResetUnit();
+    EXPECT_FALSE(o.LineActive());
     EXPECT_FALSE(o.rig.lcdLink.Dtr(MemoryLink::End::kPc));
     ASSERT_EQ(o.Do("settle 4 calc").rfind("ok panel 4 state 1", 0), 0u);
     o.rig.Run(kUnitReadyMs + 1000);
-    EXPECT_TRUE(o.rig.office->LcdLineActive());
+    EXPECT_TRUE(o.LineActive());
     EXPECT_TRUE(o.rig.lcdLink.Dtr(MemoryLink::End::kPc));
     EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(false));
     EXPECT_TRUE(o.rig.terminals.Violations().empty());
@@ -257,7 +271,7 @@ TEST(LcdLine, WhenTheUnitIsReadyEveryBoothShowsWhereItIs) {
     EXPECT_EQ(o.rig.terminals.Lamp(kCell), std::optional<bool>(true));
 
     // The reset: the client lifts the handset and dials while the unit counts.
-    o.rig.office->ResetLcdUnit();
+    o.ResetUnit();
     const std::size_t sent = o.rig.terminals.Frames().size();
     o.rig.controller.Lift(kPanel);
     o.rig.Run(400);

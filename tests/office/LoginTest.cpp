@@ -5,7 +5,7 @@
 #include <deque>
 #include <map>
 
-#include "app/Login.h"
+#include "app/office/Login.h"
 #include "state/AppConfigFields.h"
 #include "store/TDMInfo.h"
 #include "support/TempDir.h"

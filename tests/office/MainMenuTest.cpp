@@ -1,8 +1,8 @@
 // The main window's guards and the booth commands, without any window.
 #include <gtest/gtest.h>
 
-#include "app/BoothCommands.h"
-#include "app/MainMenu.h"
+#include "app/office/MainMenu.h"
+#include "app/wiring/BoothCommands.h"
 #include "common/BoothCodes.h"
 #include "state/AppConfigFields.h"
 

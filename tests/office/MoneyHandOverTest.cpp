@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/Headless.h"
+#include "app/office/Headless.h"
 #include "common/AtomicFile.h"
 #include "office/OfficeFixture.h"
 #include "state/AppConfigFields.h"
@@ -310,6 +310,66 @@ TEST(MoneyHandOver, AMovementThatCannotBeMadeDurableDoesNotHappen) {
     EXPECT_EQ(after.office->Snapshot(1).advanceLeft, 500);
     EXPECT_EQ(Query(after.dir.path(), "SELECT KIND, AMOUNT FROM MONEYLOG ORDER BY SEQ"),
               (std::vector<std::vector<std::string>>{{"advance", "1000"}, {"advance", "500"}}));
+}
+
+// A kill while the database refused: the turns money.pending holds resume as they were, under
+// their own receipts, with the calls they made, and their settlements are booked once, under
+// the receipt their advances took.
+TEST(MoneyHandOver, TurnsMoneyPendingHeldResumeUnderTheirReceipts) {
+    OfficeRig rig;
+    rig.StartAndRun();
+    rig.office->Config().Set(appcfg::kAutoTariffStart, 1);
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    // Booth 1's turn is settled once the database has it; booth 2 takes its turn while the
+    // database refuses, and talks.
+    ASSERT_TRUE(Ok(cmd.Execute("advance 1 10.00").back()));
+    ASSERT_TRUE(Ok(cmd.Execute("settle 1 calc").back()));
+    rig.journalStep = [](JournalStep step) {
+        if (step == JournalStep::kCommitDatabase) {
+            throw StoreError("APPD.sqlite: database is locked");
+        }
+    };
+    ASSERT_TRUE(Ok(cmd.Execute("advance 1 7.00").back()));
+    ASSERT_TRUE(Ok(cmd.Execute("advance 2 5.00").back()));
+    rig.controller.Lift(1);
+    rig.Run(400);
+    for (char digit : std::string("84951234567")) {
+        rig.controller.Dial(1, digit == '0' ? 10 : digit - '0');
+        rig.Run(300);
+    }
+    rig.controller.Answer(1);
+    rig.Run(20'000);
+    rig.controller.HangUp(1);
+    rig.Run(1'500);
+    const BoothSnapshot booth1 = rig.office->Snapshot(0);
+    const BoothSnapshot booth2 = rig.office->Snapshot(1);
+    ASSERT_EQ(booth2.calls, 1);
+    ASSERT_TRUE(fs::exists(rig.dir / kPendingJournalName));
+
+    OfficeRig after;
+    testing::CopyAsKilled(rig.dir.path(), after.dir.path());
+    after.StartAndRun();
+    for (const BoothSnapshot& before : {booth1, booth2}) {
+        SCOPED_TRACE(before.panel + 1);
+        const BoothSnapshot resumed = after.office->Snapshot(before.panel);
+        EXPECT_EQ(resumed.receiptNumber, before.receiptNumber);
+        EXPECT_EQ(resumed.advanceTaken, before.advanceTaken);
+        EXPECT_EQ(resumed.advanceLeft, before.advanceLeft);
+        EXPECT_EQ(resumed.calls, before.calls);
+    }
+    HeadlessCommands again(*after.office, [&](int64_t ms) { after.Run(ms); });
+    ASSERT_TRUE(Ok(again.Execute("settle 1 calc").back()));
+    ASSERT_TRUE(Ok(again.Execute("settle 2 calc").back()));
+
+    EXPECT_EQ(Query(after.dir.path(),
+                    "SELECT TICKET, count(*) FROM MONEYLOG WHERE KIND = "
+                    "'settle' GROUP BY TICKET HAVING count(*) > 1"),
+              std::vector<std::vector<std::string>>{});
+    EXPECT_EQ(Query(after.dir.path(),
+                    "SELECT count(*) FROM MONEYLOG WHERE KIND = 'settle' AND TICKET IN (" +
+                        std::to_string(booth1.receiptNumber) + ", " +
+                        std::to_string(booth2.receiptNumber) + ")"),
+              (std::vector<std::vector<std::string>>{{"2"}}));
 }
 
 }  // namespace

@@ -12,10 +12,11 @@
 #include <fstream>
 #include <map>
 
-#include "app/Headless.h"
+#include "app/office/Headless.h"
 #include "common/AtomicFile.h"
 #include "common/BoothCodes.h"
 #include "office/OfficeFixture.h"
+#include "printing/raw/PrintJobQueue.h"
 #include "state/AppConfigFields.h"
 #include "state/KabinCfg.h"
 #include "store/PendingJournal.h"
@@ -500,7 +501,7 @@ TEST(MoneyJournal, AResumedBoothGoesOnWithItsTurn) {
     HeadlessCommands cmd(*third.office, [&](int64_t ms) { third.Run(ms); });
     EXPECT_EQ(cmd.Execute("settle 1 print").back(),
               "ok panel 1 state 1 calls 3 taken 15.00 rest 13.20 (К оплате - 1.80) receipt 41");
-    third.office->DrainReceiptPrinter();
+    third.office->Offered<PrintJobQueue>()->Drain();
     const std::string receipt = SpooledText(third.dir.path());
     for (const char* number : {"84951111111", "84952222222", "84953333333"}) {
         EXPECT_NE(receipt.find(number), std::string::npos) << number << " in:\n" << receipt;

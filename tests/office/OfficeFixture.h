@@ -16,7 +16,7 @@
 
 #include "KabSim.h"
 #include "LcdSim.h"
-#include "app/Office.h"
+#include "app/office/Office.h"
 #include "common/Clock.h"
 #include "common/ControllerCodes.h"
 #include "common/OperatorPrompt.h"

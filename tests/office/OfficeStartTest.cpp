@@ -8,12 +8,13 @@
 #include <functional>
 #include <iterator>
 
-#include "app/OfficeWindowServices.h"
+#include "app/office/OfficeWindowServices.h"
 #include "app/options/MainOptionsFile.h"
 #include "app/options/MainOptionsModel.h"
 #include "common/AtomicFile.h"
 #include "common/BoothCodes.h"
 #include "office/OfficeFixture.h"
+#include "printing/FiscalFlags.h"
 #include "state/AppConfigFields.h"
 #include "store/TDMInfo.h"
 
@@ -319,7 +320,7 @@ TEST(OfficeStart, TemporaryPrivilegesOnlyForAnOperatorWithAnAdministratorsPasswo
 TEST(OfficeStart, AFailedFiscalLinkMakesTheOfficeAutonomousOnce) {
     OfficeRig rig;
     rig.StartAndRun();
-    rig.office->FiscalLinkFailed();
+    rig.office->Offered<FiscalFlags>()->linkFailed = true;  // as the register's worker reports it
     rig.office->MainTimerTick();
     EXPECT_EQ(rig.status.LastText(), "Ошибка связи с ККМ! Режим - Автоном!");
     EXPECT_TRUE(rig.office->Autonomous());

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "app/Login.h"
-#include "app/PasswordsModel.h"
+#include "app/office/Login.h"
+#include "app/office/PasswordsModel.h"
 #include "common/Clock.h"
 #include "store/TDMInfo.h"
 #include "support/TempDir.h"

@@ -9,11 +9,12 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/Headless.h"
-#include "app/PrintFailureReporter.h"
+#include "app/modules/PrintFailureReporter.h"
+#include "app/office/Headless.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "office/OfficeFixture.h"
+#include "printing/raw/FailedPrints.h"
 
 namespace miradel {
 namespace {
@@ -147,7 +148,7 @@ TEST(PrintFailures, FailedReceiptsAreReportedKeptAndReprintedInOrder) {
         ASSERT_TRUE(heard.WaitFor(3));
         ASSERT_EQ(prompt.Held().size(), 3u);
         EXPECT_THAT(prompt.Held()[2].text, StartsWith("Чек снова не напечатан: "));
-        EXPECT_EQ(rig.office->FailedReceiptCount(), 2u);
+        EXPECT_EQ(rig.office->Offered<FailedPrints>()->Size(), 2u);
 
         printer.repair(rig.dir.path());
         EXPECT_EQ(cmd.Execute("reprint").back(), "ok reprinted 2, kept 0");
@@ -201,7 +202,7 @@ TEST(PrintFailures, AnAdministratorsCollectionPrintoutIsKeptOnceBooked) {
     // The window's own message said it; the reporter adds no box of its own.
     EXPECT_TRUE(prompt.Held().empty());
     EXPECT_THAT(rig.LogText(), HasSubstr("Ошибка печати: инкассация: "));
-    const std::vector<FailedPrint> kept = rig.office->FailedReceipts();
+    const std::vector<FailedPrint> kept = rig.office->Offered<FailedPrints>()->List();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].job.origin.kind, RawJobKind::kCollection);
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "app/KabinCheck.h"
+#include "app/wiring/KabinCheck.h"
 #include "cashdesk/IncassTexts.h"
 #include "common/AtomicFile.h"
 #include "controller/PortMap.h"

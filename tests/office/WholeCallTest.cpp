@@ -7,11 +7,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/Headless.h"
+#include "app/office/Headless.h"
 #include "common/AtomicFile.h"
 #include "common/Cp1251.h"
 #include "common/DateText.h"
 #include "office/OfficeFixture.h"
+#include "printing/raw/PrintJobQueue.h"
 #include "state/AppConfigFields.h"
 #include "state/KabinCfg.h"
 #include "store/StoreTestSupport.h"
@@ -120,7 +121,7 @@ TEST(WholeCall, SwitchOnCallSettleWithReceipt) {
                                                              talkStart.minute, talkStart.second)}));
 
     // The two receipts, line by line as the printer got them.
-    o.rig.office->DrainReceiptPrinter();
+    o.rig.office->Offered<PrintJobQueue>()->Drain();
     EXPECT_EQ(SpoolLines(o.rig.dir / "spool" / "job-00000001.prn"),
               (std::vector<std::string>{"**********", "Внесено", "АВАНС",
                                         "Дата     " + DateText(switchedOnAt), "Квит.N      41",

@@ -26,6 +26,7 @@
 #include "app/ui/PanelFeed.h"
 #include "app/ui/WindowCommands.h"
 #include "booths/BoothStates.h"
+#include "common/Money.h"
 #include "office/OfficeFixture.h"
 #include "support/OffscreenApp.h"
 
@@ -46,12 +47,21 @@ struct WindowRig {
         publisher = std::make_unique<PanelPublisher>(*rig.office, rig.scheduler, feed);
         MainWindowHooks hooks = OfficeHooks(*rig.office);
         WindowFactories factories;
-        factories.advanceDialog = [this](const BoothSnapshot& booth) {
-            dialogs.push_back(booth);
+        // Instead of the advance dialog: the booth it shows, and `nextResult` typed into it.
+        factories.views.Register<AdvanceDialogModel>([this](AdvanceDialogModel& dialog) {
+            dialogs.push_back(rig.office->Snapshot(dialog.Panel()));
             rig.Run(10);  // the engine sees the open dialog
-            openWhileShown = DialogOpen(booth.panel);
-            return AdvanceDialogOutcome{nextResult, false};
-        };
+            openWhileShown = DialogOpen(dialog.Panel());
+            if (nextResult.Action() == AdvanceAction::kDeposit) {
+                for (const char key : MoneyReceiptText(nextResult.Amount())) {
+                    dialog.TypeKey(std::string(1, key));
+                }
+                dialog.Deposit();
+            } else if (nextResult.Action() == AdvanceAction::kSettleAndPrint) {
+                dialog.SettleAndPrint();
+            }
+            return dialog.Result() == nextResult;
+        });
         commands = std::make_unique<WindowCommands>(*rig.office, rig.prompt, *publisher, "/help",
                                                     std::move(factories));
         commands->Connect(hooks);

@@ -11,11 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWidgetAction>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/options/MainOptionsModel.h"
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothSettingsDialog.h"
 #include "app/ui/DialogRelay.h"
@@ -23,10 +25,15 @@
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/WindowCommands.h"
+#include "cashdesk/CashDeskServices.h"
+#include "cashdesk/ui/CashDeskWindows.h"
+#include "cashdesk/ui/TopUpDialog.h"
 #include "common/Cp1251.h"
+#include "controller/LinkDebugServices.h"
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
 #include "peripherals/ui/LcdSettingsWindow.h"
+#include "peripherals/ui/PeripheralsWindows.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 
@@ -49,6 +56,21 @@ void WhenShown(std::function<void(Window&)> work) {
     });
 }
 
+// The same for a window that opens after another one closes: works it once it is the modal
+// window, looking again at each turn of the event loop.
+template <class Window>
+void WhenShownNext(std::function<void(Window&)> work) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, work] {
+        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            work(*window);
+        }
+    });
+    poll->start(0);
+}
+
 struct OfficeWindow {
     OfficeWindow() {
         App();
@@ -58,24 +80,42 @@ struct OfficeWindow {
         MainWindowHooks hooks = OfficeHooks(*rig.office);
         hooks.dialogShown = [this](AdvanceDialog* dialog) { relay.Attach(dialog); };
         WindowFactories factories;
-        factories.kassa = [this](KassaMode mode) {
-            kassaModes.push_back(mode);
-            return kassaResult;
-        };
-        factories.boothNumber = [this] { return std::optional<std::string>(typedNumber); };
+        // The cash desk's windows as the program opens them; the cash window then closed at
+        // once, or collecting everything when `collect` is set.
+        RegisterCashDeskWindows(factories.views, *rig.office->Offered<CashDeskServices>(),
+                                rig.prompt, {}, [this] { return window.get(); });
+        factories.views.Register<KassaWindowModel>([this](KassaWindowModel& model) {
+            kassaModes.push_back(model.Mode());
+            if (collect) {
+                CashDeskServices& desk = *rig.office->Offered<CashDeskServices>();
+                return model.Collect("0.00", desk.Desk(), desk.Now(), desk.Output()).kind ==
+                       CollectionOutcome::kBooked;
+            }
+            return model.Close() != kKassaNotCollected;
+        });
+        factories.views.Register<BoothNumberModel>([this](BoothNumberModel& model) {
+            model.Apply(typedNumber);
+            return true;
+        });
         factories.openFile = [this](const std::filesystem::path& file) {
             opened.push_back(file);
             return true;
         };
-        factories.windows[MenuCommand::kDebugWindow] = [this] { ++debugWindows; };
+        factories.views.Register<LinkDebugServices>([this](LinkDebugServices&) {
+            ++debugWindows;
+            return true;
+        });
+        // "Главные опции" as the operator applies them: remote dial-around switched on.
+        factories.views.Register<MainOptionsModel>([](MainOptionsModel& model) {
+            model.SetChecked(*model.Find("Удаленный обзвон"), true);
+            return true;
+        });
         // The peripherals' windows as the program opens them.
-        factories.lcdSettings = [this](LcdSettingsModel& model) {
-            return LcdSettingsWindow(model, rig.prompt, window.get()).exec() == QDialog::Accepted;
-        };
-        factories.lamps = [this](LampsModel& model) {
-            return LampsWindow(model, rig.prompt, window.get()).exec() == QDialog::Accepted;
-        };
-        factories.privilegesPassword = [] { return std::optional<std::string>("qzr40316258"); };
+        RegisterPeripheralsWindows(factories.views, rig.prompt, [this] { return window.get(); });
+        factories.views.Register<PassportModel>([](PassportModel& model) {
+            model.Apply("qzr40316258");
+            return true;
+        });
         commands = std::make_unique<WindowCommands>(*rig.office, rig.prompt, *publisher, "/help",
                                                     std::move(factories));
         commands->Connect(hooks);
@@ -120,7 +160,7 @@ struct OfficeWindow {
     std::unique_ptr<WindowCommands> commands;
     std::unique_ptr<MainWindow> window;
     std::vector<KassaMode> kassaModes;
-    int kassaResult = kKassaViewClosed;
+    bool collect = false;
     std::string typedNumber;
     std::vector<std::filesystem::path> opened;
     int debugWindows = 0;
@@ -196,6 +236,34 @@ TEST(OfficeWindow, WholeCallThroughTheAdvanceDialog) {
     EXPECT_NE(receipts.find("N84951234567"), std::string::npos) << receipts;
 }
 
+// "Доплата" in the advance dialog opens the top-up dialog over the same booth; what it accepts
+// is added to the booth's advance, and a top-up it refuses adds nothing.
+TEST(OfficeWindow, TheTopUpDialogFollowsTheAdvanceDialogsTopUp) {
+    OfficeWindow w;
+    w.rig.office->ApplyAdvanceResult(2, AdvanceDialogResult::Deposit(1000));
+    w.Run(1500);
+    for (const char* typed : {"2.50", "0"}) {
+        SCOPED_TRACE(typed);
+        std::string boothLine;
+        WhenShown<AdvanceDialog>([&](AdvanceDialog& d) {
+            WhenShownNext<TopUpDialog>([&](TopUpDialog& topUp) {
+                boothLine = topUp.BoothLine()->text().toStdString();
+                topUp.AmountField()->setText(typed);
+                if (std::string(typed) == "0") {
+                    w.rig.prompt.Queue(PromptAnswer::Ok);  // "Доплата не внесена!"
+                }
+                topUp.ApplyButton()->click();
+            });
+            ASSERT_TRUE(d.TopUpButton()->isEnabled());
+            d.TopUpButton()->click();
+        });
+        w.window->ClickPanel(2);
+        w.Run(1500);
+        EXPECT_EQ(boothLine, "Кабина - 3");
+        EXPECT_EQ(w.rig.office->Snapshot(2).advanceLeft, 1250);
+    }
+}
+
 TEST(OfficeWindow, TheOpenAdvanceDialogHearsItsBooth) {
     OfficeWindow w;
     w.rig.office->ApplyAdvanceResult(0, AdvanceDialogResult::Deposit(1000));
@@ -219,6 +287,21 @@ TEST(OfficeWindow, TheOpenAdvanceDialogHearsItsBooth) {
               BoothState::kSwitchedOff);  // closing the dialog changes nothing
 }
 
+TEST(OfficeWindow, AppliedMainOptionsSetTheMenusAtOnce) {
+    OfficeWindow w;
+    // The red "Remote" beside the dial-around buttons.
+    QWidgetAction* remote = nullptr;
+    for (QWidgetAction* action : w.window->findChildren<QWidgetAction*>()) {
+        auto* label = qobject_cast<QLabel*>(action->defaultWidget());
+        remote = label != nullptr && label->text() == "Remote" ? action : remote;
+    }
+    ASSERT_NE(remote, nullptr);
+    EXPECT_FALSE(remote->isVisible());
+    w.Trigger(MenuCommand::kMainOptions);
+    EXPECT_TRUE(w.rig.office->Menus().remoteAround);
+    EXPECT_TRUE(remote->isVisible());
+}
+
 TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
     OfficeWindow w;
     EXPECT_EQ(w.window->TariffText().toStdString(), "Тариф - обычный");
@@ -238,7 +321,7 @@ TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
     w.Trigger(MenuCommand::kKassa);
     w.rig.office->ApplyAdvanceResult(1, AdvanceDialogResult::Settle());
     w.Run(1500);
-    w.kassaResult = kKassaCollected;
+    w.collect = true;
     w.Trigger(MenuCommand::kCollection);
     ASSERT_EQ(w.kassaModes.size(), 2u);
     EXPECT_EQ(w.kassaModes[0], KassaMode::kView);

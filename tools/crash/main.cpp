@@ -30,7 +30,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "ControlClient.h"
-#include "DemoFolder.h"
+#include "simulators/demo/DemoFolder.h"
 #include "FiscalChecks.h"
 #include "Invariants.h"
 #include "KabSim.h"

@@ -59,4 +59,18 @@ std::optional<double> WaitSeconds(std::string_view word) {
     return seconds;
 }
 
+std::string TextAfterWords(std::string_view line, int count) {
+    std::size_t pos = 0;
+    for (int i = 0; i < count; ++i) {
+        pos = line.find_first_not_of(" \t", pos);
+        if (pos != std::string_view::npos) {
+            pos = line.find_first_of(" \t", pos);
+        }
+        if (pos == std::string_view::npos) {
+            return {};
+        }
+    }
+    return std::string(line.substr(pos + 1));
+}
+
 }  // namespace miradel

@@ -24,4 +24,8 @@ int ParsePanel(std::string_view text);
 // The seconds of "wait SECONDS" (a decimal number, "1.5" too), 0..3600; nullopt otherwise.
 std::optional<double> WaitSeconds(std::string_view word);
 
+// The text after the first `count` words of a line and the one blank that follows them, the
+// rest of its blanks kept ("lcd 3 TEXT").
+std::string TextAfterWords(std::string_view line, int count);
+
 }  // namespace miradel

@@ -9,8 +9,8 @@ namespace miradel {
 
 namespace {
 
-// The office's own state text for a running office (Office.h's kStateNormalText; this layer
-// sits below the office, so it keeps its own copy).
+// The office's own state text for a running office (kStateNormalText of StateIndicator.h; this
+// layer sits below the office, so it keeps its own copy).
 constexpr std::string_view kNormal = "Состояние программы - Норма";
 
 // A STATUS= value is one line.

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/ledger/MoneyLedger.h"
+#include "app/wiring/ledger/MoneyLedger.h"
 
 namespace miradel::office {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Office.h"
+#include "app/office/Office.h"
 #include "common/Clock.h"
 #include "common/Scheduler.h"
 

@@ -15,7 +15,14 @@
 namespace miradel {
 
 AdvanceDialog::AdvanceDialog(const BoothSnapshot& booth, QWidget* parent)
+    : AdvanceDialog(own_, parent) {
+    model_.Open(booth);
+    ShowModel();
+}
+
+AdvanceDialog::AdvanceDialog(AdvanceDialogModel& model, QWidget* parent)
     : QDialog(parent),
+      model_(model),
       calls_(new QLabel(this)),
       moneyCaption_(new QLabel(this)),
       depositLine_(new QLabel(this)),
@@ -80,12 +87,11 @@ AdvanceDialog::AdvanceDialog(const BoothSnapshot& booth, QWidget* parent)
         CloseIfDone();
     });
     connect(topUp_, &QPushButton::clicked, this, [this] {
-        topUpPanel_ = model_.TopUp();
+        model_.TopUp();  // the model notes it: the top-up dialog comes next
         CloseIfDone();
     });
     connect(close_, &QPushButton::clicked, this, &AdvanceDialog::reject);
 
-    model_.Open(booth);
     ShowModel();
 }
 

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <functional>
-#include <optional>
 
 #include "cashdesk/AdvanceDialogModel.h"
 
@@ -20,12 +19,13 @@ class AdvanceDialog : public QDialog {
     Q_OBJECT
 
   public:
-    AdvanceDialog(const BoothSnapshot& booth, QWidget* parent = nullptr);
+    // Over a model the command opened (the window route).
+    explicit AdvanceDialog(AdvanceDialogModel& model, QWidget* parent = nullptr);
+    // Over a model of its own, opened for `booth`.
+    explicit AdvanceDialog(const BoothSnapshot& booth, QWidget* parent = nullptr);
 
     // The model's result once the dialog has closed (an advance, 0 or a settlement code).
     AdvanceDialogResult Result() const { return model_.Result(); }
-    // "Доплата" closed the dialog: the panel whose top-up dialog opens next.
-    std::optional<int> TopUpPanel() const { return topUpPanel_; }
 
     // What the booth tells its open dialog (window thread).
     void AppendDigit(char digit);
@@ -53,7 +53,8 @@ class AdvanceDialog : public QDialog {
     void ShowModel();
     void CloseIfDone();
 
-    AdvanceDialogModel model_;
+    AdvanceDialogModel own_;  // unused over a model the command opened
+    AdvanceDialogModel& model_;
     QLabel* calls_;
     QLabel* moneyCaption_;
     QLabel* depositLine_;
@@ -67,7 +68,6 @@ class AdvanceDialog : public QDialog {
     QPushButton* unclaimed_;
     QPushButton* topUp_;
     QPushButton* close_;
-    std::optional<int> topUpPanel_;
     std::function<void(int)> help_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <QInputDialog>
 
-#include "app/BoothCommands.h"
 #include "app/ui/Modality.h"
+#include "app/wiring/BoothCommands.h"
 
 namespace miradel {
 

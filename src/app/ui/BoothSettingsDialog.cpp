@@ -8,13 +8,8 @@
 
 namespace miradel {
 
-BoothSettingsDialog::BoothSettingsDialog(int panel, BoothKind kind, int16_t boothNumber,
-                                         int32_t aroundPanel, QWidget* parent)
-    : QDialog(parent),
-      aroundPanel_(aroundPanel),
-      number_(new QLineEdit(this)),
-      kinds_(new QComboBox(this)) {
-    model_.Open(panel, kind, boothNumber);
+BoothSettingsDialog::BoothSettingsDialog(BoothSettingsModel& model, QWidget* parent)
+    : QDialog(parent), model_(model), number_(new QLineEdit(this)), kinds_(new QComboBox(this)) {
     const BoothSettingsView& view = model_.View();
     setWindowTitle(QString::fromStdString(view.caption));
     MakeModalToOwner(*this);
@@ -41,7 +36,7 @@ BoothSettingsDialog::BoothSettingsDialog(int panel, BoothKind kind, int16_t boot
 }
 
 void BoothSettingsDialog::Apply() {
-    outcome_ = model_.Apply(number_->text().toStdString(), kinds_->currentIndex(), aroundPanel_);
+    model_.ApplyTyped(number_->text().toStdString(), kinds_->currentIndex());
     accept();
 }
 

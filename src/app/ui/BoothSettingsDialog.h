@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "app/BoothCommands.h"
+#include "app/wiring/BoothCommands.h"
 
 namespace miradel {
 
@@ -15,23 +15,20 @@ class BoothSettingsDialog : public QDialog {
     Q_OBJECT
 
   public:
-    // `aroundPanel`: the dial-around record now (app.cfg), -1 none.
-    BoothSettingsDialog(int panel, BoothKind kind, int16_t boothNumber, int32_t aroundPanel,
-                        QWidget* parent = nullptr);
+    // Over an opened model (BoothSettingsModel::Open, SetAroundPanel).
+    explicit BoothSettingsDialog(BoothSettingsModel& model, QWidget* parent = nullptr);
 
     // Set once "Применить" was pressed.
-    const std::optional<BoothSettingsOutcome>& Outcome() const { return outcome_; }
+    const std::optional<BoothSettingsOutcome>& Outcome() const { return model_.Outcome(); }
 
     QLineEdit* NumberEdit() const { return number_; }
     QComboBox* KindList() const { return kinds_; }
     void Apply();
 
   private:
-    BoothSettingsModel model_;
-    int32_t aroundPanel_;
+    BoothSettingsModel& model_;
     QLineEdit* number_;
     QComboBox* kinds_;
-    std::optional<BoothSettingsOutcome> outcome_;
 };
 
 }  // namespace miradel

@@ -12,8 +12,8 @@
 #include <QWidgetAction>
 #include <algorithm>
 
-#include "app/BoothCommands.h"
 #include "app/ui/AdvanceDialog.h"
+#include "app/wiring/BoothCommands.h"
 
 // The pictures live in a static library: their resources are registered by hand.
 static void RegisterPictures() {

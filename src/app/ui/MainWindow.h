@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainMenu.h"
+#include "app/office/MainMenu.h"
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothPanel.h"
 #include "app/ui/PanelFeed.h"

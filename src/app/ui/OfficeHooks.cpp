@@ -1,4 +1,5 @@
 #include "app/ui/OfficeHooks.h"
+#include "app/office/Office.h"
 
 namespace miradel {
 

@@ -1,4 +1,5 @@
 #include "app/ui/PanelFeed.h"
+#include "app/office/Office.h"
 
 #include <utility>
 

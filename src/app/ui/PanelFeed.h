@@ -9,13 +9,15 @@
 #include <memory>
 #include <mutex>
 
-#include "app/Office.h"
+#include "app/wiring/StateIndicator.h"
 #include "booths/BoothSnapshot.h"
 #include "booths/DisplayElement.h"
 #include "common/ProgramStatus.h"
 #include "common/Scheduler.h"
 
 namespace miradel {
+
+class Office;
 
 struct PanelFrame {
     std::array<BoothView, kBoothCount> views{};

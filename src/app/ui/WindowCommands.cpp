@@ -1,4 +1,5 @@
 #include "app/ui/WindowCommands.h"
+#include "app/office/Office.h"
 
 namespace miradel {
 

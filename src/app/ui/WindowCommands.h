@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/Office.h"
-#include "app/desk/DeskCommands.h"
+#include "app/office/desk/DeskCommands.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PanelFeed.h"
 #include "app/ui/WindowDialogs.h"
 
 namespace miradel {
+
+class Office;
 
 class WindowCommands {
   public:

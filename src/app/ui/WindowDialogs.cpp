@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/desk/DeskCommands.h"
+#include "app/office/desk/DeskCommands.h"
 #include "app/ui/OwnFileViewer.h"
 
 #include "app/ui/AdvanceDialog.h"
@@ -19,71 +19,18 @@ bool WindowDialogs::Confirm(const PromptRequest& question) {
     return answer == PromptAnswer::Ok || answer == PromptAnswer::Yes;
 }
 
-std::optional<std::string> WindowDialogs::PrivilegesPassword() {
-    return factories_.privilegesPassword ? factories_.privilegesPassword() : std::nullopt;
-}
-
-std::optional<std::string> WindowDialogs::BoothNumber() {
-    return factories_.boothNumber ? factories_.boothNumber() : std::nullopt;
-}
-
-std::optional<BoothSettingsOutcome> WindowDialogs::BoothSettings(int panel,
-                                                                 const BoothSnapshot& booth,
-                                                                 int32_t aroundPanel) {
-    BoothSettingsDialog dialog(panel, booth.kind, booth.boothNumber, aroundPanel, window_);
-    if (dialog.exec() != QDialog::Accepted || !dialog.Outcome()) {
-        return std::nullopt;
+bool WindowDialogs::ShowWindow(std::type_index type, void* model) {
+    if (const std::optional<bool> applied = factories_.views.ShowModel(type, model)) {
+        return *applied;
     }
-    return *dialog.Outcome();
+    Show({kNotYetAvailable, "Miradel", PromptButtons::Ok, PromptIcon::Information});
+    return false;
 }
 
-AdvanceDialogOutcome WindowDialogs::RunAdvanceDialog(int, const BoothSnapshot& booth) {
-    if (factories_.advanceDialog) {
-        return factories_.advanceDialog(booth);
+void WindowDialogs::MenusChanged(const MenuSetup& menus) {
+    if (window_ != nullptr) {
+        window_->ApplyMenuSetup(menus);
     }
-    AdvanceDialog dialog(booth, window_);
-    dialog.SetHelp(help_);
-    if (shown_) {
-        shown_(&dialog);
-    }
-    dialog.exec();
-    if (shown_) {
-        shown_(nullptr);
-    }
-    return {dialog.Result(), dialog.TopUpPanel().has_value(), dialog.Model().Shown()};
-}
-
-std::optional<int32_t> WindowDialogs::TopUp(int panel, int boothNumber) {
-    return factories_.topUp ? factories_.topUp(panel, boothNumber) : std::nullopt;
-}
-
-int WindowDialogs::Kassa(KassaMode mode) {
-    return factories_.kassa ? factories_.kassa(mode) : kKassaNotCollected;
-}
-
-bool WindowDialogs::LcdSettings(LcdSettingsModel& window) {
-    if (!factories_.lcdSettings) {
-        Show({kNotYetAvailable, "ЖКИ - терминалы", PromptButtons::Ok, PromptIcon::Information});
-        return false;
-    }
-    return factories_.lcdSettings(window);
-}
-
-bool WindowDialogs::Lamps(LampsModel& window) {
-    if (!factories_.lamps) {
-        Show({kNotYetAvailable, "Освещение", PromptButtons::Ok, PromptIcon::Information});
-        return false;
-    }
-    return factories_.lamps(window);
-}
-
-bool WindowDialogs::Window(MenuCommand command) {
-    auto it = factories_.windows.find(command);
-    if (it == factories_.windows.end() || !it->second) {
-        return false;
-    }
-    it->second();
-    return true;
 }
 
 bool WindowDialogs::OpenFile(const std::filesystem::path& file) {

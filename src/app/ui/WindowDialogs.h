@@ -1,45 +1,54 @@
 #pragma once
 // The desk commands' dialogs as the main window shows them: Qt message boxes through the
-// office's prompt, the advance, top-up, booth settings and cash windows, and the windows of
-// the other parts by command.
+// office's prompt, and every window by its model's type: the office's own, and those each part
+// registers.
 #include <QObject>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
-#include "app/desk/DeskDialogs.h"
+#include "app/office/desk/DeskDialogs.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/OfficeWindows.h"
 #include "app/ui/PanelFeed.h"
 
 namespace miradel {
 
 struct WindowFactories {
-    // The cash window in a mode; returns its result (KassaResult).
-    std::function<int(KassaMode mode)> kassa;
-    // The top-up dialog of a panel; the accepted amount, or nothing.
-    std::function<std::optional<int32_t>(int panel, int boothNumber)> topUp;
-    // The password of "Временные привилегии"; nothing for "Отмена".
-    std::function<std::optional<std::string>()> privilegesPassword;
-    // The "Ввести номер" window; nothing for Escape.
-    std::function<std::optional<std::string>()> boothNumber;
-    // Instead of the advance dialog (tests): its outcome for the booth.
-    std::function<AdvanceDialogOutcome(const BoothSnapshot&)> advanceDialog;
-    // "ЖКИ - терминалы" and "Освещение" over their models; true when "Применить" stored.
-    std::function<bool(LcdSettingsModel&)> lcdSettings;
-    std::function<bool(LampsModel&)> lamps;
-    // Windows of other parts by command (main options, debug window ...); a command without
-    // one opens the "not yet available" note.
-    std::map<MenuCommand, std::function<void()>> windows;
+    // The Qt windows by their model's type, each subsystem's registered by its ui library
+    // (RegisterCashDeskWindows, RegisterPeripheralsWindows ...); a model without one opens the
+    // "not yet available" note.
+    WindowRoute views;
+    // The booths' states as the panels last showed them (for the calendar); null: asked
+    // through the engine.
+    const BoothStateSource* paintedBooths = nullptr;
     // Opens a file with the desktop's application for it (help pages, hdop.log).
     std::function<bool(const std::filesystem::path&)> openFile;
 };
 
 class WindowDialogs final : public DeskDialogs {
   public:
+    // The office's own windows (RegisterOfficeWindows) are registered here, unless the
+    // factories' views bring one for the same model (a test's stand-in).
     WindowDialogs(OperatorPrompt& prompt, PanelPublisher& publisher, WindowFactories factories)
-        : prompt_(prompt), publisher_(publisher), factories_(std::move(factories)) {}
+        : prompt_(prompt), publisher_(publisher), factories_(std::move(factories)) {
+        WindowRoute views;
+        RegisterOfficeWindows(
+            views, prompt, [this]() -> QWidget* { return window_; },
+            [this](AdvanceDialog* dialog) {
+                if (shown_) {
+                    shown_(dialog);
+                }
+            },
+            [this](int topic) {
+                if (help_) {
+                    help_(topic);
+                }
+            });
+        views.TakeFrom(factories_.views);
+        factories_.views = std::move(views);
+    }
 
     // The window the dialogs belong to; set once it exists.
     void SetWindow(MainWindow* window) { window_ = window; }
@@ -49,21 +58,14 @@ class WindowDialogs final : public DeskDialogs {
 
     void Show(const PromptRequest& message) override;
     bool Confirm(const PromptRequest& question) override;
-    std::optional<std::string> PrivilegesPassword() override;
-    std::optional<std::string> BoothNumber() override;
-    std::optional<BoothSettingsOutcome> BoothSettings(int panel, const BoothSnapshot& booth,
-                                                      int32_t aroundPanel) override;
-    AdvanceDialogOutcome RunAdvanceDialog(int panel, const BoothSnapshot& booth) override;
-    std::optional<int32_t> TopUp(int panel, int boothNumber) override;
-    int Kassa(KassaMode mode) override;
-    bool LcdSettings(LcdSettingsModel& window) override;
-    bool Lamps(LampsModel& window) override;
-    bool Window(MenuCommand command) override;
+    bool ShowWindow(std::type_index type, void* model) override;
     bool OpenFile(const std::filesystem::path& file) override;
     void CloseMainWindow() override;
     void ShowPrivileges(bool on) override;
     void BoardWidth(int width) override;
     void PanelsChanged() override { publisher_.PublishSoon(); }
+    void MenusChanged(const MenuSetup& menus) override;
+    const BoothStateSource* PaintedBoothStates() const override { return factories_.paintedBooths; }
 
   private:
     OperatorPrompt& prompt_;
