@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "Console.h"
-#include "simulators/demo/DemoFolder.h"
 #include "KabSim.h"
 #include "LcdSim.h"
 #include "OfficeProcess.h"
@@ -47,6 +46,7 @@
 #include "common/WorkingFolder.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
+#include "simulators/demo/DemoFolder.h"
 #include "state/AppConfigFields.h"
 #include "state/StateFiles.h"
 #ifdef MIRADEL_WITH_GUI
