@@ -141,6 +141,16 @@ std::optional<LoadError> OfficeRig::Start() {
     return office->Start();
 }
 
+void OfficeRig::DialAndAnswer(int line, const std::string& number) {
+    controller.Lift(line);
+    Run(400);
+    for (char digit : number) {
+        controller.Dial(line, digit == '0' ? 10 : digit - '0');
+        Run(300);
+    }
+    controller.Answer(line);
+}
+
 void OfficeRig::StartAndRun() {
     const auto error = Start();
     ASSERT_FALSE(error) << error->text;
