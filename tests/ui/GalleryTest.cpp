@@ -75,6 +75,7 @@
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
 #include "peripherals/ui/LcdSettingsWindow.h"
+#include "reports/ui/ReportsWindows.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 #include "tariff/Calendar.h"
@@ -362,6 +363,7 @@ struct GalleryOffice {
         hooks.dialogShown = [this](AdvanceDialog* dialog) { relay.Attach(dialog); };
         WindowFactories factories;
         factories.openFile = [](const std::filesystem::path&) { return false; };
+        RegisterReportsWindows(factories.views, rig.prompt, [this] { return window.get(); });
         commands = std::make_unique<WindowCommands>(*rig.office, rig.prompt, *publisher,
                                                     MIRADEL_HELP_DIR, std::move(factories));
         commands->Connect(hooks);
@@ -499,6 +501,27 @@ struct Entry {
     std::string name;
     std::function<void(Gallery&)> open;
 };
+
+// A few of today's calls for the report windows, as the booths write them.
+void AddSomeCalls(testing::OfficeRig& rig) {
+    TDMInfo& store = rig.office->Store();
+    const LocalDateTime now = rig.clock.Now();
+    const struct {
+        int16_t booth;
+        const char* dialled;
+        int32_t seconds;
+        Money charge;
+    } calls[] = {{1, "84951234567", 125, 315},
+                 {3, "810441234567890", 754, 6540},
+                 {12, "89161234567", 61, 180},
+                 {16, "2345678", 3600, 1200}};
+    int32_t ticket = 1;
+    for (const auto& call : calls) {
+        store.WriteCallRecord(
+            FinishedCall{call.booth, call.dialled, call.seconds, call.charge, now}, ticket++, 99,
+            10000, 10000 - call.charge, 150);
+    }
+}
 
 // The cash window in one of its modes, over the office's own cash desk services.
 void ShowCashWindow(Gallery& g, const char* name, KassaMode mode) {
@@ -669,6 +692,18 @@ std::vector<Entry> Windows() {
                                     g.office().rig.office->Offered<LcdTerminal>());
              LcdSettingsWindow window(model, g.office().rig.prompt, g.Main());
              g.Modal("lcd-settings", [&] { window.exec(); });
+         }},
+        {"call-summary",
+         [](Gallery& g) {
+             AddSomeCalls(g.office().rig);
+             g.Modal("call-summary",
+                     [&g] { g.office().window->Action(MenuCommand::kCallSummary)->trigger(); });
+         }},
+        {"office-report",
+         [](Gallery& g) {
+             AddSomeCalls(g.office().rig);
+             g.Modal("office-report",
+                     [&g] { g.office().window->Action(MenuCommand::kCallReport)->trigger(); });
          }},
         {"lamps",
          [](Gallery& g) {

@@ -46,6 +46,7 @@
 #include "controller/PortMap.h"
 #include "controller/ui/DebugWindow.h"
 #include "peripherals/ui/PeripheralsWindows.h"
+#include "reports/ui/ReportsWindows.h"
 #include "state/AppConfigFields.h"
 #include "tariff/Calendar.h"
 #include "tariff/CalendarWindowModel.h"
@@ -176,6 +177,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
         CalendarWindow(model, prompt, window).exec();
     };
     RegisterPeripheralsWindows(factories.views, prompt, [&window] { return window; });
+    RegisterReportsWindows(factories.views, prompt, [&window] { return window; });
     factories.windows[MenuCommand::kComPort] = [&] {
         ComPortWindow(services.SetupFiles().Options(), workdir, window).exec();
     };

@@ -1,0 +1,17 @@
+#pragma once
+// The reports' windows by their models' types: "Сводка звонков АПП" (CallSummaryModel) and
+// "Отчет АПП" (OfficeReportModel). The program and the window tests register them the same way.
+#include <functional>
+
+#include "common/OperatorPrompt.h"
+#include "module/WindowRoute.h"
+
+class QWidget;
+
+namespace miradel {
+
+// `parent` gives the window each dialog belongs to, when it opens.
+void RegisterReportsWindows(WindowRoute& views, OperatorPrompt& prompt,
+                            std::function<QWidget*()> parent);
+
+}  // namespace miradel
