@@ -1,0 +1,119 @@
+#include "reports/RepairModels.h"
+
+#include "store/Connection.h"
+#include "store/StoreError.h"
+#include "store/TableCatalogue.h"
+
+namespace miradel {
+
+namespace {
+
+Alias AliasOf(const std::string& table) {
+    const TableDef* def = FindTableDef(table);
+    return def != nullptr ? def->alias : Alias::APPD;
+}
+
+}  // namespace
+
+std::vector<std::string> MaintenanceTables() {
+    std::vector<std::string> tables;
+    for (const Alias alias : {Alias::APPD, Alias::APPZ}) {
+        for (const TableDef* def : TablesOf(alias)) {
+            tables.emplace_back(def->name);
+        }
+    }
+    return tables;
+}
+
+ReindexWindowModel::ReindexWindowModel(std::filesystem::path workDir)
+    : workDir_(std::move(workDir)) {}
+
+std::vector<std::string> ReindexWindowModel::List() const {
+    std::vector<std::string> list{std::string(kAllTablesEntry)};
+    const std::vector<std::string> tables = MaintenanceTables();
+    list.insert(list.end(), tables.begin(), tables.end());
+    return list;
+}
+
+std::vector<ReindexWindowModel::Failure> ReindexWindowModel::Regenerate(const std::string& entry) {
+    std::vector<Failure> failures;
+    std::vector<std::string> tables;
+    if (entry == kAllTablesEntry) {
+        tables = MaintenanceTables();
+    } else {
+        tables.push_back(entry);
+    }
+    ReindexProgress progress;
+    progress.show = [this](int panel, const std::string& text) {
+        if (show) {
+            show(panel, text);
+        }
+    };
+    const bool pass = entry == kAllTablesEntry;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (pass && show) {
+            show(2, "Осталось - " + std::to_string(tables.size() - i) + " таблиц");
+        }
+        std::optional<std::string> reason;
+        try {
+            Connection db(workDir_, AliasOf(tables[i]), OpenMode::ExistingOnly, "reindex");
+            reason = ReindexTable(db, tables[i], progress);
+        } catch (const StoreError& error) {
+            reason = error.what();
+        }
+        if (reason) {
+            failures.push_back({tables[i], ReindexFailureText(tables[i], *reason)});
+        }
+    }
+    if (pass && show) {
+        show(2, "");
+    }
+    return failures;
+}
+
+RepairWindowModel::RepairWindowModel(std::filesystem::path workDir, const Clock& clock,
+                                     OperatorPrompt& prompt)
+    : workDir_(std::move(workDir)), clock_(clock), prompt_(prompt) {}
+
+std::string RepairWindowModel::PathOf(const std::string& table) const {
+    return (workDir_ / DatabaseFileName(AliasOf(table))).string() + ": " + table;
+}
+
+VerifyResult RepairWindowModel::Verify(const std::string& table) {
+    try {
+        Connection db(workDir_, AliasOf(table), OpenMode::ReadOnly, "verify");
+        return VerifyTable(db, table);
+    } catch (const StoreError& error) {
+        VerifyResult result;
+        result.problems.push_back(error.what());
+        return result;  // not completed: "Верификацию невозможно провести."
+    }
+}
+
+RebuildResult RepairWindowModel::Rebuild(const std::string& table) {
+    try {
+        Connection db(workDir_, AliasOf(table), OpenMode::ExistingOnly, "repair");
+        return RebuildTable(db, table);
+    } catch (const StoreError& error) {
+        RebuildResult result;
+        result.detail = error.what();
+        return result;
+    }
+}
+
+RepairPassResult RepairWindowModel::RepairAll() {
+    std::vector<std::unique_ptr<Connection>> open;
+    std::vector<Connection*> databases;
+    for (const Alias alias : {Alias::APPD, Alias::APPZ}) {
+        try {
+            open.push_back(
+                std::make_unique<Connection>(workDir_, alias, OpenMode::ExistingOnly, "repair"));
+            databases.push_back(open.back().get());
+        } catch (const StoreError& error) {
+            prompt_.Ask({error.what(), kRepairTitle, PromptButtons::Ok, PromptIcon::Error});
+        }
+    }
+    return RepairAllTables(databases, LogFile(), clock_, prompt_);
+}
+
+}  // namespace miradel

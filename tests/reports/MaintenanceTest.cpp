@@ -1,0 +1,125 @@
+// The purge windows' one model over the record tables, and the maintenance words of the
+// headless office (purge, pack, verify, repair, reindex) behind their menu items' guards.
+#include <gtest/gtest.h>
+
+#include "app/office/Headless.h"
+#include "office/OfficeFixture.h"
+#include "reports/PurgeWindowModel.h"
+#include "reports/RepairModels.h"
+#include "reports/ReportTestSupport.h"
+
+namespace miradel {
+namespace {
+
+using testing::AddInfo;
+
+std::vector<std::string> Dates(const std::filesystem::path& db, const std::string& table) {
+    std::vector<std::string> dates;
+    for (const auto& row :
+         testing::Rows(db, "SELECT _DATE FROM " + table + " ORDER BY _DATE, rowid")) {
+        dates.push_back(row[0]);
+    }
+    return dates;
+}
+
+TEST(PurgeWindow, DeletesUpToTheDayInclusiveAndStopsAtTheFirstLaterRecord) {
+    const struct {
+        std::vector<std::string> dates;
+        const char* limit;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"30.12.2008", "31.12.2008", "1.1.2009"}, "31.12.08", {"2009-01-01"}},
+        {{"2.3.2008", "20.1.2009"}, "15.01.09", {"2009-01-20"}},
+        {{}, "15.01.09", {}},
+    };
+    for (const auto& c : cases) {
+        testing::StoreFixture store;
+        for (const std::string& date : c.dates) {
+            AddInfo(*store.dm, {.date = date});
+        }
+        RecordingOperatorLog log;
+        PurgeWindowModel window(*PurgeWindowOf("INFO"), store.dm->tblInfo, store.clock, log);
+        window.Open();
+        EXPECT_EQ(window.dateText, "05.03.09");
+        EXPECT_EQ(window.Status(), "Готовность");
+        window.dateText = c.limit;
+        ASSERT_EQ(window.Purge(), std::nullopt) << c.limit;
+        EXPECT_EQ(window.Status(), "База очищена!");
+        EXPECT_EQ(Dates(store.Appd(), "INFO"), c.left) << c.limit;
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].event, OperatorLogEvent::kCallsPurged);
+        EXPECT_EQ(log.Entries()[0].values, std::vector<std::string>{window.dateText});
+    }
+}
+
+TEST(PurgeWindow, UnclaimedSettledOnlyStepsOverUnpaidBalancesAndABadDateDeletesNothing) {
+    testing::StoreFixture store;
+    for (const int flag : {1, 0, 1}) {
+        ASSERT_TRUE(store.dm->AppendRecord(store.dm->tblReturn, [flag](Table& t) {
+            t.FieldByName("_DATE").SetString("1.2.2009");
+            t.FieldByName("FLAG").SetInteger(flag);
+        }));
+    }
+    RecordingOperatorLog log;
+    PurgeWindowModel window(*PurgeWindowOf("retsumma"), store.dm->tblReturn, store.clock, log);
+    window.Open();
+    window.dateText = "31.02.09";
+    const std::optional<PromptRequest> refused = window.Purge();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->caption, "Очистка базы невостребованных");
+    EXPECT_EQ(testing::Count(store.Appd(), "RETSUMMA"), 3);
+    EXPECT_TRUE(log.Entries().empty());
+
+    window.dateText = "01.02.09";
+    window.choice = PurgeChoice::Settled;
+    ASSERT_EQ(window.Purge(), std::nullopt);
+    EXPECT_EQ(window.Deleted(), 2);
+    EXPECT_EQ(testing::Rows(store.Appd(), "SELECT FLAG FROM RETSUMMA"),
+              (std::vector<std::vector<std::string>>{{"0"}}));
+    EXPECT_TRUE(window.Pack());
+    EXPECT_EQ(window.Status(), "Упаковано!");
+    EXPECT_EQ(log.Entries().back().event, OperatorLogEvent::kUnclaimedPacked);
+}
+
+TEST(MaintenanceHeadless, PurgeAndPackPassTheirMenuItemsGuards) {
+    testing::OfficeRig rig;
+    rig.StartAndRun();
+    AddInfo(rig.office->Store(), {.date = "30.12.2008"});
+    AddInfo(rig.office->Store(), {.date = "5.3.2009"});
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    auto last = [&cmd](const std::string& line) { return cmd.Execute(line).back(); };
+    EXPECT_EQ(last("purge INFO 31.12.08"), "ok База очищена! deleted 1 up to 31.12.2008");
+    EXPECT_EQ(last("pack info"), "ok Упаковано!");
+    EXPECT_EQ(last("purge FPRINT 31.12.08"), "ok База очищена! deleted 0 up to 31.12.2008");
+    EXPECT_EQ(last("purge PASSWORD 31.12.08"), "error no purge window for PASSWORD");
+    EXPECT_EQ(last("purge INFO"), "error purge TABLE DATE [--settled]");
+    // The database's repairs need autonomous mode.
+    EXPECT_EQ(last("verify"), "error Перевести программу в режим АВТОНОМ");
+    EXPECT_EQ(last("reindex INFO"), "error Перевести программу в режим АВТОНОМ");
+}
+
+TEST(MaintenanceHeadless, VerifyReindexAndRepairEveryTableInAutonomousMode) {
+    testing::OfficeRig rig;
+    rig.StartAndRun();
+    for (int i = 0; i < 50; ++i) {
+        AddInfo(rig.office->Store(), {.ticket = i});
+    }
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    const uint8_t stop[] = {0xFC};
+    rig.controller.SendMessage(stop);  // "OK" to the question: autonomous
+    rig.Run(100);
+    ASSERT_TRUE(rig.office->Autonomous());
+    auto last = [&cmd](const std::string& line) { return cmd.Execute(line).back(); };
+    EXPECT_EQ(last("verify INFO"), "ok verified 1 worst level 0");
+    EXPECT_EQ(last("verify"),
+              "ok verified " + std::to_string(MaintenanceTables().size()) + " worst level 0");
+    EXPECT_EQ(last("reindex"), "ok reindexed <All Tables>");
+    EXPECT_EQ(last("repair INFO"), "ok Таблица полностью восстановлена! rows 50 lost 0");
+    EXPECT_EQ(last("repair"), "ok repaired " + std::to_string(MaintenanceTables().size()) +
+                                  " tables, log " + (rig.dir / "wrrepair.log").string());
+    EXPECT_TRUE(std::filesystem::exists(rig.dir / "wrrepair.log"));
+    EXPECT_EQ(testing::Count(rig.dir / "APPD.sqlite", "INFO"), 50);
+}
+
+}  // namespace
+}  // namespace miradel
