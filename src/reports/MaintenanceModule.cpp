@@ -101,7 +101,7 @@ void MaintenanceModule::RegisterDesk(DeskRegistry& desk) {
         return true;
     });
     desk.Command(MenuCommand::kRepairTables, [this](WindowOpener& dialogs) {
-        RepairWindowModel model(context_->workDir, context_->clock, context_->prompt);
+        RepairWindowModel model(context_->workDir, context_->clock);
         dialogs.Open(model);
         return true;
     });
@@ -197,6 +197,9 @@ void MaintenanceModule::RegisterDesk(DeskRegistry& desk) {
                     return result.ok;
                 }
                 const RepairPassResult pass = window.RepairAll();
+                for (const PromptRequest& told : window.Told()) {
+                    headless.Show(told);
+                }
                 if (!pass.logCreated) {
                     lines.push_back("error " + std::string(kRepairLogOpenFailed));
                     return false;

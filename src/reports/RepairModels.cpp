@@ -71,9 +71,8 @@ std::vector<ReindexWindowModel::Failure> ReindexWindowModel::Regenerate(const st
     return failures;
 }
 
-RepairWindowModel::RepairWindowModel(std::filesystem::path workDir, const Clock& clock,
-                                     OperatorPrompt& prompt)
-    : workDir_(std::move(workDir)), clock_(clock), prompt_(prompt) {}
+RepairWindowModel::RepairWindowModel(std::filesystem::path workDir, const Clock& clock)
+    : workDir_(std::move(workDir)), clock_(clock) {}
 
 std::string RepairWindowModel::PathOf(const std::string& table) const {
     return (workDir_ / DatabaseFileName(AliasOf(table))).string() + ": " + table;
@@ -102,6 +101,7 @@ RebuildResult RepairWindowModel::Rebuild(const std::string& table) {
 }
 
 RepairPassResult RepairWindowModel::RepairAll() {
+    told_.asked.clear();
     std::vector<std::unique_ptr<Connection>> open;
     std::vector<Connection*> databases;
     for (const Alias alias : {Alias::APPD, Alias::APPZ}) {
@@ -110,10 +110,10 @@ RepairPassResult RepairWindowModel::RepairAll() {
                 std::make_unique<Connection>(workDir_, alias, OpenMode::ExistingOnly, "repair"));
             databases.push_back(open.back().get());
         } catch (const StoreError& error) {
-            prompt_.Ask({error.what(), kRepairTitle, PromptButtons::Ok, PromptIcon::Error});
+            told_.Ask({error.what(), kRepairTitle, PromptButtons::Ok, PromptIcon::Error});
         }
     }
-    return RepairAllTables(databases, LogFile(), clock_, prompt_);
+    return RepairAllTables(databases, LogFile(), clock_, told_);
 }
 
 }  // namespace miradel

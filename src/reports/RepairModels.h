@@ -45,7 +45,7 @@ class ReindexWindowModel {
 
 class RepairWindowModel {
   public:
-    RepairWindowModel(std::filesystem::path workDir, const Clock& clock, OperatorPrompt& prompt);
+    RepairWindowModel(std::filesystem::path workDir, const Clock& clock);
 
     std::vector<std::string> List() const { return MaintenanceTables(); }
     // The table's path as the window shows it ("…/APPD.sqlite: INFO").
@@ -55,13 +55,23 @@ class RepairWindowModel {
     // "Восстановление таблицы": verified, then rebuilt with the backup and PROBLEM.
     RebuildResult Rebuild(const std::string& table);
     // "Восстановление всех таблиц": every table of both databases, logged to wrrepair.log.
+    // What the pass tells the operator (a log it cannot write) is kept in Told(), for the
+    // window thread to show: the pass itself runs on a thread of its own.
     RepairPassResult RepairAll();
+    const std::vector<PromptRequest>& Told() const { return told_.asked; }
     std::filesystem::path LogFile() const { return workDir_ / std::string(kRepairLogName); }
 
   private:
     std::filesystem::path workDir_;
+    struct Kept final : OperatorPrompt {
+        PromptAnswer Ask(const PromptRequest& request) override {
+            asked.push_back(request);
+            return PromptAnswer::Ok;
+        }
+        std::vector<PromptRequest> asked;
+    };
     const Clock& clock_;
-    OperatorPrompt& prompt_;
+    Kept told_;
 };
 
 }  // namespace miradel

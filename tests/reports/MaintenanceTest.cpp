@@ -81,6 +81,32 @@ TEST(PurgeWindow, UnclaimedSettledOnlyStepsOverUnpaidBalancesAndABadDateDeletesN
     EXPECT_EQ(log.Entries().back().event, OperatorLogEvent::kUnclaimedPacked);
 }
 
+TEST(ReindexWindow, APassOverAllTablesCountsTheTablesLeft) {
+    testing::StoreFixture store;
+    ReindexWindowModel window(store.dir.path());
+    std::vector<std::string> panel2;
+    window.show = [&panel2](int panel, const std::string& text) {
+        if (panel == 2) {
+            panel2.push_back(text);
+        }
+    };
+    EXPECT_TRUE(window.Regenerate(std::string(kAllTablesEntry)).empty());
+    const std::size_t count = MaintenanceTables().size();
+    ASSERT_EQ(panel2.size(), count + 1);
+    EXPECT_EQ(panel2.front(), "Осталось - " + std::to_string(count) + " таблиц");
+    EXPECT_EQ(panel2[count - 1], "Осталось - 1 таблиц");
+    EXPECT_EQ(panel2.back(), "");
+    // A table held by another program fails with the exclusive-use reason.
+    Connection other(store.dir.path(), Alias::APPD, OpenMode::ExistingOnly);
+    other.SetBusyTimeout(0);
+    auto lock = other.Lock();
+    other.Db().exec("BEGIN IMMEDIATE");
+    const auto failures = window.Regenerate("INFO");
+    other.Db().exec("ROLLBACK");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].text, ReindexFailureText("INFO", kExclusiveUseReason));
+}
+
 TEST(MaintenanceHeadless, PurgeAndPackPassTheirMenuItemsGuards) {
     testing::OfficeRig rig;
     rig.StartAndRun();

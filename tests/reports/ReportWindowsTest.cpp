@@ -10,6 +10,7 @@
 #include "reports/ReportTestSupport.h"
 #include "reports/ui/CallSummaryWindow.h"
 #include "reports/ui/OfficeReportWindow.h"
+#include "reports/ui/RepairWindows.h"
 #include "reports/ui/ReportPreview.h"
 #include "support/OffscreenApp.h"
 
@@ -101,6 +102,37 @@ TEST(ReportWindows, TheFormattedSummaryPrintsPagesOfA4AsPdf) {
     ASSERT_TRUE(std::regex_search(pdf, count, std::regex("/Count\\s+(\\d+)")));
     EXPECT_EQ(std::stol(count[1]), pages);
     EXPECT_NE(pdf.find("/MediaBox [0 0 595"), std::string::npos);  // A4: 595 x 842 points
+}
+
+// The work runs on its own thread; the window takes its result once it is done.
+void WaitForWork(BackgroundWork& work) {
+    while (work.Busy()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+}
+
+TEST(ReportWindows, RepairAndReindexWorkOffTheWindowThreadAndShowTheirResults) {
+    testing::OffscreenApp();
+    testing::StoreFixture store;
+    AddInfo(*store.dm, {});
+    ScriptedPrompt prompt;
+    RepairWindowModel repair(store.dir.path(), store.clock);
+    RepairWindow repairWindow(repair, prompt);
+    repairWindow.Tables()->setCurrentText("INFO");
+    repairWindow.Verify();
+    WaitForWork(repairWindow.Work());
+    EXPECT_EQ(repairWindow.Message()->text(), "Верификация завершена. В таблице нет ошибок.");
+    repairWindow.Rebuild();
+    WaitForWork(repairWindow.Work());
+    EXPECT_EQ(repairWindow.Message()->text(), "Таблица полностью восстановлена!");
+
+    ReindexWindowModel reindex(store.dir.path());
+    ReindexWindow reindexWindow(reindex, prompt);
+    reindexWindow.Regenerate();  // "<All Tables>"
+    WaitForWork(reindexWindow.Work());
+    QCoreApplication::processEvents();  // the last panel texts posted before the end
+    EXPECT_EQ(reindexWindow.Panel(2)->text(), "");
+    EXPECT_TRUE(prompt.Asked().empty());
 }
 
 }  // namespace

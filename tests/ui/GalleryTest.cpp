@@ -75,6 +75,8 @@
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
 #include "peripherals/ui/LcdSettingsWindow.h"
+#include "reports/ui/PurgeWindowView.h"
+#include "reports/ui/RepairWindows.h"
 #include "reports/ui/ReportsWindows.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
@@ -704,6 +706,30 @@ std::vector<Entry> Windows() {
              AddSomeCalls(g.office().rig);
              g.Modal("office-report",
                      [&g] { g.office().window->Action(MenuCommand::kCallReport)->trigger(); });
+         }},
+        {"purge-unclaimed",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             RecordingOperatorLog log;
+             PurgeWindowModel model(*PurgeWindowOf("RETSUMMA"), rig.office->Store().tblReturn,
+                                    rig.clock, log);
+             model.Open();
+             PurgeWindowView window(model, rig.prompt, g.Main());
+             g.Modal("purge-unclaimed", [&] { window.exec(); });
+         }},
+        {"reindex",
+         [](Gallery& g) {
+             ReindexWindowModel model(g.office().rig.dir.path());
+             ReindexWindow window(model, g.office().rig.prompt, g.Main());
+             window.Panel(2)->setText("Осталось - 15 таблиц");
+             g.Modal("reindex", [&] { window.exec(); });
+         }},
+        {"repair",
+         [](Gallery& g) {
+             RepairWindowModel model(g.office().rig.dir.path(), g.office().rig.clock);
+             RepairWindow window(model, g.office().rig.prompt, g.Main());
+             window.Message()->setText("Верификация завершена. В таблице нет ошибок.");
+             g.Modal("repair", [&] { window.exec(); });
          }},
         {"lamps",
          [](Gallery& g) {

@@ -2,6 +2,8 @@
 
 #include "reports/ui/CallSummaryWindow.h"
 #include "reports/ui/OfficeReportWindow.h"
+#include "reports/ui/PurgeWindowView.h"
+#include "reports/ui/RepairWindows.h"
 
 namespace miradel {
 
@@ -12,6 +14,17 @@ void RegisterReportsWindows(WindowRoute& views, OperatorPrompt& prompt,
     });
     views.Register<OfficeReportModel>([&prompt, parent](OfficeReportModel& model) {
         return OfficeReportWindow(model, prompt, parent()).exec() == QDialog::Accepted;
+    });
+    views.Register<PurgeWindowModel>([&prompt, parent](PurgeWindowModel& model) {
+        return PurgeWindowView(model, prompt, parent()).exec() == QDialog::Accepted;
+    });
+    views.Register<ReindexWindowModel>([&prompt, parent](ReindexWindowModel& model) {
+        ReindexWindow(model, prompt, parent()).exec();
+        return true;
+    });
+    views.Register<RepairWindowModel>([&prompt, parent](RepairWindowModel& model) {
+        RepairWindow(model, prompt, parent()).exec();
+        return true;
     });
 }
 

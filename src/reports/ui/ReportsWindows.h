@@ -1,6 +1,8 @@
 #pragma once
-// The reports' windows by their models' types: "Сводка звонков АПП" (CallSummaryModel) and
-// "Отчет АПП" (OfficeReportModel). The program and the window tests register them the same way.
+// The reports' and the data store's windows by their models' types: "Сводка звонков АПП"
+// (CallSummaryModel), "Отчет АПП" (OfficeReportModel), the purge windows (PurgeWindowModel),
+// "Индексы" (ReindexWindowModel) and "Верификация и восстановление таблиц" (RepairWindowModel). The
+// program and the window tests register them the same way.
 #include <functional>
 
 #include "common/OperatorPrompt.h"
