@@ -15,11 +15,6 @@
 
 namespace miradel {
 
-inline constexpr const char* kPurgeWarningText =
-    "ВНИМАНИЕ - при нажатии кнопки Очистка будут удалены записи из базы данных по указанную "
-    "администратором дату Включительно!!!";
-inline constexpr const char* kPurgeDateLabel = "Ввести дату  чч.мм.гг";
-
 // The purge window of a table ("INFO", "FPRINT" ...); nullptr for a table without one.
 const PurgeWindow* PurgeWindowOf(std::string_view table);
 

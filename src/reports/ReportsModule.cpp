@@ -1,6 +1,7 @@
 #include "reports/ReportsModule.h"
 
 #include "printing/FiscalPipeline.h"
+#include "printing/FiscalProtocolViewer.h"
 #include "reports/CallSummaryModel.h"
 #include "reports/OfficeReportModel.h"
 #include "reports/ReportCommandLine.h"
@@ -177,6 +178,16 @@ void ReportsModule::RegisterDesk(DeskRegistry& desk) {
                  [this](WindowOpener& dialogs) { return CallSummary(dialogs); });
     desk.Command(MenuCommand::kCallReport,
                  [this](WindowOpener& dialogs) { return OfficeReport(dialogs); });
+    desk.Command(MenuCommand::kFiscalProtocol, [this](WindowOpener& dialogs) {
+        FiscalProtocolLog* log = context_->shelf.Find<FiscalProtocolLog>();
+        if (log == nullptr) {
+            return false;
+        }
+        FiscalProtocolViewerModel model(*log, context_->clock, context_->FiscalQueue());
+        model.Open();
+        dialogs.Open(model);
+        return true;
+    });
     desk.Headless("report",
                   [this](std::string_view, const std::vector<std::string>& args,
                          HeadlessDesk& headless) { return Headless(args, false, headless); });

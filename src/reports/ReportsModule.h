@@ -1,7 +1,8 @@
 #pragma once
 // The reports: "Сводка звонков АПП" and "Отчет АПП" over the booths' call records, their
-// printouts and exports, and the headless office's "report" and "export". Their texts
-// (rkabin.cfg, report.cfg, repstr.cfg) are read at start-up; a missing one stops it.
+// printouts and exports, "Протокол работы фискального принтера" over the register's protocol, and
+// the headless office's "report" and "export". Their texts (rkabin.cfg, report.cfg, repstr.cfg) are
+// read at start-up; a missing one stops it.
 #include <memory>
 #include <optional>
 #include <vector>

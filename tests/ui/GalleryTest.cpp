@@ -75,6 +75,7 @@
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
 #include "peripherals/ui/LcdSettingsWindow.h"
+#include "reports/ui/FiscalProtocolWindow.h"
 #include "reports/ui/PurgeWindowView.h"
 #include "reports/ui/RepairWindows.h"
 #include "reports/ui/ReportsWindows.h"
@@ -706,6 +707,18 @@ std::vector<Entry> Windows() {
              AddSomeCalls(g.office().rig);
              g.Modal("office-report",
                      [&g] { g.office().window->Action(MenuCommand::kCallReport)->trigger(); });
+         }},
+        {"fiscal-protocol",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             FiscalProtocolLog& log = *rig.office->Offered<FiscalProtocolLog>();
+             const LocalDateTime now = rig.clock.Now();
+             log.Append({0, 41, 0, "Чек напечатан", now, std::nullopt});
+             log.Append({0, 42, 3, "Нет бумаги", now, int16_t{12}});
+             FiscalProtocolViewerModel model(log, rig.clock, rig.office->Offered<PrintQueue>());
+             model.Open();
+             FiscalProtocolWindow window(model, rig.prompt, g.Main());
+             g.Modal("fiscal-protocol", [&] { window.exec(); });
          }},
         {"purge-unclaimed",
          [](Gallery& g) {

@@ -18,7 +18,7 @@ PurgeWindowView::PurgeWindowView(PurgeWindowModel& model, OperatorPrompt& prompt
                                      static_cast<qsizetype>(model_.Window().caption.size())));
     setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
 
-    auto* warning = new QLabel(kPurgeWarningText, this);
+    auto* warning = new QLabel(kPurgeWarning, this);
     warning->setWordWrap(true);
     warning->setMinimumWidth(360);
     date_->setObjectName("date");
@@ -30,7 +30,7 @@ PurgeWindowView::PurgeWindowView(PurgeWindowModel& model, OperatorPrompt& prompt
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(warning);
     auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(new QLabel(kPurgeDateLabel, this));
+    dateRow->addWidget(new QLabel(kPurgeDatePrompt, this));
     dateRow->addWidget(date_);
     dateRow->addStretch(1);
     layout->addLayout(dateRow);
@@ -74,7 +74,7 @@ void PurgeWindowView::Purge() {
     model_.dateText = date_->text().toStdString();
     model_.choice =
         settled_ != nullptr && settled_->isChecked() ? PurgeChoice::Settled : PurgeChoice::All;
-    status_->setText(kPurgeWait.data());
+    status_->setText(kPurgeWait);
     status_->repaint();
     const std::optional<PromptRequest> problem = model_.Purge();
     Refresh();

@@ -1,6 +1,7 @@
 #include "reports/ui/ReportsWindows.h"
 
 #include "reports/ui/CallSummaryWindow.h"
+#include "reports/ui/FiscalProtocolWindow.h"
 #include "reports/ui/OfficeReportWindow.h"
 #include "reports/ui/PurgeWindowView.h"
 #include "reports/ui/RepairWindows.h"
@@ -15,6 +16,7 @@ void RegisterReportsWindows(WindowRoute& views, OperatorPrompt& prompt,
     views.Register<OfficeReportModel>([&prompt, parent](OfficeReportModel& model) {
         return OfficeReportWindow(model, prompt, parent()).exec() == QDialog::Accepted;
     });
+    RegisterFiscalProtocolWindow(views, prompt, parent);
     views.Register<PurgeWindowModel>([&prompt, parent](PurgeWindowModel& model) {
         return PurgeWindowView(model, prompt, parent()).exec() == QDialog::Accepted;
     });

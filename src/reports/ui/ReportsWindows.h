@@ -1,7 +1,8 @@
 #pragma once
 // The reports' and the data store's windows by their models' types: "Сводка звонков АПП"
 // (CallSummaryModel), "Отчет АПП" (OfficeReportModel), the purge windows (PurgeWindowModel),
-// "Индексы" (ReindexWindowModel) and "Верификация и восстановление таблиц" (RepairWindowModel). The
+// "Индексы" (ReindexWindowModel), "Верификация и восстановление таблиц" (RepairWindowModel) and
+// "Протокол работы фискального принтера" (FiscalProtocolViewerModel). The
 // program and the window tests register them the same way.
 #include <functional>
 
