@@ -23,24 +23,45 @@ BackgroundWork::~BackgroundWork() {
 
 void BackgroundWork::Start(std::function<void()> work, std::function<void()> done) {
     if (thread_.joinable()) {
-        thread_.join();
+        return;
     }
-    thread_ = std::thread([this, work = std::move(work), done = std::move(done)] {
+    done_ = std::move(done);
+    thread_ = std::thread([this, work = std::move(work)] {
         work();
-        QMetaObject::invokeMethod(
-            this,
-            [this, done] {
-                if (thread_.joinable()) {
-                    thread_.join();
-                }
-                done();
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
     });
 }
 
 void BackgroundWork::Post(std::function<void()> update) {
-    QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(update));
+    }
+    QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
+}
+
+void BackgroundWork::Drain() {
+    std::vector<std::function<void()>> updates;
+    bool finished = false;
+    {
+        std::lock_guard lock(mutex_);
+        updates.swap(pending_);
+        finished = finished_;
+        finished_ = false;
+    }
+    for (const std::function<void()>& update : updates) {
+        update();
+    }
+    if (finished && thread_.joinable()) {
+        thread_.join();
+        if (std::function<void()> done = std::move(done_)) {
+            done();
+        }
+    }
 }
 
 ReindexWindow::ReindexWindow(ReindexWindowModel& model, OperatorPrompt& prompt, QWidget* parent)

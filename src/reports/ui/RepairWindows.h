@@ -8,27 +8,38 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "common/OperatorPrompt.h"
 #include "reports/RepairModels.h"
 
 namespace miradel {
 
-// A piece of maintenance work off the window thread; `done` runs on the window thread.
+// A piece of maintenance work off the window thread; `done` runs on the window thread. What
+// the work hands to the window goes through a queue under a lock of its own, so the hand-over
+// never rests on the toolkit's internal locks alone.
 class BackgroundWork : public QObject {
     Q_OBJECT
 
   public:
     explicit BackgroundWork(QObject* parent) : QObject(parent) {}
     ~BackgroundWork() override;
+    // Window thread.
     bool Busy() const { return thread_.joinable(); }
     void Start(std::function<void()> work, std::function<void()> done);
-    // Runs `update` on the window thread (from the work's thread).
+    // Any thread: `update` runs on the window thread.
     void Post(std::function<void()> update);
 
   private:
+    Q_INVOKABLE void Drain();
+
     std::thread thread_;
+    std::function<void()> done_;  // window thread only
+    std::mutex mutex_;
+    std::vector<std::function<void()>> pending_;  // under mutex_
+    bool finished_ = false;                       // under mutex_
 };
 
 class ReindexWindow : public QDialog {
