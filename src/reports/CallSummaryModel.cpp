@@ -3,6 +3,7 @@
 #include "common/Money.h"
 #include "common/SafeFormat.h"
 #include "printing/raw/LineComposer.h"
+#include "reports/SpreadsheetExport.h"
 #include "state/AppConfigFields.h"
 #include "store/StoreError.h"
 
@@ -206,11 +207,18 @@ std::vector<std::string> CallSummaryModel::ExportLines() const {
 }
 
 ExportOutcome CallSummaryModel::Export(std::string_view typed, OperatorPrompt& ask) {
-    ExportOutcome outcome = ExportTextFile(
-        typed, encoding, [this] { return ExportLines(); }, ask);
-    if (outcome.result == ExportResult::kWritten) {
-        services_.operatorLog.LogEvent(OperatorLogEvent::kCallSummarySaved);
+    auto workbook = [this](const std::filesystem::path& file) {
+        return WriteCallSummaryXlsx(file, rows_);
+    };
+    ExportOutcome outcome = ExportFileName(typed).extension() == ".xlsx"
+                                ? ExportTo(typed, workbook, ask)
+                                : ExportTextFile(
+                                      typed, encoding, [this] { return ExportLines(); }, ask);
+    if (outcome.result != ExportResult::kWritten) {
+        return outcome;
     }
+    services_.operatorLog.LogEvent(OperatorLogEvent::kCallSummarySaved);
+    OfferSpreadsheet(outcome, workbook, services_.config, ask);
     return outcome;
 }
 

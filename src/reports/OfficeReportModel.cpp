@@ -1,5 +1,6 @@
 #include "reports/OfficeReportModel.h"
 
+#include "reports/SpreadsheetExport.h"
 #include "state/AppConfigFields.h"
 #include "store/StoreError.h"
 
@@ -128,8 +129,17 @@ std::vector<std::string> OfficeReportModel::ExportLines() const {
 }
 
 ExportOutcome OfficeReportModel::Export(std::string_view typed, OperatorPrompt& ask) {
-    return ExportTextFile(
-        typed, encoding, [this] { return ExportLines(); }, ask);
+    auto workbook = [this](const std::filesystem::path& file) {
+        return WriteOfficeReportXlsx(file, rows_, totals_.grand, services_.reportTexts.Line(4));
+    };
+    ExportOutcome outcome = ExportFileName(typed).extension() == ".xlsx"
+                                ? ExportTo(typed, workbook, ask)
+                                : ExportTextFile(
+                                      typed, encoding, [this] { return ExportLines(); }, ask);
+    if (outcome.result == ExportResult::kWritten) {
+        OfferSpreadsheet(outcome, workbook, services_.config, ask);
+    }
+    return outcome;
 }
 
 void OfficeReportModel::Close() {

@@ -110,8 +110,8 @@ std::vector<std::string> ReportsModule::Headless(const std::vector<std::string>&
     const ReportCommand& command = *parse.command;
     if (command.file) {
         const std::string extension = std::filesystem::path(*command.file).extension().string();
-        if (extension == ".xlsx" || extension == ".pdf") {
-            return Error("this office writes text files only (" + extension + " asked)");
+        if (extension == ".pdf") {
+            return Error("the PDF of a report is made from its window's preview");
         }
     }
     std::vector<std::string> lines;

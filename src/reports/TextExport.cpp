@@ -28,9 +28,9 @@ std::string ExportBytes(const std::vector<std::string>& lines, ExportEncoding en
     return encoding == ExportEncoding::kCp1251 ? Utf8ToCp1251(text) : text;
 }
 
-ExportOutcome ExportTextFile(std::string_view typed, ExportEncoding encoding,
-                             const std::function<std::vector<std::string>()>& lines,
-                             OperatorPrompt& ask) {
+ExportOutcome ExportTo(std::string_view typed,
+                       const std::function<std::string(const std::filesystem::path&)>& write,
+                       OperatorPrompt& ask) {
     ExportOutcome outcome;
     if (typed.empty()) {
         return outcome;
@@ -41,9 +41,7 @@ ExportOutcome ExportTextFile(std::string_view typed, ExportEncoding encoding,
         ask.Ask(ReplaceQuestion(outcome.file)) != PromptAnswer::Yes) {
         return outcome;
     }
-    const std::string bytes = ExportBytes(lines(), encoding);
-    outcome.detail = WriteFileAtomically(
-        outcome.file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    outcome.detail = write(outcome.file);
     if (!outcome.detail.empty()) {
         outcome.result = ExportResult::kFailed;
         ask.Ask(
@@ -52,6 +50,19 @@ ExportOutcome ExportTextFile(std::string_view typed, ExportEncoding encoding,
     }
     outcome.result = ExportResult::kWritten;
     return outcome;
+}
+
+ExportOutcome ExportTextFile(std::string_view typed, ExportEncoding encoding,
+                             const std::function<std::vector<std::string>()>& lines,
+                             OperatorPrompt& ask) {
+    return ExportTo(
+        typed,
+        [&](const std::filesystem::path& file) {
+            const std::string bytes = ExportBytes(lines(), encoding);
+            return WriteFileAtomically(file, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       bytes.size());
+        },
+        ask);
 }
 
 }  // namespace miradel

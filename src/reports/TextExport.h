@@ -37,7 +37,16 @@ struct ExportOutcome {
     ExportResult result = ExportResult::kCancelled;
     std::filesystem::path file;
     std::string detail;  // why it failed, for the engineer
+    // The workbook to open in the desktop's spreadsheet ("Сводки в Excel"), when one was
+    // written for it.
+    std::optional<std::filesystem::path> spreadsheet;
 };
+
+// Resolves the name, asks before replacing, and has `write` make the file ("" when it did,
+// else what failed; the operator is told kExportCannotOpen). An empty name cancels.
+ExportOutcome ExportTo(std::string_view typed,
+                       const std::function<std::string(const std::filesystem::path&)>& write,
+                       OperatorPrompt& ask);
 
 // Resolves the name, asks before replacing, writes the lines. An empty name cancels. A file
 // that cannot be written is told with kExportCannotOpen. `lines` is called only once the file

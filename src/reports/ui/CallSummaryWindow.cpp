@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "reports/ui/ReportPreview.h"
+#include "reports/ui/SpreadsheetLauncher.h"
 
 namespace miradel {
 
@@ -139,7 +140,10 @@ void CallSummaryWindow::Save() {
 
 void CallSummaryWindow::SaveAs(const QString& file) {
     model_.encoding = utf8_->isChecked() ? ExportEncoding::kUtf8 : ExportEncoding::kCp1251;
-    model_.Export(file.toStdString(), prompt_);
+    const ExportOutcome outcome = model_.Export(file.toStdString(), prompt_);
+    if (outcome.spreadsheet) {
+        OpenSpreadsheet(*outcome.spreadsheet, prompt_);
+    }
 }
 
 }  // namespace miradel

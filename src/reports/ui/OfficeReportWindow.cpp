@@ -1,5 +1,7 @@
 #include "reports/ui/OfficeReportWindow.h"
 
+#include "reports/ui/SpreadsheetLauncher.h"
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -97,7 +99,10 @@ void OfficeReportWindow::Save() {
 
 void OfficeReportWindow::SaveAs(const QString& file) {
     model_.encoding = utf8_->isChecked() ? ExportEncoding::kUtf8 : ExportEncoding::kCp1251;
-    model_.Export(file.toStdString(), prompt_);
+    const ExportOutcome outcome = model_.Export(file.toStdString(), prompt_);
+    if (outcome.spreadsheet) {
+        OpenSpreadsheet(*outcome.spreadsheet, prompt_);
+    }
 }
 
 }  // namespace miradel
