@@ -147,5 +147,58 @@ TEST(MaintenanceHeadless, VerifyReindexAndRepairEveryTableInAutonomousMode) {
     EXPECT_EQ(testing::Count(rig.dir / "APPD.sqlite", "INFO"), 50);
 }
 
+// A power cut left a page of INFO unreadable; the office repairs it from the program with a
+// booth's talk under way (cut by the link's stop that autonomous mode means): the booth's money
+// stays as it was, the office's own connection goes on writing, nothing waits in money.pending.
+TEST(MaintenanceHeadless, ADamagedCallTableIsRepairedWithATalkUnderWay) {
+    testing::OfficeRig rig;
+    rig.StartAndRun();
+    rig.office->Config().Set(appcfg::kAutoTariffStart, 1);  // metering starts on the answer
+    constexpr int kCalls = 3000;
+    testing::FillCalls(rig.office->Store(), kCalls, testing::At(2009, 1, 10, 8), 13);
+    {
+        Connection& main = rig.office->Store().APPD_MAIN();
+        auto lock = main.Lock();
+        main.Db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
+    auto last = [&cmd](const std::string& line) { return cmd.Execute(line).back(); };
+    ASSERT_EQ(last("advance 1 50.00").rfind("ok", 0), 0u);
+    rig.controller.Lift(0);
+    rig.Run(400);
+    for (char c : std::string("84951234567")) {
+        rig.controller.Dial(0, c == '0' ? 10 : c - '0');
+        rig.Run(300);
+    }
+    rig.controller.Answer(0);
+    rig.Run(10'000);
+    const uint8_t stop[] = {0xFC};
+    rig.controller.SendMessage(stop);  // "OK" to the question: autonomous
+    rig.Run(1000);
+    ASSERT_TRUE(rig.office->Autonomous());
+    auto money = [&cmd] {
+        const std::string booth = cmd.Execute("show booths").front();
+        return booth.substr(booth.find(" money "));
+    };
+    const std::string before = money();
+    EXPECT_NE(before.find(" calls 1 "), std::string::npos) << before;
+
+    const auto pages = testing::PagesOf(rig.dir / "APPD.sqlite", "INFO", "leaf");
+    ASSERT_GT(pages.size(), 10u);
+    testing::DamagePage(rig.dir / "APPD.sqlite", pages[5]);
+    EXPECT_EQ(cmd.Execute("verify INFO").front().rfind("table INFO level 3: ", 0), 0u);
+    const std::string repaired = last("repair INFO");
+    EXPECT_EQ(repaired.rfind("ok Таблица полностью восстановлена! rows ", 0), 0u) << repaired;
+    EXPECT_EQ(last("verify INFO"), "ok verified 1 worst level 0");
+
+    rig.Run(10'000);
+    EXPECT_EQ(money(), before);
+    const int64_t rows = testing::Count(rig.dir / "APPD.sqlite", "INFO");
+    EXPECT_GT(rows, kCalls - 200);
+    AddInfo(rig.office->Store(), {.ticket = 99999});
+    EXPECT_EQ(testing::Count(rig.dir / "APPD.sqlite", "INFO"), rows + 1);
+    EXPECT_FALSE(std::filesystem::exists(rig.dir / "money.pending"));
+}
+
 }  // namespace
 }  // namespace miradel
