@@ -210,10 +210,25 @@ ExportOutcome CallSummaryModel::Export(std::string_view typed, OperatorPrompt& a
     auto workbook = [this](const std::filesystem::path& file) {
         return WriteCallSummaryXlsx(file, rows_);
     };
-    ExportOutcome outcome = ExportFileName(typed).extension() == ".xlsx"
-                                ? ExportTo(typed, workbook, ask)
-                                : ExportTextFile(
-                                      typed, encoding, [this] { return ExportLines(); }, ask);
+    const std::filesystem::path extension = ExportFileName(typed).extension();
+    ExportOutcome outcome;
+    if (extension == ".pdf") {
+        if (services_.pdf == nullptr || !services_.pdf->write) {
+            ask.Ask({kPdfUnavailable, kCallSummaryTitle, PromptButtons::Ok, PromptIcon::Warning});
+            outcome.result = ExportResult::kFailed;
+            outcome.detail = kPdfUnavailable;
+            return outcome;
+        }
+        outcome = ExportTo(
+            typed,
+            [this](const std::filesystem::path& file) { return services_.pdf->write(rows_, file); },
+            ask);
+    } else if (extension == ".xlsx") {
+        outcome = ExportTo(typed, workbook, ask);
+    } else {
+        outcome = ExportTextFile(
+            typed, encoding, [this] { return ExportLines(); }, ask);
+    }
     if (outcome.result != ExportResult::kWritten) {
         return outcome;
     }

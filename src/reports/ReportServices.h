@@ -13,6 +13,7 @@
 #include "printing/raw/PrinterText.h"
 #include "reports/CallRecords.h"
 #include "reports/ReportFiles.h"
+#include "reports/SummaryPdf.h"
 #include "state/AppConfig.h"
 #include "state/FixedLineFile.h"
 
@@ -36,6 +37,8 @@ struct ReportServices {
     std::function<bool()> fiscalRunning;
     // Receipt lookup for a receipt number; empty while the office has none.
     std::function<void(int32_t ticket)> receiptLookup;
+    // The formatted summary as PDF; null where the program has none.
+    const SummaryPdfWriter* pdf = nullptr;
 };
 
 }  // namespace miradel

@@ -81,6 +81,7 @@ ReportServices ReportsModule::Services() {
         context_->FiscalQueue(),
         [fiscal] { return fiscal != nullptr && fiscal->Running(); },
         {},
+        shelf.Find<SummaryPdfWriter>(),
     };
 }
 
@@ -108,11 +109,9 @@ std::vector<std::string> ReportsModule::Headless(const std::vector<std::string>&
         return Error(parse.error);
     }
     const ReportCommand& command = *parse.command;
-    if (command.file) {
-        const std::string extension = std::filesystem::path(*command.file).extension().string();
-        if (extension == ".pdf") {
-            return Error("the PDF of a report is made from its window's preview");
-        }
+    if (command.file && command.kind == ReportKind::kOffice &&
+        std::filesystem::path(*command.file).extension() == ".pdf") {
+        return Error("the office report has no formatted pages: .txt or .xlsx");
     }
     std::vector<std::string> lines;
     std::optional<std::string> failure;

@@ -133,6 +133,11 @@ def main():
         if not out.wait_for("start", lambda ls: any("Состояние программы - Норма" in l
                                                     for l in ls)):
             fail("the office did not start", ("stdout", out.lines))
+        # The call summary's formatted pages, laid out without a display.
+        pdf = work / "summary.pdf"
+        type_line("export summary today today " + str(pdf), "ok written " + str(pdf))
+        if not pdf.read_bytes().startswith(b"%PDF-"):
+            fail("the summary's PDF is no PDF", ("stdout", out.lines))
 
         client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         client.settimeout(BOUND)

@@ -257,6 +257,12 @@ TEST(CallSummary, ExportKeepsTheFileWhenTheOperatorSaysNoAndTellsWhenItCannotWri
     EXPECT_EQ(ok.Asked()[0].text, "Невозможно открыть файл для записи!");
     EXPECT_EQ(ok.Asked()[0].caption, " Ошибка! ");
     EXPECT_EQ(window.Export("", ok).result, ExportResult::kCancelled);
+
+    // Formatted pages need the windows' toolkit; an office without it says so.
+    EXPECT_EQ(window.Export((rig.store.dir / "day.pdf").string(), ok).result,
+              ExportResult::kFailed);
+    EXPECT_EQ(ok.Asked().back().text, kPdfUnavailable);
+    EXPECT_FALSE(std::filesystem::exists(rig.store.dir / "day.pdf"));
 }
 
 TEST(CallSummary, ANameWithoutADotInItsOwnNameGetsTxt) {

@@ -104,6 +104,25 @@ TEST(ReportWindows, TheFormattedSummaryPrintsPagesOfA4AsPdf) {
     EXPECT_NE(pdf.find("/MediaBox [0 0 595"), std::string::npos);  // A4: 595 x 842 points
 }
 
+TEST(ReportWindows, TheSummaryExportsItsPagesAsPdfWhereTheProgramOffersTheWriter) {
+    testing::OffscreenApp();
+    ReportRig rig;
+    AddInfo(*rig.store.dm, {.ticket = 10, .charge = "57.00"});
+    const SummaryPdfWriter writer = ProgramPdfWriter();
+    ReportServices services = rig.Services();
+    services.pdf = &writer;
+    CallSummaryModel model(services);
+    model.Open();
+    ScriptedPrompt ask;
+    const ExportOutcome written = model.Export((rig.store.dir / "day.pdf").string(), ask);
+    ASSERT_EQ(written.result, ExportResult::kWritten) << written.detail;
+    std::ifstream in(written.file, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    EXPECT_EQ(rig.log.Entries().back().event, OperatorLogEvent::kCallSummarySaved);
+}
+
 // The work runs on its own thread; the window takes its result once it is done.
 void WaitForWork(BackgroundWork& work) {
     while (work.Busy()) {

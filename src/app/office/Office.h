@@ -44,6 +44,7 @@
 #include "module/Module.h"
 #include "module/OfficeDuty.h"
 #include "printing/raw/FailedPrints.h"
+#include "reports/SummaryPdf.h"
 #include "state/AppConfig.h"
 #include "state/FixedLineFile.h"
 #include "state/KabinCfg.h"
@@ -140,6 +141,8 @@ struct OfficeHost {
     // Requested by the program when a stop signal comes (any thread): the exit's wait for the
     // fiscal register ends at once and asks nothing more. Null: nothing cuts it short.
     const StopRequest* stop = nullptr;
+    // The call summary's pages as PDF, where the program has the toolkit to lay them out.
+    SummaryPdfWriter summaryPdf{};
 };
 
 enum class ExitOutcome {

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "Console.h"
-#include "simulators/demo/DemoFolder.h"
 #include "KabSim.h"
 #include "LcdSim.h"
 #include "OfficeProcess.h"
@@ -47,17 +46,28 @@
 #include "common/WorkingFolder.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
+#include "simulators/demo/DemoFolder.h"
 #include "state/AppConfigFields.h"
 #include "state/StateFiles.h"
 #ifdef MIRADEL_WITH_GUI
 #include <QTimer>
 
+#include "reports/ui/ReportPreview.h"
 #include "ui/BoothSimulatorWindow.h"
 #include "ui/GuiOffice.h"
 #endif
 
 namespace miradel::office {
 namespace {
+
+// The call summary's PDF: laid out by the windows' toolkit where the program has it.
+SummaryPdfWriter HeadlessPdfWriter() {
+#ifdef MIRADEL_WITH_GUI
+    return ProgramPdfWriter();
+#else
+    return {};
+#endif
+}
 
 struct Options {
     bool headless = false;
@@ -200,7 +210,8 @@ class OfficeRun {
                          [this](const std::string& error) { console_.Line(PrinterNotice(error)); },
                          {},
                          {},
-                         &stop});
+                         &stop,
+                         HeadlessPdfWriter()});
         office_ = &process_->office();
         commands_ = std::make_unique<HeadlessCommands>(
             *office_, [&stop](int64_t ms) { stop.WaitFor(std::chrono::milliseconds(ms)); });

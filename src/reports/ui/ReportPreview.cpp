@@ -1,10 +1,12 @@
 #include "reports/ui/ReportPreview.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <cstdio>
 
 #include "reports/SummaryDocument.h"
 
@@ -45,6 +47,32 @@ bool WriteCallSummaryPdf(const std::vector<CallRecord>& rows, const QString& fil
     printer.setOutputFileName(file);
     Render(rows, printer);
     return printer.printerState() != QPrinter::Error;
+}
+
+SummaryPdfWriter ProgramPdfWriter() {
+    return {
+        [](const std::vector<CallRecord>& rows, const std::filesystem::path& file) -> std::string {
+            if (QCoreApplication::instance() == nullptr) {
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+                // The headless office's output is its protocol: the toolkit's own warnings (no
+                // runtime folder, no fonts' cache) have no place in it; only a failure is told.
+                qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                          const QString& message) {
+                    if (type == QtCriticalMsg || type == QtFatalMsg) {
+                        std::fprintf(stderr, "note: Qt: %s\n", message.toLocal8Bit().constData());
+                    }
+                });
+                static int argc = 1;
+                static char name[] = "miradel";
+                static char* argv[] = {name, nullptr};
+                // Kept to the end of the process, as every application object of the program.
+                static auto* app = new QApplication(argc, argv);
+                (void)app;
+            }
+            return WriteCallSummaryPdf(rows, QString::fromStdString(file.string()))
+                       ? std::string()
+                       : "cannot write " + file.string();
+        }};
 }
 
 }  // namespace miradel

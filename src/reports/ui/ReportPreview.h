@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reports/CallRecords.h"
+#include "reports/SummaryPdf.h"
 
 class QWidget;
 
@@ -14,5 +15,10 @@ namespace miradel {
 void ShowCallSummaryPreview(const std::vector<CallRecord>& rows, QWidget* parent);
 // The pages as a PDF file; false when it cannot be written.
 bool WriteCallSummaryPdf(const std::vector<CallRecord>& rows, const QString& file);
+
+// The writer the program offers the office: the pages written on the calling thread (the
+// window thread, or the headless office's command thread, the program's first). Without an
+// application object yet (the headless office), one is made on the offscreen platform and kept.
+SummaryPdfWriter ProgramPdfWriter();
 
 }  // namespace miradel

@@ -46,6 +46,7 @@
 #include "controller/PortMap.h"
 #include "controller/ui/DebugWindow.h"
 #include "peripherals/ui/PeripheralsWindows.h"
+#include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportsWindows.h"
 #include "state/AppConfigFields.h"
 #include "tariff/Calendar.h"
@@ -120,7 +121,8 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                          QMetaObject::invokeMethod(qApp, std::move(done), Qt::QueuedConnection);
                      },
                      PumpWhileWaiting,
-                     &stop});
+                     &stop,
+                     ProgramPdfWriter()});
     Office& office = process.office();
     OfficeWindowServices services(office);
     Scheduler& scheduler = process.Engine();
