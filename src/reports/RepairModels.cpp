@@ -1,5 +1,9 @@
 #include "reports/RepairModels.h"
 
+#include <strings.h>
+
+#include <algorithm>
+
 #include "store/Connection.h"
 #include "store/StoreError.h"
 #include "store/TableCatalogue.h"
@@ -22,6 +26,9 @@ std::vector<std::string> MaintenanceTables() {
             tables.emplace_back(def->name);
         }
     }
+    std::sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
+        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
     return tables;
 }
 

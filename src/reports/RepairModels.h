@@ -20,7 +20,7 @@ namespace miradel {
 inline constexpr const char* kReindexTitle = "Индексы";
 inline constexpr const char* kRepairTitle = "Верификация и восстановление таблиц Paradox";
 
-// A catalogued table of either database, as the windows list it ("INFO", "ZAKAZ" ...).
+// The catalogued tables of both databases, sorted as the windows list them ("AVANSINFO" ...).
 std::vector<std::string> MaintenanceTables();
 
 class ReindexWindowModel {

@@ -119,6 +119,10 @@ TEST(MaintenanceHeadless, PurgeAndPackPassTheirMenuItemsGuards) {
     EXPECT_EQ(last("purge FPRINT 31.12.08"), "ok База очищена! deleted 0 up to 31.12.2008");
     EXPECT_EQ(last("purge PASSWORD 31.12.08"), "error no purge window for PASSWORD");
     EXPECT_EQ(last("purge INFO"), "error purge TABLE DATE [--settled]");
+    // The calls' purge waits for every booth to be idle; the fiscal protocol's does not.
+    ASSERT_EQ(last("advance 1 10.00").rfind("ok", 0), 0u);
+    EXPECT_EQ(last("purge INFO 31.12.08"), "error Одна из кабин активна!");
+    EXPECT_EQ(last("purge FPRINT 31.12.08"), "ok База очищена! deleted 0 up to 31.12.2008");
     // The database's repairs need autonomous mode.
     EXPECT_EQ(last("verify"), "error Перевести программу в режим АВТОНОМ");
     EXPECT_EQ(last("reindex INFO"), "error Перевести программу в режим АВТОНОМ");

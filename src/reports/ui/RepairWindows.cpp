@@ -1,8 +1,10 @@
 #include "reports/ui/RepairWindows.h"
 
+#include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMetaObject>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace miradel {
@@ -241,6 +243,10 @@ void RepairWindow::RepairAll() {
         for (const auto& [table, result] : pass.tables) {
             failed += result.ok ? 0 : 1;
         }
+        // The log opens in the desktop's text editor, as the pass's last step.
+        work_->Post([log = model_.LogFile()] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(log.string())));
+        });
         return failed == 0 ? std::string(kRebuildDone) : std::string(kRebuildFailed);
     });
 }
