@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <SQLiteCpp/Statement.h>
+
 #include "store/Connection.h"
 #include "store/StoreError.h"
 #include "store/TableCatalogue.h"
@@ -83,6 +85,61 @@ RepairWindowModel::RepairWindowModel(std::filesystem::path workDir, const Clock&
 
 std::string RepairWindowModel::PathOf(const std::string& table) const {
     return (workDir_ / DatabaseFileName(AliasOf(table))).string() + ": " + table;
+}
+
+std::vector<std::pair<std::string, std::string>> RepairWindowModel::Properties(
+    const std::string& table) const {
+    const TableDef* def = FindTableDef(table);
+    if (def == nullptr) {
+        return {};
+    }
+    // The record as the catalogue lays it out: numbers, dates and times in their machine sizes,
+    // texts in their widths.
+    int recordSize = 0;
+    for (const FieldDef& field : def->fields) {
+        switch (field.type) {
+            case FieldType::Int16:
+                recordSize += 2;
+                break;
+            case FieldType::Str:
+            case FieldType::Memo:
+                recordSize += field.width;
+                break;
+            default:
+                recordSize += 4;
+        }
+    }
+    std::string indexes = "-";
+    std::string version = "-";
+    std::string encoding = "-";
+    std::string pageSize = "-";
+    std::string level = "-";
+    try {
+        Connection db(workDir_, def->alias, OpenMode::ReadOnly, "properties");
+        auto lock = db.Lock();
+        SQLite::Database& raw = db.Db();
+        SQLite::Statement list(raw, "SELECT count(*) FROM pragma_index_list(?)");
+        list.bind(1, std::string(def->name));
+        if (list.executeStep()) {
+            indexes = list.getColumn(0).getString();
+        }
+        version = raw.execAndGet("PRAGMA user_version").getString();
+        encoding = raw.execAndGet("PRAGMA encoding").getString();
+        pageSize = raw.execAndGet("PRAGMA page_size").getString();
+        level = "SQLite " + raw.execAndGet("SELECT sqlite_version()").getString();
+    } catch (const std::exception&) {
+        // A file that cannot be read shows what the catalogue knows.
+    }
+    return {{"К-во полей:", std::to_string(def->fields.size())},
+            {"Размер записи:", std::to_string(recordSize)},
+            {"Индексы:", indexes},
+            {"Свойства:", "0"},
+            {"Ссылки:", "0"},
+            {"Реструктурированная версия:", version},
+            {"Пароли:", "0"},
+            {"Код страницы:", encoding},
+            {"Размер блока:", pageSize},
+            {"Уровень таблицы:", level}};
 }
 
 VerifyResult RepairWindowModel::Verify(const std::string& table) {

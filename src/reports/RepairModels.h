@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Clock.h"
@@ -50,6 +51,9 @@ class RepairWindowModel {
     std::vector<std::string> List() const { return MaintenanceTables(); }
     // The table's path as the window shows it ("…/APPD.sqlite: INFO").
     std::string PathOf(const std::string& table) const;
+    // The table's properties as the window shows them ("К-во полей:" …, each with its value),
+    // in the store's terms where it has no equivalent of the old one (blocks are pages).
+    std::vector<std::pair<std::string, std::string>> Properties(const std::string& table) const;
     // "Верификация таблицы": the "Сообщение:" line.
     VerifyResult Verify(const std::string& table);
     // "Восстановление таблицы": verified, then rebuilt with the backup and PROBLEM.

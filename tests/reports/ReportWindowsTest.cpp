@@ -138,6 +138,8 @@ TEST(ReportWindows, RepairAndReindexWorkOffTheWindowThreadAndShowTheirResults) {
     RepairWindowModel repair(store.dir.path(), store.clock);
     RepairWindow repairWindow(repair, prompt);
     repairWindow.Tables()->setCurrentText("INFO");
+    EXPECT_EQ(repairWindow.Property(0)->text(), "12");  // "К-во полей:" of INFO
+    EXPECT_EQ(repairWindow.Property(2)->text(), "5");   // "Индексы:" INFO_DATE … TICKETS
     repairWindow.Verify();
     WaitForWork(repairWindow.Work());
     EXPECT_EQ(repairWindow.Message()->text(), "Верификация завершена. В таблице нет ошибок.");

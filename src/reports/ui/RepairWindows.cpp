@@ -185,9 +185,23 @@ RepairWindow::RepairWindow(RepairWindowModel& model, OperatorPrompt& prompt, QWi
     layout->addLayout(row2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    auto* properties = new QFormLayout;
+    const std::vector<std::pair<std::string, std::string>> shown =
+        model_.Properties(tables_->currentText().toStdString());
+    for (const auto& [label, value] : shown) {
+        auto* field = new QLabel(this);
+        properties_.push_back(field);
+        properties->addRow(Text(label), field);
+    }
+    layout->insertLayout(1, properties);
     auto showPath = [this] {
-        path_->setText(Text(model_.PathOf(tables_->currentText().toStdString())));
+        const std::string table = tables_->currentText().toStdString();
+        path_->setText(Text(model_.PathOf(table)));
         message_->clear();
+        const auto values = model_.Properties(table);
+        for (std::size_t i = 0; i < values.size() && i < properties_.size(); ++i) {
+            properties_[i]->setText(Text(values[i].second));
+        }
     };
     showPath();
     connect(tables_, &QComboBox::currentTextChanged, this, showPath);

@@ -74,6 +74,7 @@ class RepairWindow : public QDialog {
 
     QComboBox* Tables() const { return tables_; }
     QLabel* Message() const { return message_; }
+    QLabel* Property(int row) const { return properties_.at(static_cast<std::size_t>(row)); }
     BackgroundWork& Work() { return *work_; }
     void Verify();
     void Rebuild();
@@ -92,6 +93,7 @@ class RepairWindow : public QDialog {
     QLabel* message_;
     QProgressBar* busy_;
     std::vector<QPushButton*> buttons_;
+    std::vector<QLabel*> properties_;
     BackgroundWork* work_;
 };
 
