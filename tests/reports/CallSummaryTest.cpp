@@ -140,6 +140,16 @@ TEST(CallSummary, TotalsReadTheStoredTextsPartByPart) {
         EXPECT_EQ(DurationSeconds(c.text), c.seconds) << c.text;
         EXPECT_EQ(ChargeHundredths(c.text), c.hundredths) << c.text;
     }
+    // A long period of large charges passes what 32 bits hold, and still adds up.
+    CallTotals many;
+    CallRecord large;
+    large.charge = "99999.99";
+    large.duration = "999:59";
+    for (int i = 0; i < 30'000; ++i) {
+        many.Add(large);
+    }
+    EXPECT_EQ(many.hundredths, int64_t{9'999'999} * 30'000);
+    EXPECT_EQ(TotalMoneyText(many.hundredths), "2999999700.00");
     EXPECT_EQ(TotalDurationText(100 * 3600), "100:00:00");
     EXPECT_EQ(TotalDurationText(3725), "01:02:05");
     EXPECT_EQ(TotalMoneyText(0), "0.00");

@@ -46,13 +46,13 @@ TEST(ReportFiles, ShortTextFilesLeaveTheirLastLinesEmptyAndAMissingOneStopsTheSt
     auto write = [&dir](const char* name, const std::string& utf8) {
         std::ofstream(dir / name, std::ios::binary) << Utf8ToCp1251(utf8);
     };
-    write("rkabin.cfg", "Шапка\r\n-----\r\n");
+    write("rkabin.cfg", "Шапка\r\n-----\r\nОператор %s");  // the last line without its end
     write("report.cfg", "* Все\n");
     write("repstr.cfg", "Отчет с %s по %s\nКабина %d\n");
     ReportFilesLoad load = LoadReportFiles(dir.path());
     ASSERT_FALSE(load.error.has_value());
     EXPECT_EQ(load.summary.Line(1), "Шапка");
-    EXPECT_EQ(load.summary.Line(3), "");
+    EXPECT_EQ(load.summary.Line(3), "Оператор %s");  // no character lost with the line end
     EXPECT_EQ(load.report.Line(1), "Отчет с %s по %s");
     EXPECT_EQ(load.report.Line(14), "");
     EXPECT_EQ(load.directions.size(), 1u);
