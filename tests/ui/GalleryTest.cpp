@@ -44,13 +44,10 @@
 #include <vector>
 
 #include "BoothSimulatorModel.h"
-#include "app/log/AppLogViewer.h"
 #include "app/office/Login.h"
 #include "app/office/OfficeWindowServices.h"
 #include "app/office/desk/DeskCommands.h"
-#include "app/ui/AboutWindow.h"
 #include "app/ui/AdvanceDialog.h"
-#include "app/ui/AppLogWindow.h"
 #include "app/ui/BoothNumberDialog.h"
 #include "app/ui/ComPortWindow.h"
 #include "app/ui/DialogFrame.h"
@@ -62,7 +59,6 @@
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/OwnFileViewer.h"
 #include "app/ui/PanelFeed.h"
-#include "app/ui/PasswordsWindow.h"
 #include "app/ui/PrinterSetupWindow.h"
 #include "app/ui/PrinterTargetDialog.h"
 #include "app/ui/Translations.h"
@@ -71,6 +67,7 @@
 #include "cashdesk/ui/KassaWindow.h"
 #include "cashdesk/ui/TopUpDialog.h"
 #include "common/Cp1251.h"
+#include "controller/ui/ControllerWindows.h"
 #include "controller/ui/DebugWindow.h"
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
@@ -81,9 +78,7 @@
 #include "reports/ui/ReportsWindows.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
-#include "tariff/Calendar.h"
-#include "tariff/CalendarWindowModel.h"
-#include "tariff/ui/CalendarWindow.h"
+#include "tariff/ui/TariffWindows.h"
 #include "ui/BoothSimulatorWindow.h"
 
 namespace miradel {
@@ -367,6 +362,9 @@ struct GalleryOffice {
         WindowFactories factories;
         factories.openFile = [](const std::filesystem::path&) { return false; };
         RegisterReportsWindows(factories.views, rig.prompt, [this] { return window.get(); });
+        RegisterTariffWindows(factories.views, rig.prompt, [this] { return window.get(); });
+        RegisterControllerWindows(factories.views, debugWindow, [this] { return window.get(); });
+        factories.paintedBooths = &boothStates;
         commands = std::make_unique<WindowCommands>(*rig.office, rig.prompt, *publisher,
                                                     MIRADEL_HELP_DIR, std::move(factories));
         commands->Connect(hooks);
@@ -377,6 +375,7 @@ struct GalleryOffice {
         Run(1500);
     }
     ~GalleryOffice() {
+        debugWindow.reset();
         window.reset();
         publisher->Stop();
     }
@@ -420,6 +419,8 @@ struct GalleryOffice {
     DialogRelay relay;
     OfficeRig rig;
     PanelFeed feed;
+    PublishedStates boothStates{feed};
+    std::unique_ptr<DebugWindow> debugWindow;
     PublishedProgramStatus status;
     std::unique_ptr<PanelPublisher> publisher;
     std::unique_ptr<WindowCommands> commands;
@@ -603,14 +604,12 @@ std::vector<Entry> Windows() {
          }},
         {"main-options",
          [](Gallery& g) {
-             OfficeWindowServices services(*g.office().rig.office);
-             MainOptionsWindow options(
-                 services.MainOptions().Opened(), g.office().rig.dir.path(),
-                 [](const MainOptionsSave&) {}, g.Main());
-             g.Modal([&] { options.exec(); },
-                     [&g, &options](QWidget& window) {
-                         for (int page = 0; page < options.Pages()->count(); ++page) {
-                             options.Pages()->setCurrentIndex(page);
+             g.Modal([&g] { g.office().window->Action(MenuCommand::kMainOptions)->trigger(); },
+                     [&g](QWidget& window) {
+                         auto* options = qobject_cast<MainOptionsWindow*>(&window);
+                         ASSERT_NE(options, nullptr);
+                         for (int page = 0; page < options->Pages()->count(); ++page) {
+                             options->Pages()->setCurrentIndex(page);
                              g.Look("main-options-" + std::to_string(page + 1), window);
                          }
                      });
@@ -618,23 +617,21 @@ std::vector<Entry> Windows() {
         {"com-ports",
          [](Gallery& g) {
              OfficeWindowServices services(*g.office().rig.office);
-             ComPortWindow window(services.SetupFiles().Options(), g.office().rig.dir.path(),
-                                  g.Main());
+             ComPortModel model(services.SetupFiles().Options(), g.office().rig.dir.path());
+             ComPortWindow window(model, g.Main());
              g.Modal("com-ports", [&] { window.exec(); });
          }},
         {"printer-setup",
          [](Gallery& g) {
-             OfficeWindowServices services(*g.office().rig.office);
-             PrinterSetupWindow window(services.SetupFiles().Options(), g.office().rig.dir.path(),
-                                       g.Main());
-             g.Modal("printer-setup", [&] { window.exec(); });
+             g.Modal("printer-setup",
+                     [&g] { g.office().window->Action(MenuCommand::kPrinter)->trigger(); });
          }},
         {"printer-font",
          [](Gallery& g) {
              // "Font's" of the printer setup window, over that window.
              OfficeWindowServices services(*g.office().rig.office);
-             PrinterSetupWindow window(services.SetupFiles().Options(), g.office().rig.dir.path(),
-                                       g.Main());
+             PrinterSetupModel model(services.SetupFiles().Options(), g.office().rig.dir.path());
+             PrinterSetupWindow window(model, g.Main());
              g.Modal([&] { window.exec(); },
                      [&g, &window](QWidget&) {
                          g.Modal("printer-font", [&window] { window.FontButton()->click(); });
@@ -656,7 +653,7 @@ std::vector<Entry> Windows() {
              }
              rows->Close();
              g.Modal("passwords",
-                     [&] { ShowPasswordsWindow(*rows, g.office().rig.prompt, g.Main()); });
+                     [&g] { g.office().window->Action(MenuCommand::kPasswords)->trigger(); });
          }},
         {"app-log",
          [](Gallery& g) {
@@ -664,25 +661,17 @@ std::vector<Entry> Windows() {
                  "Автомат 1 Вкл. 50.00 05.03.2009 10:00:02\n"
                  "Автомат 1 N84951234567 01:05 1.65 05.03.2009 10:01:09\n"
                  "Автомат 2 Вкл. 10.00 05.03.2009 10:00:02\n");
-             AppLogViewer viewer(g.office().rig.dir.path() / "app.log", g.office().rig.prompt);
-             g.Modal("app-log", [&] { ShowAppLog(viewer, g.Main()); });
+             g.Modal("app-log",
+                     [&g] { g.office().window->Action(MenuCommand::kReadAppLog)->trigger(); });
          }},
         {"about",
          [](Gallery& g) {
-             AboutWindow about(g.Main());
-             g.Modal("about", [&] { about.exec(); });
+             g.Modal("about", [&g] { g.office().window->Action(MenuCommand::kAbout)->trigger(); });
          }},
         {"calendar",
          [](Gallery& g) {
-             OfficeWindowServices services(*g.office().rig.office);
-             PublishedStates states(g.office().feed);
-             CalendarOpen opened =
-                 Calendar::Open(g.office().rig.dir.path(), services.Calendar().Tariffs(), states,
-                                g.office().rig.clock);
-             ASSERT_TRUE(opened.calendar) << (opened.error ? opened.error->text : "");
-             CalendarWindowModel model(*opened.calendar, g.office().rig.clock.Now().day);
-             CalendarWindow window(model, g.office().rig.prompt, g.Main());
-             g.Modal("calendar", [&] { window.exec(); });
+             g.Modal("calendar",
+                     [&g] { g.office().window->Action(MenuCommand::kCalendar)->trigger(); });
          }},
         {"lcd-settings",
          [](Gallery& g) {
@@ -752,14 +741,12 @@ std::vector<Entry> Windows() {
          }},
         {"debug-window",
          [](Gallery& g) {
-             OfficeWindowServices services(*g.office().rig.office);
-             LinkDebugServices& link = services.LinkDebug();
-             ExchangeDebugView& view = link.DebugView();
-             DebugWindow window(
-                 link.DebugModel(), [&view] { return view.Read(); },
-                 [&link](std::function<void()> work) { link.PostToEngine(std::move(work)); },
-                 g.Main());
-             window.show();
+             // F12, as the administrator opens it: beside the main window, not modal.
+             QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+             QApplication::sendEvent(g.Main(), &f12);
+             ASSERT_TRUE(g.office().debugWindow);
+             DebugWindow& window = *g.office().debugWindow;
+             EXPECT_FALSE(window.isModal());
              g.office().Run(500);
              window.Refresh();
              g.Look("debug-window", window);

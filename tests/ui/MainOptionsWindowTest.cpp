@@ -1,5 +1,5 @@
 // The main options window offscreen: every control on its page under its caption, the locked
-// check box, and "Применить" handing back what was saved while Escape saves nothing.
+// check box, and "Применить" closing the window applied while Escape closes it unapplied.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,10 +10,8 @@
 #include <optional>
 
 #include "app/ui/MainOptionsWindow.h"
-#include "common/AtomicFile.h"
-#include "state/StateFiles.h"
+#include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
-#include "support/TempDir.h"
 
 namespace miradel {
 namespace {
@@ -25,11 +23,8 @@ QApplication& App() {
 struct OptionsWindow : ::testing::Test {
     OptionsWindow() {
         App();
-        const AppConfigData defaults = AppConfigData::Defaults();
-        const auto& bytes = defaults.bytes();
-        WriteFileAtomically(dir / kAppCfgName, bytes.data(), bytes.size());
-        window.emplace(AppConfigData::Defaults(), dir.path(),
-                       [this](const MainOptionsSave& s) { saves.push_back(s); });
+        model.Open(AppConfigData::Defaults());
+        window.emplace(model);
         window->show();
     }
     QWidget* Control(std::string_view caption) {
@@ -38,8 +33,7 @@ struct OptionsWindow : ::testing::Test {
         return window->ControlWidget(i.value_or(0));
     }
 
-    testing::TempDir dir;
-    std::vector<MainOptionsSave> saves;
+    MainOptionsModel model;
     std::optional<MainOptionsWindow> window;
 };
 
@@ -87,34 +81,28 @@ TEST_F(OptionsWindow, CheckingShortPolarityLocksTheCalledPartyBox) {
     EXPECT_TRUE(clearBox->isEnabled());
 }
 
-TEST_F(OptionsWindow, ApplyHandsBackTheSavedOutcomeAndEscapeSavesNothing) {
+TEST_F(OptionsWindow, ApplyClosesAppliedWithWhatWasTypedAndEscapeUnapplied) {
     auto* price = qobject_cast<QLineEdit*>(Control("Цена 1 страницы"));
     price->selectAll();
     price->insert("1.5");
     qobject_cast<QCheckBox*>(Control("Запись app.log"))->click();
     window->ApplyButton()->click();
-    ASSERT_EQ(saves.size(), 1u);
-    EXPECT_TRUE(saves[0].written);
-    EXPECT_EQ(saves[0].outcome.config.Get(appcfg::kFaxPagePrice), 150);
-    EXPECT_TRUE(saves[0].outcome.appLogSwitchedOn);
     EXPECT_EQ(window->result(), QDialog::Accepted);
     EXPECT_FALSE(window->isVisible());
+    const MainOptionsOutcome applied = model.Apply(AppConfigData::Defaults());
+    EXPECT_EQ(applied.config.Get(appcfg::kFaxPagePrice), 150);
+    EXPECT_TRUE(applied.appLogSwitchedOn);
 
-    MainOptionsWindow again(saves[0].outcome.config, dir.path(),
-                            [this](const MainOptionsSave& s) { saves.push_back(s); });
+    MainOptionsModel reopened;
+    reopened.Open(applied.config);
+    MainOptionsWindow again(reopened);
     again.show();
     const auto i = again.Model().Find("Цена 1 страницы");
     auto* shown = qobject_cast<QLineEdit*>(again.ControlWidget(i.value_or(0)));
     EXPECT_EQ(shown->text(), "1.5");
-    shown->selectAll();
-    shown->insert("9");
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&again, &escape);
     EXPECT_EQ(again.result(), QDialog::Rejected);
-    EXPECT_EQ(saves.size(), 1u);
-    AppConfig reread;
-    LoadAppConfig(dir.path(), reread);
-    EXPECT_EQ(reread.Get(appcfg::kFaxPagePrice), 150);
 }
 
 }  // namespace

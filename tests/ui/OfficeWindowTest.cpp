@@ -11,11 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWidgetAction>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/options/MainOptionsModel.h"
 #include "app/ui/AdvanceDialog.h"
 #include "app/ui/BoothSettingsDialog.h"
 #include "app/ui/DialogRelay.h"
@@ -27,6 +29,7 @@
 #include "cashdesk/ui/CashDeskWindows.h"
 #include "cashdesk/ui/TopUpDialog.h"
 #include "common/Cp1251.h"
+#include "controller/LinkDebugServices.h"
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
 #include "peripherals/ui/LcdSettingsWindow.h"
@@ -98,7 +101,15 @@ struct OfficeWindow {
             opened.push_back(file);
             return true;
         };
-        factories.windows[MenuCommand::kDebugWindow] = [this] { ++debugWindows; };
+        factories.views.Register<LinkDebugServices>([this](LinkDebugServices&) {
+            ++debugWindows;
+            return true;
+        });
+        // "Главные опции" as the operator applies them: remote dial-around switched on.
+        factories.views.Register<MainOptionsModel>([](MainOptionsModel& model) {
+            model.SetChecked(*model.Find("Удаленный обзвон"), true);
+            return true;
+        });
         // The peripherals' windows as the program opens them.
         RegisterPeripheralsWindows(factories.views, rig.prompt, [this] { return window.get(); });
         factories.views.Register<PassportModel>([](PassportModel& model) {
@@ -274,6 +285,21 @@ TEST(OfficeWindow, TheOpenAdvanceDialogHearsItsBooth) {
     w.Run(100);
     EXPECT_NE(w.rig.office->Snapshot(0).state,
               BoothState::kSwitchedOff);  // closing the dialog changes nothing
+}
+
+TEST(OfficeWindow, AppliedMainOptionsSetTheMenusAtOnce) {
+    OfficeWindow w;
+    // The red "Remote" beside the dial-around buttons.
+    QWidgetAction* remote = nullptr;
+    for (QWidgetAction* action : w.window->findChildren<QWidgetAction*>()) {
+        auto* label = qobject_cast<QLabel*>(action->defaultWidget());
+        remote = label != nullptr && label->text() == "Remote" ? action : remote;
+    }
+    ASSERT_NE(remote, nullptr);
+    EXPECT_FALSE(remote->isVisible());
+    w.Trigger(MenuCommand::kMainOptions);
+    EXPECT_TRUE(w.rig.office->Menus().remoteAround);
+    EXPECT_TRUE(remote->isVisible());
 }
 
 TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTimer>
 
+#include "app/office/desk/ScriptedDialogs.h"
 #include "app/ui/PasswordsWindow.h"
 #include "support/OffscreenApp.h"
 
@@ -64,7 +64,8 @@ struct PasswordsWindowTest : ::testing::Test {
 };
 
 TEST_F(PasswordsWindowTest, ShowsTheTableAndSavesWhatIsTyped) {
-    PasswordsWindow window(rows, prompt);
+    PasswordsModel model(rows);
+    PasswordsWindow window(model, prompt);
     window.show();
     EXPECT_EQ(window.windowTitle(), "Setup Password");
     QTableWidget* grid = window.Grid();
@@ -110,7 +111,8 @@ TEST_F(PasswordsWindowTest, ShowsTheTableAndSavesWhatIsTyped) {
 }
 
 TEST_F(PasswordsWindowTest, RefusedMoveTellsAndKeepsTheEditedRow) {
-    PasswordsWindow window(rows, prompt);
+    PasswordsModel model(rows);
+    PasswordsWindow window(model, prompt);
     window.show();
     QTableWidget* grid = window.Grid();
     TypeInto(window, 1, C::kPasswordColumn, "alpha");
@@ -134,18 +136,16 @@ TEST_F(PasswordsWindowTest, RefusedMoveTellsAndKeepsTheEditedRow) {
 TEST_F(PasswordsWindowTest, UnreadableTableIsToldAndNoWindowOpens) {
     rows.listError = "Таблица паролей недоступна!\nno such table: PASSWORD";
     bool windowOpened = false;
-    QTimer::singleShot(0, [&windowOpened] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            windowOpened = true;
-            modal->close();
-        }
+    ScriptedDialogs dialogs;
+    dialogs.answers.Register<PasswordsModel>([&windowOpened](PasswordsModel&) {
+        windowOpened = true;
+        return true;
     });
-    ShowPasswordsWindow(rows, prompt);
-    QApplication::processEvents();
+    EXPECT_FALSE(OpenPasswordsWindow(rows, dialogs));
     EXPECT_FALSE(windowOpened);
-    ASSERT_EQ(prompt.Asked().size(), 1u);
-    EXPECT_EQ(prompt.Asked()[0].text, *rows.listError);
-    EXPECT_EQ(prompt.Asked()[0].icon, PromptIcon::Error);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, *rows.listError);
+    EXPECT_EQ(dialogs.shown[0].icon, PromptIcon::Error);
     EXPECT_EQ(rows.closes, 1);
 }
 

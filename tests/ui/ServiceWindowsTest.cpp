@@ -161,7 +161,7 @@ TEST(AppLogWindow, ClearDeletesTheFileAndLeavesOneRow) {
     testing::TempDir dir;
     ScriptedPrompt prompt;
     AppLogViewer missing(dir / "app.log", prompt);
-    ShowAppLog(missing);  // no file: the viewer says so and no window opens
+    EXPECT_FALSE(missing.Open());  // no file: the viewer says so and no window opens
     ASSERT_EQ(prompt.Asked().size(), 1u);
     EXPECT_EQ(prompt.Asked()[0].text, "Не найден app.log!");
 

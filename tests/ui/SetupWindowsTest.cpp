@@ -52,7 +52,8 @@ struct SetupWindows : ::testing::Test {
 };
 
 TEST_F(SetupWindows, ComPortWindowAppliesToTheImageAndPortsCfg) {
-    ComPortWindow window(config, dir.path());
+    ComPortModel model(config, dir.path());
+    ComPortWindow window(model);
     window.show();
     EXPECT_EQ(window.windowTitle(), "COM-port");
     for (const char* caption : {"COM - АПП", "COM - ККМ", "COM - ЖКИ+DTMF"}) {
@@ -82,7 +83,8 @@ TEST_F(SetupWindows, ComPortWindowAppliesToTheImageAndPortsCfg) {
 }
 
 TEST_F(SetupWindows, PrinterSetupWindowSavesThroughAppCfg) {
-    PrinterSetupWindow window(config, dir.path());
+    PrinterSetupModel model(config, dir.path());
+    PrinterSetupWindow window(model);
     window.show();
     EXPECT_EQ(window.windowTitle(), "Setup Printer");
     for (const char* caption : {"Колонки", "Дистанция - ", "Протяжка - "}) {

@@ -30,7 +30,6 @@
 #include <SQLiteCpp/Database.h>
 
 #include "ControlClient.h"
-#include "simulators/demo/DemoFolder.h"
 #include "FiscalChecks.h"
 #include "Invariants.h"
 #include "KabSim.h"
@@ -38,6 +37,7 @@
 #include "PseudoTerminal.h"
 #include "common/AtomicFile.h"
 #include "common/Scheduler.h"
+#include "simulators/demo/DemoFolder.h"
 #include "state/AppConfig.h"
 #include "state/AppConfigFields.h"
 

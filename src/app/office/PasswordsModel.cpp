@@ -383,4 +383,14 @@ void PasswordsModel::Close() {
     rows_.Close();
 }
 
+bool OpenPasswordsWindow(PasswordRows& rows, WindowOpener& dialogs) {
+    PasswordsModel window(rows);
+    if (const std::optional<PromptRequest> error = window.OpenError()) {
+        window.Close();
+        dialogs.Show(*error);
+        return false;
+    }
+    return dialogs.Open(window);
+}
+
 }  // namespace miradel

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/OperatorPrompt.h"
+#include "module/WindowRoute.h"
 
 namespace miradel {
 
@@ -144,5 +145,9 @@ class PasswordsModel {
     int current_ = -1;
     std::optional<Pending> pending_;  // always the current row's
 };
+
+// "Паспорт": the passwords window over `rows`, true when it was closed applied. A table that
+// cannot be read is told and no window opens.
+bool OpenPasswordsWindow(PasswordRows& rows, WindowOpener& dialogs);
 
 }  // namespace miradel

@@ -49,12 +49,4 @@ void AppLogWindow::ShowRows() {
     rows_->addItems(rows);
 }
 
-void ShowAppLog(AppLogViewer& viewer, QWidget* parent) {
-    if (!viewer.Open()) {
-        return;
-    }
-    AppLogWindow window(viewer, parent);
-    window.exec();
-}
-
 }  // namespace miradel

@@ -24,8 +24,4 @@ class AppLogWindow : public QDialog {
     QListWidget* rows_;
 };
 
-// "Читать протокол МБ(app.log)": opens the viewer and shows the window modally; a missing
-// app.log is told by the viewer and no window opens.
-void ShowAppLog(AppLogViewer& viewer, QWidget* parent = nullptr);
-
 }  // namespace miradel

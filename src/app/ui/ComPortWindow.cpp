@@ -19,9 +19,9 @@ QString Q(std::string_view utf8) {
 
 }  // namespace
 
-ComPortWindow::ComPortWindow(AppConfig& config, std::filesystem::path folder, QWidget* parent)
+ComPortWindow::ComPortWindow(ComPortModel& model, QWidget* parent)
     : QDialog(parent),
-      model_(config, std::move(folder)),
+      model_(model),
       message_(new QLabel(this)),
       apply_(new QPushButton(kComPortApplyText, this)),
       close_(new QPushButton(kComPortCloseText, this)) {

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <array>
-#include <filesystem>
 
 #include "app/options/ComPortModel.h"
 
@@ -20,8 +19,8 @@ class ComPortWindow : public QDialog {
     Q_OBJECT
 
   public:
-    // `config` is the office's app.cfg image; `folder` the working folder holding ports.cfg.
-    ComPortWindow(AppConfig& config, std::filesystem::path folder, QWidget* parent = nullptr);
+    // Shows `model`, which must outlive the window.
+    explicit ComPortWindow(ComPortModel& model, QWidget* parent = nullptr);
 
     const ComPortModel& Model() const { return model_; }
     QComboBox* PortList(int choice) const;
@@ -34,7 +33,7 @@ class ComPortWindow : public QDialog {
     void ShowModel();
     void Apply();
 
-    ComPortModel model_;
+    ComPortModel& model_;
     std::array<QComboBox*, ComPortModel::kChoiceCount> ports_{};
     std::array<QLineEdit*, ComPortModel::kChoiceCount> devices_{};
     QLabel* message_;

@@ -50,17 +50,14 @@ class PageScroll final : public QScrollArea {
 
 }  // namespace
 
-MainOptionsWindow::MainOptionsWindow(const AppConfigData& image, std::filesystem::path folder,
-                                     AppliedHook applied, QWidget* parent)
+MainOptionsWindow::MainOptionsWindow(MainOptionsModel& model, QWidget* parent)
     : QDialog(parent),
-      folder_(std::move(folder)),
-      applied_(std::move(applied)),
+      model_(model),
       pages_(new QTabWidget(this)),
       apply_(new QPushButton("Применить", this)),
       cancel_(new QPushButton("Отмена", this)) {
     setWindowTitle(Q(kMainOptionsTitle));
     MakeModalToOwner(*this);
-    model_.Open(image);
 
     // One page per tab; on each page the loose controls first, then one frame per group. A
     // page with many loose controls takes them in two columns, its groups under the second,
@@ -149,7 +146,7 @@ MainOptionsWindow::MainOptionsWindow(const AppConfigData& image, std::filesystem
     constexpr int kFrameAndPanel = 64;
     resize(sizeHint().boundedTo(screen.size() - QSize(0, kFrameAndPanel)));
 
-    connect(apply_, &QPushButton::clicked, this, &MainOptionsWindow::ApplyAndClose);
+    connect(apply_, &QPushButton::clicked, this, &MainOptionsWindow::accept);
     connect(cancel_, &QPushButton::clicked, this, &MainOptionsWindow::reject);
     ShowModel();
 }
@@ -217,14 +214,6 @@ void MainOptionsWindow::ShowModel() {
             }
         }
     }
-}
-
-void MainOptionsWindow::ApplyAndClose() {
-    const MainOptionsSave save = ApplyMainOptionsToFolder(folder_, model_);
-    if (applied_) {
-        applied_(save);
-    }
-    accept();
 }
 
 }  // namespace miradel

@@ -1,16 +1,15 @@
 #pragma once
 // The main options window ("Главные опции") over MainOptionsModel: four pages of captioned
 // controls, "Применить" and "Отмена". Every rule is the model's; this class shows the model's
-// state and forwards what the operator types, ticks and chooses. Escape and "Отмена" close
-// the window without applying.
+// state and forwards what the operator types, ticks and chooses. "Применить" closes the window
+// accepted (the command that opened it saves what the model holds); Escape and "Отмена" close
+// it without applying.
 #include <QDialog>
 #include <QPushButton>
 #include <QTabWidget>
-#include <filesystem>
-#include <functional>
 #include <vector>
 
-#include "app/options/MainOptionsFile.h"
+#include "app/options/MainOptionsModel.h"
 
 namespace miradel {
 
@@ -18,13 +17,8 @@ class MainOptionsWindow : public QDialog {
     Q_OBJECT
 
   public:
-    // Called once after "Применить" with what was saved (written false: nothing was; the
-    // office then changes nothing either). The window closes afterwards in both cases.
-    using AppliedHook = std::function<void(const MainOptionsSave&)>;
-
-    // `image` fills the controls; `folder` holds the app.cfg that "Применить" rewrites.
-    MainOptionsWindow(const AppConfigData& image, std::filesystem::path folder, AppliedHook applied,
-                      QWidget* parent = nullptr);
+    // Shows `model`, opened over the options, which must outlive the window.
+    explicit MainOptionsWindow(MainOptionsModel& model, QWidget* parent = nullptr);
 
     const MainOptionsModel& Model() const { return model_; }
     QTabWidget* Pages() const { return pages_; }
@@ -36,11 +30,8 @@ class MainOptionsWindow : public QDialog {
   private:
     QWidget* MakeControl(std::size_t control);
     void ShowModel();
-    void ApplyAndClose();
 
-    MainOptionsModel model_;
-    std::filesystem::path folder_;
-    AppliedHook applied_;
+    MainOptionsModel& model_;
     QTabWidget* pages_;
     QPushButton* apply_;
     QPushButton* cancel_;

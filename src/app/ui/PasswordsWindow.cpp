@@ -54,9 +54,9 @@ class TypingDelegate final : public QStyledItemDelegate {
 
 }  // namespace
 
-PasswordsWindow::PasswordsWindow(PasswordRows& rows, OperatorPrompt& prompt, QWidget* parent)
+PasswordsWindow::PasswordsWindow(PasswordsModel& model, OperatorPrompt& prompt, QWidget* parent)
     : QDialog(parent),
-      model_(rows),
+      model_(model),
       prompt_(prompt),
       grid_(new QTableWidget(0, PasswordsModel::kColumnCount, this)),
       delete_(new QPushButton(kPasswordsDeleteText, this)),
@@ -204,16 +204,6 @@ void PasswordsWindow::ShowButtons() {
     add_->setEnabled(model_.CanAdd());
     save_->setEnabled(model_.CanSave());
     cancel_->setEnabled(model_.CanCancel());
-}
-
-void ShowPasswordsWindow(PasswordRows& rows, OperatorPrompt& prompt, QWidget* parent) {
-    PasswordsWindow window(rows, prompt, parent);
-    if (const auto error = window.Model().OpenError()) {
-        window.done(QDialog::Rejected);
-        prompt.Ask(*error);
-        return;
-    }
-    window.exec();
 }
 
 }  // namespace miradel

@@ -16,9 +16,9 @@ class PasswordsWindow : public QDialog {
     Q_OBJECT
 
   public:
-    // Reads the rows at once; `rows` must outlive the window. Closing the window closes the
-    // table (a pending edit is dropped).
-    PasswordsWindow(PasswordRows& rows, OperatorPrompt& prompt, QWidget* parent = nullptr);
+    // Shows `model` (opened over its rows), which must outlive the window. Closing the window
+    // closes the table (a pending edit is dropped).
+    PasswordsWindow(PasswordsModel& model, OperatorPrompt& prompt, QWidget* parent = nullptr);
 
     const PasswordsModel& Model() const { return model_; }
     QTableWidget* Grid() const { return grid_; }
@@ -36,7 +36,7 @@ class PasswordsWindow : public QDialog {
     void CloseOpenEditor(bool commit);
     void Tell(const std::optional<PromptRequest>& message);
 
-    PasswordsModel model_;
+    PasswordsModel& model_;
     OperatorPrompt& prompt_;
     QTableWidget* grid_;
     QPushButton* delete_;
@@ -44,9 +44,5 @@ class PasswordsWindow : public QDialog {
     QPushButton* save_;
     QPushButton* cancel_;
 };
-
-// "Паспорт": shows the window modally. A table that cannot be read is told through the prompt
-// and no window opens.
-void ShowPasswordsWindow(PasswordRows& rows, OperatorPrompt& prompt, QWidget* parent = nullptr);
 
 }  // namespace miradel

@@ -41,10 +41,9 @@ QFont StoredFont(const PrinterFont& stored) {
 
 }  // namespace
 
-PrinterSetupWindow::PrinterSetupWindow(AppConfig& config, std::filesystem::path folder,
-                                       QWidget* parent)
+PrinterSetupWindow::PrinterSetupWindow(PrinterSetupModel& model, QWidget* parent)
     : QDialog(parent),
-      model_(config, std::move(folder)),
+      model_(model),
       columns_(new QComboBox(this)),
       distance_(new QLineEdit(this)),
       feed_(new QLineEdit(this)),

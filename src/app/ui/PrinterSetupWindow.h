@@ -4,7 +4,6 @@
 // "Cancel". Every rule is the model's; this class shows it and forwards the operator's input.
 #include <QDialog>
 #include <QFont>
-#include <filesystem>
 
 #include "printing/raw/PrinterSetupModel.h"
 
@@ -19,9 +18,8 @@ class PrinterSetupWindow : public QDialog {
     Q_OBJECT
 
   public:
-    // `config` is the office's app.cfg image; `folder` the working folder holding app.cfg and
-    // printer.cfg.
-    PrinterSetupWindow(AppConfig& config, std::filesystem::path folder, QWidget* parent = nullptr);
+    // Shows `model`, which must outlive the window.
+    explicit PrinterSetupWindow(PrinterSetupModel& model, QWidget* parent = nullptr);
 
     const PrinterSetupModel& Model() const { return model_; }
     QComboBox* ColumnsList() const { return columns_; }
@@ -46,7 +44,7 @@ class PrinterSetupWindow : public QDialog {
     void ChoosePrinter();
     void Ok();
 
-    PrinterSetupModel model_;
+    PrinterSetupModel& model_;
     QComboBox* columns_;
     QLineEdit* distance_;
     QLineEdit* feed_;

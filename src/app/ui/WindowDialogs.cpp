@@ -27,13 +27,10 @@ bool WindowDialogs::ShowWindow(std::type_index type, void* model) {
     return false;
 }
 
-bool WindowDialogs::Window(MenuCommand command) {
-    auto it = factories_.windows.find(command);
-    if (it == factories_.windows.end() || !it->second) {
-        return false;
+void WindowDialogs::MenusChanged(const MenuSetup& menus) {
+    if (window_ != nullptr) {
+        window_->ApplyMenuSetup(menus);
     }
-    it->second();
-    return true;
 }
 
 bool WindowDialogs::OpenFile(const std::filesystem::path& file) {

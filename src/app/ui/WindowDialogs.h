@@ -1,11 +1,10 @@
 #pragma once
 // The desk commands' dialogs as the main window shows them: Qt message boxes through the
-// office's prompt, the advance, top-up, booth settings and cash windows, and the windows of
-// the other parts by command.
+// office's prompt, and every window by its model's type: the office's own, and those each part
+// registers.
 #include <QObject>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -21,9 +20,9 @@ struct WindowFactories {
     // (RegisterCashDeskWindows, RegisterPeripheralsWindows ...); a model without one opens the
     // "not yet available" note.
     WindowRoute views;
-    // Windows of other parts by command (main options, debug window ...); a command without
-    // one opens the "not yet available" note.
-    std::map<MenuCommand, std::function<void()>> windows;
+    // The booths' states as the panels last showed them (for the calendar); null: asked
+    // through the engine.
+    const BoothStateSource* paintedBooths = nullptr;
     // Opens a file with the desktop's application for it (help pages, hdop.log).
     std::function<bool(const std::filesystem::path&)> openFile;
 };
@@ -36,7 +35,7 @@ class WindowDialogs final : public DeskDialogs {
         : prompt_(prompt), publisher_(publisher), factories_(std::move(factories)) {
         WindowRoute views;
         RegisterOfficeWindows(
-            views, [this]() -> QWidget* { return window_; },
+            views, prompt, [this]() -> QWidget* { return window_; },
             [this](AdvanceDialog* dialog) {
                 if (shown_) {
                     shown_(dialog);
@@ -60,12 +59,13 @@ class WindowDialogs final : public DeskDialogs {
     void Show(const PromptRequest& message) override;
     bool Confirm(const PromptRequest& question) override;
     bool ShowWindow(std::type_index type, void* model) override;
-    bool Window(MenuCommand command) override;
     bool OpenFile(const std::filesystem::path& file) override;
     void CloseMainWindow() override;
     void ShowPrivileges(bool on) override;
     void BoardWidth(int width) override;
     void PanelsChanged() override { publisher_.PublishSoon(); }
+    void MenusChanged(const MenuSetup& menus) override;
+    const BoothStateSource* PaintedBoothStates() const override { return factories_.paintedBooths; }
 
   private:
     OperatorPrompt& prompt_;

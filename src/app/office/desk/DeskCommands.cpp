@@ -69,14 +69,28 @@ bool DeskCommands::Run(MenuCommand command, int panel) {
         case MenuCommand::kHelpContents:
             Help(kHelpContents);
             return true;
+        case MenuCommand::kMainOptions:
+            return MainOptions();
+        case MenuCommand::kCalendar:
+            return HolidayCalendar();
+        case MenuCommand::kComPort:
+            return ComPort();
+        case MenuCommand::kPrinter:
+            return PrinterSetup();
+        case MenuCommand::kPasswords:
+            return Passwords();
+        case MenuCommand::kReadAppLog:
+            return ReadAppLog();
+        case MenuCommand::kAbout:
+            return About();
+        case MenuCommand::kDebugWindow:
+            DebugWindow();
+            return true;
         default:
             break;
     }
-    if (!dialogs_.Window(command)) {
-        NotYet(entry);
-        return false;
-    }
-    return true;
+    NotYet(entry);
+    return false;
 }
 
 void DeskCommands::ClickPanel(int panel) {
@@ -207,13 +221,6 @@ void DeskCommands::StateClicked() {
     }
 }
 
-void DeskCommands::DebugWindow() {
-    // F12 is for administrators only; for anybody else it does nothing.
-    if (office_.NotAdministrator() == 0) {
-        dialogs_.Window(MenuCommand::kDebugWindow);
-    }
-}
-
 void DeskCommands::ReadOperatorLog() {
     const std::filesystem::path log = office_.WorkDir() / kOperatorLogName;
     std::error_code ec;
@@ -234,9 +241,8 @@ void DeskCommands::Help(int topic) {
 }
 
 void DeskCommands::AroundInfo() {
-    if (!dialogs_.Window(MenuCommand::kAroundInfo)) {
-        dialogs_.Show({kNotYetAvailable, "Обзвон", PromptButtons::Ok, PromptIcon::Information});
-    }
+    // The dial-around booth's information window is still to come.
+    dialogs_.Show({kNotYetAvailable, "Обзвон", PromptButtons::Ok, PromptIcon::Information});
 }
 
 void DeskCommands::NotYet(const MenuEntry& entry) {

@@ -61,6 +61,14 @@ class DeskCommands {
     void Shift();
     void Privileges();
     void ReadOperatorLog();
+    // The setup and service windows over their models (DeskWindows.cpp).
+    bool MainOptions();
+    bool HolidayCalendar();
+    bool ComPort();
+    bool PrinterSetup();
+    bool Passwords();
+    bool ReadAppLog();
+    bool About();
     void AroundInfo();
     void NotYet(const MenuEntry& entry);
 

@@ -14,6 +14,7 @@
 #include "booths/BoothSnapshot.h"
 #include "common/OperatorPrompt.h"
 #include "module/WindowRoute.h"
+#include "tariff/BoothStateSource.h"
 
 namespace miradel {
 
@@ -21,8 +22,6 @@ namespace miradel {
 // from the opener that modules use too; the rest are the desk's own dialogs.
 class DeskDialogs : public WindowOpener {
   public:
-    // A window of another part by its command; false when there is none yet.
-    virtual bool Window(MenuCommand command) = 0;
     // A file opened with the desktop's application for it (help, hdop.log); false on failure.
     virtual bool OpenFile(const std::filesystem::path& file) = 0;
 
@@ -35,6 +34,11 @@ class DeskDialogs : public WindowOpener {
     virtual void ShowPrivileges(bool /*on*/) {}
     virtual void BoardWidth(int /*width*/) {}
     virtual void PanelsChanged() {}
+    // The main options were applied: the menus follow them.
+    virtual void MenusChanged(const MenuSetup& /*menus*/) {}
+    // The booths' states as the window last painted them, for a window that asks for them on
+    // the window thread (the calendar); null: the booths are asked through the engine.
+    virtual const BoothStateSource* PaintedBoothStates() const { return nullptr; }
 };
 
 }  // namespace miradel

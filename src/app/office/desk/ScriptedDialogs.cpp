@@ -3,11 +3,11 @@
 namespace miradel {
 
 void ScriptedDialogs::Clear() {
-    window = nullptr;
     answers.Clear();
     confirm = true;
     shown.clear();
     unanswered = false;
+    menus.reset();
 }
 
 bool ScriptedDialogs::ShowWindow(std::type_index type, void* model) {

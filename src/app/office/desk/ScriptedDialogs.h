@@ -14,9 +14,8 @@ namespace miradel {
 
 class ScriptedDialogs final : public DeskDialogs {
   public:
-    // The answers of the next command.
-    std::function<bool(MenuCommand)> window;
-    // The windows opened over their models (WindowOpener::Open), answered by model type.
+    // The answers of the next command: the windows opened over their models (WindowOpener::Open),
+    // answered by model type.
     WindowRoute answers;
     bool confirm = true;
 
@@ -24,6 +23,8 @@ class ScriptedDialogs final : public DeskDialogs {
     std::vector<PromptRequest> shown;
     // Set when a dialog the command needed had no answer.
     bool unanswered = false;
+    // The menus as the last applied main options left them.
+    std::optional<MenuSetup> menus;
 
     // Forgets the answers and what was shown, before the next command.
     void Clear();
@@ -34,10 +35,10 @@ class ScriptedDialogs final : public DeskDialogs {
         return confirm;
     }
     bool ShowWindow(std::type_index type, void* model) override;
-    bool Window(MenuCommand command) override { return window && window(command); }
     bool OpenFile(const std::filesystem::path&) override { return false; }
     // The login of a shift change or a Z report comes with the next command line.
     bool LoginNow() override { return false; }
+    void MenusChanged(const MenuSetup& setup) override { menus = setup; }
 };
 
 }  // namespace miradel

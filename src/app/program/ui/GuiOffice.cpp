@@ -18,40 +18,31 @@
 #include <memory>
 
 #include "app/channel/SingleInstance.h"
-#include "app/log/AppLogViewer.h"
 #include "app/office/Office.h"
 #include "app/office/OfficeWindowServices.h"
-#include "app/office/PasswordsModel.h"
-#include "app/ui/AboutWindow.h"
-#include "app/ui/AppLogWindow.h"
-#include "app/ui/ComPortWindow.h"
 #include "app/ui/DialogFrame.h"
 #include "app/ui/DialogRelay.h"
 #include "app/ui/LoginDialog.h"
-#include "app/ui/MainOptionsWindow.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/MessagePrompt.h"
 #include "app/ui/OfficeHooks.h"
 #include "app/ui/PanelFeed.h"
-#include "app/ui/PasswordsWindow.h"
-#include "app/ui/PrinterSetupWindow.h"
 #include "app/ui/Translations.h"
 #include "app/ui/WindowCommands.h"
 #include "cashdesk/ui/CashDeskWindows.h"
 #include "common/Clock.h"
 #include "common/InstallLayout.h"
 #include "common/Scheduler.h"
-#include "controller/ControllerDebugModel.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
+#include "controller/ui/ControllerWindows.h"
 #include "controller/ui/DebugWindow.h"
 #include "peripherals/ui/PeripheralsWindows.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportsWindows.h"
 #include "state/AppConfigFields.h"
-#include "tariff/Calendar.h"
-#include "tariff/CalendarWindowModel.h"
-#include "tariff/ui/CalendarWindow.h"
+#include "tariff/BoothStateSource.h"
+#include "tariff/ui/TariffWindows.h"
 
 namespace miradel::office {
 namespace {
@@ -126,7 +117,6 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     Office& office = process.office();
     OfficeWindowServices services(office);
     Scheduler& scheduler = process.Engine();
-    const Clock& clock = process.clock();
     if (auto error = process.Start()) {
         // The office's own text, and below it which file and what is wrong, for the engineer.
         QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(error->text));
@@ -145,7 +135,6 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     MainWindow* window = nullptr;
     std::unique_ptr<WindowCommands> commands;
     auto help = [&commands](int topic) { commands->Help(topic); };
-    AppLogViewer appLog(workdir / "app.log", prompt);
     PublishedBoothStates boothStates(feed);
     std::unique_ptr<DebugWindow> debugWindow;
 
@@ -153,57 +142,11 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     RegisterCashDeskWindows(factories.views, services.CashDesk(), prompt, help,
                             [&window] { return window; });
     factories.openFile = OpenWithDesktop;
-    factories.windows[MenuCommand::kMainOptions] = [&] {
-        MainOptionsServices& mainOptions = services.MainOptions();
-        MainOptionsWindow* options = nullptr;
-        const AppConfigData opened = mainOptions.Opened();
-        MainOptionsWindow dialog(
-            opened, workdir,
-            [&](const MainOptionsSave& save) {
-                mainOptions.Applied(opened, options->Model(), save);
-                window->ApplyMenuSetup(mainOptions.Menus());
-            },
-            window);
-        options = &dialog;
-        dialog.exec();
-    };
-    factories.windows[MenuCommand::kCalendar] = [&] {
-        CalendarOpen opened =
-            Calendar::Open(workdir, services.Calendar().Tariffs(), boothStates, clock);
-        if (!opened.calendar) {
-            prompt.Ask({opened.error ? opened.error->text : "year.dat", "Error", PromptButtons::Ok,
-                        PromptIcon::Error});
-            return;
-        }
-        CalendarWindowModel model(*opened.calendar, clock.Now().day);
-        CalendarWindow(model, prompt, window).exec();
-    };
     RegisterPeripheralsWindows(factories.views, prompt, [&window] { return window; });
     RegisterReportsWindows(factories.views, prompt, [&window] { return window; });
-    factories.windows[MenuCommand::kComPort] = [&] {
-        ComPortWindow(services.SetupFiles().Options(), workdir, window).exec();
-    };
-    factories.windows[MenuCommand::kPrinter] = [&] {
-        PrinterSetupWindow(services.SetupFiles().Options(), workdir, window).exec();
-    };
-    factories.windows[MenuCommand::kPasswords] = [&] {
-        const std::unique_ptr<PasswordRows> rows = services.Passwords().Rows();
-        ShowPasswordsWindow(*rows, prompt, window);
-    };
-    factories.windows[MenuCommand::kReadAppLog] = [&] { ShowAppLog(appLog, window); };
-    factories.windows[MenuCommand::kAbout] = [&] { AboutWindow(window).exec(); };
-    factories.windows[MenuCommand::kDebugWindow] = [&] {
-        if (!debugWindow) {
-            LinkDebugServices& link = services.LinkDebug();
-            ExchangeDebugView& view = link.DebugView();
-            debugWindow = std::make_unique<DebugWindow>(
-                link.DebugModel(), [&view] { return view.Read(); },
-                [&link](std::function<void()> work) { link.PostToEngine(std::move(work)); },
-                window);
-        }
-        debugWindow->show();
-        debugWindow->raise();
-    };
+    RegisterTariffWindows(factories.views, prompt, [&window] { return window; });
+    RegisterControllerWindows(factories.views, debugWindow, [&window] { return window; });
+    factories.paintedBooths = &boothStates;
 
     commands = std::make_unique<WindowCommands>(office, prompt, publisher, ProgramLayout().help,
                                                 std::move(factories));
