@@ -173,8 +173,8 @@ std::optional<LoadError> Office::Start() {
     c.printing = PrintingHost{host_.printFailed, host_.printJobChanged, host_.whileWaiting,
                               host_.fiscalScheduler};
     shelf_.Offer<PrintingHost>(c.printing);
-    if (host_.summaryPdf.write) {
-        shelf_.Offer<SummaryPdfWriter>(host_.summaryPdf);
+    if (host_.programServices != nullptr) {
+        shelf_.OfferAll(*host_.programServices);
     }
     context_ = std::make_unique<ModuleContext>(ModuleContext{
         workDir_, host_.clock, host_.scheduler, *c.ledger, *c.dm, c.Log(), host_.prompt, c.config,

@@ -45,7 +45,7 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& workdir, const std::st
                     },
                     JournalFaultFromEnvironment(workdir),
                     side.stop,
-                    std::move(side.summaryPdf)};
+                    side.programServices};
     office_ = std::make_unique<Office>(workdir, std::move(host));
 }
 

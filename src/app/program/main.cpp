@@ -46,6 +46,7 @@
 #include "common/WorkingFolder.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
+#include "reports/SummaryPdf.h"
 #include "simulators/demo/DemoFolder.h"
 #include "state/AppConfigFields.h"
 #include "state/StateFiles.h"
@@ -193,6 +194,9 @@ class OfficeRun {
           prompt_(console, options.policy),
           status_(console, service),
           service_(service) {
+        if (summaryPdf_.write) {
+            programServices_.Offer(summaryPdf_);
+        }
         process_ = std::make_unique<OfficeProcess>(
             workdir, options.device,
             OperatorSide{prompt_,
@@ -211,7 +215,7 @@ class OfficeRun {
                          {},
                          {},
                          &stop,
-                         HeadlessPdfWriter()});
+                         &programServices_});
         office_ = &process_->office();
         commands_ = std::make_unique<HeadlessCommands>(
             *office_, [&stop](int64_t ms) { stop.WaitFor(std::chrono::milliseconds(ms)); });
@@ -318,6 +322,9 @@ class OfficeRun {
     ConsolePrompt prompt_;
     ConsoleStatus status_;
     ServiceNotifier* service_;
+    // What the program offers the modules: the call summary's PDF pages where it has Qt.
+    SummaryPdfWriter summaryPdf_ = HeadlessPdfWriter();
+    ServiceShelf programServices_;
     std::unique_ptr<OfficeProcess> process_;
     Office* office_ = nullptr;
     std::unique_ptr<HeadlessCommands> commands_;

@@ -97,6 +97,10 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     PublishedProgramStatus status;
     DialogRelay relay;
     StopRequest stop;  // a stop signal: the exit's wait for the register ends at once
+    // What the program offers the modules: the call summary's PDF pages, laid out by Qt.
+    SummaryPdfWriter summaryPdf = ProgramPdfWriter();
+    ServiceShelf programServices;
+    programServices.Offer(summaryPdf);
     OfficeProcess process(
         workdir, options.device,
         OperatorSide{prompt,
@@ -113,7 +117,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                      },
                      PumpWhileWaiting,
                      &stop,
-                     ProgramPdfWriter()});
+                     &programServices});
     Office& office = process.office();
     OfficeWindowServices services(office);
     Scheduler& scheduler = process.Engine();
