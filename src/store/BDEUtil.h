@@ -7,15 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/PurgeTexts.h"
 #include "store/Table.h"
 
 namespace miradel {
-
-inline constexpr std::string_view kPurgeReady = "Готовность";
-inline constexpr std::string_view kPurgeWait = "Ждите !";
-inline constexpr std::string_view kPurgeDone = "База очищена!";
-inline constexpr std::string_view kPackDone = "Упаковано!";
-inline constexpr std::string_view kPackFailed = "Ошибка!";
 
 // RETSUMMA's "Выбор типа": "Все" deletes every old record, "Расчитанные" only those whose
 // balance was paid out (FLAG not 0).

@@ -6,6 +6,8 @@
 #include "app/modules/LcdModule.h"
 #include "app/modules/LinkModule.h"
 #include "app/modules/OperatorLogModule.h"
+#include "reports/MaintenanceModule.h"
+#include "reports/ReportsModule.h"
 
 namespace miradel {
 
@@ -16,6 +18,8 @@ std::vector<std::unique_ptr<Module>> OfficeModules() {
     modules.push_back(std::make_unique<FiscalModule>());
     modules.push_back(std::make_unique<CashDeskModule>());
     modules.push_back(std::make_unique<LcdModule>());
+    modules.push_back(std::make_unique<ReportsModule>());
+    modules.push_back(std::make_unique<MaintenanceModule>());
     // Last: the booths are built with every other module's services.
     modules.push_back(std::make_unique<BoothsModule>());
     return modules;
