@@ -1,5 +1,7 @@
 #include "app/modules/BoothsModule.h"
 
+#include <algorithm>
+
 #include "app/wiring/KabinCheck.h"
 #include "app/wiring/StateIndicator.h"
 #include "app/wiring/StoreAdapters.h"
@@ -233,7 +235,23 @@ void BoothsModule::BillInterruptedTalk(const RunningCall& call) {
         d.Record(call.panel).state =
             StateCode(bill.advanceLeft == 0 ? BoothState::kAdvanceUsedUp : BoothState::kSwitchedOn);
     });
-    Kassa(kassa).BillBoothCall(bill.charge);
+    // The till books what the charge took of the part of the advance it holds.
+    Money tillSpent = 0;
+    switch (KindTraits(call.kind).till) {
+        case TillBooking::kWholeTurn:
+            tillSpent = bill.charge;
+            break;
+        case TillBooking::kTopUpsOnly:
+            if (const std::optional<TurnHistory> turn = TurnOf(call.panel, slot)) {
+                const Money held =
+                    std::clamp(turn->advanceTaken - turn->firstAdvance, 0, call.advanceLeft);
+                tillSpent = held - std::min(held, bill.advanceLeft);
+            }
+            break;
+        case TillBooking::kNone:
+            break;
+    }
+    Kassa(kassa).BillBoothCall(tillSpent);
     CallRow row;
     row.call.boothNumber = call.boothNumber;
     row.call.dialled = call.digits;
@@ -285,7 +303,7 @@ std::optional<TurnHistory> BoothsModule::TurnOf(int panel, const BoothSlotRecord
                     continue;
                 }
                 if (move.kind == MoneyMoveKind::kAdvance) {
-                    turn = OpenTurn{move.ticket, move.boothNumber, move.amount};
+                    turn = OpenTurn{move.ticket, move.boothNumber, move.amount, move.amount};
                     open = true;
                 } else if (move.kind == MoneyMoveKind::kTopUp) {
                     turn.taken += move.amount;
@@ -297,7 +315,8 @@ std::optional<TurnHistory> BoothsModule::TurnOf(int panel, const BoothSlotRecord
         if (!open || turn.boothNumber != record.boothNumber) {
             return std::nullopt;
         }
-        TurnHistory history{turn.ticket, turn.taken, CallsOfReceipt(context_->store, turn.ticket)};
+        TurnHistory history{turn.ticket, turn.taken, CallsOfReceipt(context_->store, turn.ticket),
+                            turn.first};
         for (const InfoKabin& call : CallsOfReceipt(pendingRows, turn.ticket)) {
             history.calls.push_back(call);
         }
