@@ -65,8 +65,8 @@ void WriteKabin(const std::filesystem::path& dir, const KabinData& data) {
 }
 
 void CopyAsKilled(const std::filesystem::path& from, const std::filesystem::path& to) {
-    for (const char* name :
-         {"APPD.sqlite", "APPD.sqlite-wal", "app.cfg", "kassa.dat", "kabin.cfg", "money.pending"}) {
+    for (const char* name : {"APPD.sqlite", "APPD.sqlite-wal", "app.cfg", "kassa.dat", "kabin.cfg",
+                             "money.pending", "handover.pending"}) {
         if (std::filesystem::exists(from / name)) {
             std::filesystem::copy_file(from / name, to / name,
                                        std::filesystem::copy_options::overwrite_existing);

@@ -28,7 +28,7 @@ std::optional<LoadError> BoothsModule::Load(ModuleContext& context) {
     BoothArray& booths = shelf.Need<BoothArray>();
     ledger_ = &shelf.Need<MoneyLedger>();
     calls_ = std::make_unique<JournalCallRecords>(context.ledger);
-    outbound_ = std::make_unique<NotedOutbound>(context.note);
+    outbound_ = std::make_unique<NotedOutbound>(context.note, &shelf);
     AdvanceDialogLink* dialog = shelf.Find<AdvanceDialogLink>();
     services_ = std::make_unique<BoothServices>(
         BoothServices{shelf.Need<ControllerLine>(), shelf.Need<TariffLookup>(), *calls_,

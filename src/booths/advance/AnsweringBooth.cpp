@@ -24,6 +24,13 @@ std::optional<BoothSlotRecord> AnsweringBooth::KeptRecord() const {
     return std::nullopt;
 }
 
+void AnsweringBooth::AddAdvance(int32_t amount) {
+    if ((Ringing() || incoming_) && TurnOff()) {
+        return;  // no turn to add it to
+    }
+    AdvanceBooth::AddAdvance(amount);
+}
+
 void AnsweringBooth::Inductor() {
     if (inductor_.raised) {
         return;

@@ -19,6 +19,8 @@ class AnsweringBooth : public AdvanceBooth {
 
     // A switched-off booth whose line rings keeps its kabin.cfg record switched off.
     std::optional<BoothSlotRecord> KeptRecord() const override;
+    // Nothing is added to a switched-off booth, even while its line rings.
+    void AddAdvance(int32_t amount) override;
 
     bool InIncomingTalk() const { return incoming_; }
 

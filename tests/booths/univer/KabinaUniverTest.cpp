@@ -143,6 +143,9 @@ TEST(KabinaUniver, ASettlementDuringAnIncomingTalkReportsIt) {
 TEST(KabinaUniver, ADigitOnARingingSwitchedOffBoothLeavesItOff) {
     UniverRig rig;
     rig.Event(BoothEvent::kInductor);
+    rig.booth.AddAdvance(500);  // nothing is added to a booth that is off
+    EXPECT_TRUE(rig.moves.moves.empty());
+    EXPECT_EQ(rig.Kassa(kKassaTotal), 0);
     rig.Event(BoothEvent::kDigit, 4);
     rig.Ticks(5);
     EXPECT_EQ(rig.booth.State(), S::kSwitchedOff);

@@ -1,0 +1,143 @@
+#include "services/handover/HandOverModule.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "common/AtomicFile.h"
+#include "common/Money.h"
+#include "common/RegularFile.h"
+#include "services/handover/PageCount.h"
+#include "state/AppConfigFields.h"
+
+namespace miradel {
+
+using namespace appcfg;
+
+namespace {
+
+constexpr std::size_t kMaxHandOverFile = 1 << 20;
+
+}  // namespace
+
+std::optional<LoadError> HandOverModule::Load(ModuleContext& context) {
+    context_ = &context;
+    const std::filesystem::path path = context.workDir / kHandOverFileName;
+    const FileRead file = ReadRegularFile(path, kMaxHandOverFile);
+    if (!file.Ok() && !file.Missing()) {
+        // What was handed over must not be forgotten by writing over it.
+        return LoadError{"Error open " + std::string(kHandOverFileName), file.message};
+    }
+    if (file.Ok()) {
+        HandOversRead read = ParseHandOvers(file.Text());
+        for (const std::string& line : read.dropped) {
+            context.Note(std::string(kHandOverFileName) + ": строка не понята и пропущена, " +
+                         line);
+        }
+        pending_ = std::move(read.handOvers);
+    }
+    // A fax number given before a stop is never given again.
+    int32_t next = context.config.Get(kNextIncomingFax);
+    for (const PendingFax& fax : pending_.faxes) {
+        next = std::max(next, fax.number + 1);
+    }
+    if (next != context.config.Get(kNextIncomingFax)) {
+        context.config.Set(kNextIncomingFax, next);
+    }
+    for (const PendingFax& fax : pending_.faxes) {
+        context.Note(fmt::format("Входящий факс {} (кабина {}) ждет количества страниц", fax.number,
+                                 fax.boothNumber));
+    }
+    for (const PendingOrderTalk& talk : pending_.orderTalks) {
+        context.Note(fmt::format("Завершен заказной переговор в кабине - {} ({} с), ждет расчета",
+                                 talk.boothNumber, talk.seconds));
+    }
+    context.shelf.Offer<DeskOutbound>(*this);
+    return std::nullopt;
+}
+
+void HandOverModule::Shutdown(ModuleContext& context) {
+    if (context.shelf.Find<DeskOutbound>() == this) {
+        context.shelf.Withdraw<DeskOutbound>();
+    }
+}
+
+bool HandOverModule::SaveLocked() {
+    const std::string text = HandOversText(pending_);
+    const std::string error = WriteFileAtomically(context_->workDir / kHandOverFileName,
+                                                  std::vector<uint8_t>(text.begin(), text.end()));
+    if (!error.empty()) {
+        context_->Note(std::string(kHandOverFileName) + " не записан: " + error);
+        return false;
+    }
+    return true;
+}
+
+void HandOverModule::Report(const IncomingFaxEnded& fax) {
+    std::lock_guard lock(mutex_);
+    const int32_t number = context_->config.Modify([](AppConfigData& d) {
+        const int32_t n = d.Get(kNextIncomingFax);
+        d.Set(kNextIncomingFax, n + 1);
+        return n;
+    });
+    pending_.faxes.push_back({number, fax.boothNumber, std::max(fax.seconds, 0)});
+    SaveLocked();
+    context_->Note(fmt::format("Кабина {}: принят входящий факс {}, {} с; ждет количества страниц",
+                               fax.boothNumber, number, fax.seconds));
+}
+
+void HandOverModule::Report(const OrderTalkEnded& talk) {
+    std::lock_guard lock(mutex_);
+    pending_.orderTalks.push_back({talk.panel, talk.boothNumber, std::max(talk.seconds, 0)});
+    SaveLocked();
+    context_->Note(fmt::format("Завершен заказной переговор в кабине - {}", talk.boothNumber));
+}
+
+void HandOverModule::Report(const DialAroundNotice& notice) {
+    context_->Note("Обзвон: " + notice.text);
+}
+
+HandOvers HandOverModule::Pending() const {
+    std::lock_guard lock(mutex_);
+    return pending_;
+}
+
+std::string HandOverModule::AnswerFax(std::string_view typedPages) {
+    std::lock_guard lock(mutex_);
+    if (pending_.faxes.empty()) {
+        return "error no incoming fax waits for its page count";
+    }
+    const auto parsed = ParsePageCount(typedPages, context_->config.Get(kFaxPagePrice));
+    if (const auto* refusal = std::get_if<std::string>(&parsed)) {
+        return "error " + *refusal;
+    }
+    const FaxPages pages = std::get<FaxPages>(parsed);
+    const PendingFax fax = pending_.faxes.front();
+    try {
+        // Written once: a record that reached the table before a crash is not written again.
+        if (!context_->store.HasFaxRecord(fax.number) &&
+            !context_->store.WriteFaxRecordNumbered(
+                fax.number, context_->config.Get(kOperatorOnDuty), fax.seconds, pages.pages)) {
+            return fmt::format("error fax {} not recorded: ENTERFAX is busy; it waits", fax.number);
+        }
+    } catch (const std::exception& e) {
+        return fmt::format("error fax {} not recorded: {}; it waits", fax.number, e.what());
+    }
+    pending_.faxes.erase(pending_.faxes.begin());
+    SaveLocked();
+    return fmt::format("ok fax {} pages {} sum {}", fax.number, pages.pages,
+                       MoneyReceiptText(pages.sum));
+}
+
+void HandOverModule::RegisterDesk(DeskRegistry& desk) {
+    desk.Headless("answer-fax",
+                  [this](std::string_view, const std::vector<std::string>& args,
+                         HeadlessDesk&) -> std::vector<std::string> {
+                      if (args.size() != 1) {
+                          return {"error answer-fax PAGES"};
+                      }
+                      return {AnswerFax(args[0])};
+                  });
+}
+
+}  // namespace miradel
