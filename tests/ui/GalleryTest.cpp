@@ -794,6 +794,9 @@ class RecordingClients final : public kabsim::SimulatedClients {
     }
     void Answer(int line) override { moves.push_back("answer " + std::to_string(line)); }
     void Inductor(int line) override { moves.push_back("inductor " + std::to_string(line)); }
+    void ReceiveFax(int line, int seconds) override {
+        moves.push_back("fax " + std::to_string(line) + " " + std::to_string(seconds));
+    }
     std::vector<std::string> moves;
 };
 
