@@ -6,6 +6,7 @@
 #include "app/modules/LcdModule.h"
 #include "app/modules/LinkModule.h"
 #include "app/modules/OperatorLogModule.h"
+#include "services/fax/FaxModule.h"
 #include "services/handover/HandOverModule.h"
 
 namespace miradel {
@@ -18,6 +19,7 @@ std::vector<std::unique_ptr<Module>> OfficeModules() {
     modules.push_back(std::make_unique<CashDeskModule>());
     modules.push_back(std::make_unique<LcdModule>());
     modules.push_back(std::make_unique<HandOverModule>());
+    modules.push_back(std::make_unique<FaxModule>());
     // Last: the booths are built with every other module's services.
     modules.push_back(std::make_unique<BoothsModule>());
     return modules;

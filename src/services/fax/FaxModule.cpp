@@ -1,0 +1,124 @@
+#include "services/fax/FaxModule.h"
+
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "common/JournalRecord.h"
+#include "common/Money.h"
+#include "common/ServiceShelf.h"
+#include "state/AppConfigFields.h"
+#include "state/Kassa.h"
+
+namespace miradel {
+
+using namespace appcfg;
+
+std::optional<LoadError> FaxModule::Load(ModuleContext& context) {
+    context_ = &context;
+    return std::nullopt;
+}
+
+std::vector<FaxRecord> FaxModule::List(FaxView view) {
+    std::vector<FaxRecord> shown;
+    context_->onEngine([&] {
+        for (FaxRecord& r : ReadFaxRecords(context_->store.APPD_MAIN())) {
+            if (settled_.count(r.number) != 0) {
+                r.flag = 1;
+            }
+            if (view == FaxView::kAll || (view == FaxView::kPaid) == r.Paid()) {
+                shown.push_back(std::move(r));
+            }
+        }
+    });
+    return shown;
+}
+
+std::string FaxModule::Settle(int32_t number) {
+    std::string answer;
+    context_->onEngine([&] {
+        if (settled_.count(number) != 0) {
+            answer = fmt::format("error fax {} is paid already", number);
+            return;
+        }
+        const std::optional<FaxRecord> fax = FindFaxRecord(context_->store.APPD_MAIN(), number);
+        if (!fax) {
+            answer = fmt::format("error no fax {}", number);
+            return;
+        }
+        if (fax->Paid()) {
+            answer = fmt::format("error fax {} is paid already", number);
+            return;
+        }
+        // The pages at today's price: the record keeps what it cost when it came in.
+        const int64_t price = context_->config.Get(kFaxPagePrice);
+        const int64_t amount = int64_t{fax->pages} * price;
+        if (fax->pages < 0 || price < 0 || amount > std::numeric_limits<int32_t>::max()) {
+            answer = fmt::format("error fax {}: {} pages at {} do not fit in the till", number,
+                                 fax->pages, MoneyReceiptText(static_cast<Money>(price)));
+            return;
+        }
+        KassaImage& kassa = context_->shelf.Need<KassaImage>();
+        if (!context_->ledger.Stage(JournalRecord::Update("ENTERFAX")
+                                        .Set("FLAG", int64_t{1})
+                                        .Where("NUMBER", int64_t{number}))) {
+            answer = fmt::format("error fax {}: its record cannot be marked paid", number);
+            return;
+        }
+        Kassa(kassa).BillIncomingFax(static_cast<Money>(amount));
+        context_->ledger.Note({MoneyMoveKind::kFaxSettle, -1, 0, number, static_cast<Money>(amount),
+                               context_->clock.Now()});
+        settled_.insert(number);
+        answer = fmt::format("ok fax {} settled {}", number,
+                             MoneyReceiptText(static_cast<Money>(amount)));
+    });
+    return answer;
+}
+
+void FaxModule::RegisterDesk(DeskRegistry& desk) {
+    desk.Headless(
+        "fax",
+        [this](std::string_view, const std::vector<std::string>& args,
+               HeadlessDesk&) -> std::vector<std::string> {
+            const std::string usage = "error fax list [all|paid|unpaid] | fax settle NUMBER";
+            try {
+                if (!args.empty() && args[0] == "list" && args.size() <= 2) {
+                    const std::string which = args.size() == 2 ? args[1] : "unpaid";
+                    FaxView view = FaxView::kUnpaid;
+                    if (which == "all") {
+                        view = FaxView::kAll;
+                    } else if (which == "paid") {
+                        view = FaxView::kPaid;
+                    } else if (which != "unpaid") {
+                        return {usage};
+                    }
+                    std::vector<std::string> lines;
+                    for (const FaxRecord& r : List(view)) {
+                        lines.push_back(fmt::format(
+                            "fax {} operator {} pages {} duration {} sum {} date {} time {} {}",
+                            r.number, r.operatorNumber, r.pages, r.duration, r.sum, r.date, r.time,
+                            r.Paid() ? "paid" : "unpaid"));
+                    }
+                    lines.push_back(fmt::format("ok {} faxes", lines.size()));
+                    return lines;
+                }
+                if (args.size() == 2 && args[0] == "settle") {
+                    const std::string& text = args[1];
+                    int64_t number = -1;
+                    if (!text.empty() && text.size() <= 10 &&
+                        text.find_first_not_of("0123456789") == std::string::npos) {
+                        number = std::stoll(text);
+                    }
+                    if (number < 0 || number > std::numeric_limits<int32_t>::max()) {
+                        return {"error not a fax number: " + text.substr(0, 20)};
+                    }
+                    return {Settle(static_cast<int32_t>(number))};
+                }
+            } catch (const std::exception& e) {
+                return {std::string("error ") + e.what()};
+            }
+            return {usage};
+        });
+}
+
+}  // namespace miradel

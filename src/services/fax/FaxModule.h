@@ -1,0 +1,36 @@
+#pragma once
+// Incoming fax billing at the desk: the faxes of ENTERFAX listed by whether they are paid,
+// and a fax settled by its pages at the current page price, as one money movement: the till's
+// fax and cash totals, the record's FLAG and the movement in the money log, durable together.
+// A fax is paid once, however often or from wherever its settlement is asked for.
+//
+// Headless: "fax list [all|paid|unpaid]", "fax settle NUMBER".
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "module/Module.h"
+#include "store/FaxRecords.h"
+
+namespace miradel {
+
+enum class FaxView { kUnpaid, kPaid, kAll };  // "Только нерасчитанные факсы" …
+
+class FaxModule final : public Module {
+  public:
+    std::string_view Name() const override { return "fax"; }
+    std::optional<LoadError> Load(ModuleContext& context) override;
+    void RegisterDesk(DeskRegistry& desk) override;
+
+    std::vector<FaxRecord> List(FaxView view);
+    // "ok fax N settled S" or "error …".
+    std::string Settle(int32_t number);
+
+  private:
+    ModuleContext* context_ = nullptr;
+    std::set<int32_t> settled_;  // engine thread: paid in this run, whatever the table shows yet
+};
+
+}  // namespace miradel

@@ -1,0 +1,85 @@
+#include "services/fax/FaxModule.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/office/Headless.h"
+#include "office/OfficeFixture.h"
+#include "state/KassaDat.h"
+#include "store/StoreTestSupport.h"
+
+namespace miradel {
+namespace {
+
+constexpr int kFaxLine = 3;
+
+// An office whose fourth position is a fax booth, with one fax received and its pages typed.
+struct FaxOffice {
+    FaxOffice() {
+        KabinData kabin;
+        for (int p = 0; p < kBoothCount; ++p) {
+            kabin.Record(p) = {1, int16_t(p + 1), KindCode(BoothKind::kAvtomat), 0};
+        }
+        kabin.Record(kFaxLine) = {1, 4, KindCode(BoothKind::kFax), 0};
+        testing::WriteKabin(rig.dir.path(), kabin);
+        rig.StartAndRun();
+        rig.controller.Inductor(kFaxLine);
+        rig.Run(500);
+        rig.controller.Answer(kFaxLine);
+        rig.Run(95'000);
+        rig.controller.HangUp(kFaxLine);
+        rig.Run(500);
+        cmd = std::make_unique<HeadlessCommands>(*rig.office, [this](int64_t ms) { rig.Run(ms); });
+    }
+    std::vector<std::string> Execute(const std::string& line) { return cmd->Execute(line); }
+    std::string Last(const std::string& line) { return Execute(line).back(); }
+    int32_t Counter(int counter) { return rig.office->KassaCopy().Get(counter); }
+
+    testing::OfficeRig rig;
+    std::unique_ptr<HeadlessCommands> cmd;
+};
+
+// From the ring to the settlement: the fax is listed unpaid, settled once by its pages into the
+// till's fax and cash totals, and listed paid; a second settlement pays nothing.
+TEST(FaxDesk, AReceivedFaxIsSettledOnce) {
+    FaxOffice office;
+    ASSERT_EQ(office.Last("answer-fax 3").rfind("ok fax ", 0), 0u);
+    const std::vector<std::string> unpaid = office.Execute("fax list");
+    ASSERT_EQ(unpaid.size(), 2u);
+    EXPECT_NE(unpaid[0].find("pages 3 duration 01:35 sum 3.00"), std::string::npos) << unpaid[0];
+    EXPECT_EQ(unpaid.back(), "ok 1 faxes");
+    const std::string number = unpaid[0].substr(4, unpaid[0].find(' ', 4) - 4);
+
+    EXPECT_EQ(office.Last("fax settle " + number), "ok fax " + number + " settled 3.00");
+    EXPECT_EQ(office.Counter(kKassaFax), 300);
+    EXPECT_EQ(office.Counter(kKassaTotal), 300);
+    for (const char* again : {"fax settle ", "fax settle "}) {
+        EXPECT_EQ(office.Last(again + number).rfind("error", 0), 0u);
+    }
+    EXPECT_EQ(office.Counter(kKassaTotal), 300);
+    EXPECT_EQ(office.Last("fax list"), "ok 0 faxes");
+    EXPECT_EQ(office.Execute("fax list paid").size(), 2u);
+    EXPECT_EQ(testing::Rows(office.rig.dir / "APPD.sqlite", "SELECT FLAG FROM ENTERFAX"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
+
+    // After a kill the till and the record still say it is paid: nothing to pay again.
+    testing::OfficeRig after;
+    testing::CopyAsKilled(office.rig.dir.path(), after.dir.path());
+    after.StartAndRun();
+    HeadlessCommands cmd(*after.office, [&](int64_t ms) { after.Run(ms); });
+    EXPECT_EQ(cmd.Execute("fax settle " + number).back().rfind("error", 0), 0u);
+    EXPECT_EQ(after.office->KassaCopy().Get(kKassaFax), 300);
+}
+
+TEST(FaxDesk, WhatItRefuses) {
+    FaxOffice office;
+    for (const char* line : {"fax settle 999", "fax settle x", "fax settle -1",
+                             "fax settle 99999999999", "fax list some", "fax", "fax settle"}) {
+        EXPECT_EQ(office.Last(line).rfind("error", 0), 0u) << line;
+    }
+    EXPECT_EQ(office.Counter(kKassaTotal), 0);
+}
+
+}  // namespace
+}  // namespace miradel
