@@ -545,6 +545,37 @@ std::vector<Entry> Windows() {
              }
              g.office().window->SetBoardWidth(g.office().rig.office->WindowWidth());
          }},
+        {"main-window-every-kind",
+         [](Gallery& g) {
+             // The last three positions a remote line, a universal booth ringing and a fax
+             // booth receiving a fax; then automatic booths again for the windows after.
+             Office& office = *g.office().rig.office;
+             const BoothKind kinds[] = {BoothKind::kVinos, BoothKind::kUniver, BoothKind::kFax};
+             for (int i = 0; i < 3; ++i) {
+                 const int panel = kBoothCount - 3 + i;
+                 BoothSettingsOutcome outcome;
+                 outcome.kind = kinds[i];
+                 outcome.boothNumber = static_cast<int16_t>(panel + 1);
+                 office.ApplyBoothSettings(panel, outcome);
+             }
+             g.office().Run(1500);
+             g.office().rig.controller.Inductor(kBoothCount - 2);
+             g.office().rig.controller.Inductor(kBoothCount - 1);
+             g.office().Run(500);
+             g.office().rig.controller.Answer(kBoothCount - 1);
+             g.office().Run(2500);
+             g.Look("main-window-every-kind", *g.Main());
+             g.office().rig.controller.HangUp(kBoothCount - 2);
+             g.office().rig.controller.HangUp(kBoothCount - 1);
+             g.office().Run(7000);
+             for (int panel = kBoothCount - 3; panel < kBoothCount; ++panel) {
+                 BoothSettingsOutcome outcome;
+                 outcome.kind = BoothKind::kAvtomat;
+                 outcome.boothNumber = static_cast<int16_t>(panel + 1);
+                 office.ApplyBoothSettings(panel, outcome);
+             }
+             g.office().Run(1500);
+         }},
         {"advance-dialog-calls",
          [](Gallery& g) {
              g.Modal("advance-dialog-calls", [&g] { g.office().window->ClickPanel(0); });
