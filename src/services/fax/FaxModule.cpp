@@ -6,9 +6,11 @@
 
 #include "common/JournalRecord.h"
 #include "common/Money.h"
+#include "common/OperatorLogEvent.h"
 #include "common/ServiceShelf.h"
 #include "state/AppConfigFields.h"
 #include "state/Kassa.h"
+#include "store/BDEUtil.h"
 
 namespace miradel {
 
@@ -75,7 +77,37 @@ std::string FaxModule::Settle(int32_t number) {
     return answer;
 }
 
+std::string FaxModule::Purge(std::string_view typedDate) {
+    std::string answer;
+    context_->onEngine([&] {
+        try {
+            Table& table = context_->store.tblEnterFax;
+            if (!table.Active()) {
+                table.Open();
+            }
+            // In the order the faxes came in, as the purge window walks it; the unpaid ones
+            // are stepped over.
+            const PurgeResult result =
+                PurgeTable(table, typedDate, PurgeChoice::Settled, /*clearIndex=*/true);
+            context_->operatorLog.LogEvent(OperatorLogEvent::kIncomingFaxPurged,
+                                           {result.limitText});
+            answer = fmt::format("ok {} faxes purged up to {}", result.deleted, result.limitText);
+        } catch (const std::exception& e) {
+            answer = std::string("error ") + e.what();
+        }
+    });
+    return answer;
+}
+
 void FaxModule::RegisterDesk(DeskRegistry& desk) {
+    desk.Headless("purge",
+                  [this](std::string_view, const std::vector<std::string>& args,
+                         HeadlessDesk&) -> std::vector<std::string> {
+                      if (args.size() != 2 || args[0] != "enterfax") {
+                          return {"error purge enterfax DATE"};
+                      }
+                      return {Purge(args[1])};
+                  });
     desk.Headless(
         "fax",
         [this](std::string_view, const std::vector<std::string>& args,

@@ -4,7 +4,10 @@
 // fax and cash totals, the record's FLAG and the movement in the money log, durable together.
 // A fax is paid once, however often or from wherever its settlement is asked for.
 //
-// Headless: "fax list [all|paid|unpaid]", "fax settle NUMBER".
+// Old faxes are purged up to a date; an unpaid one is kept, whatever its age, so no fax is
+// lost before it is paid for.
+//
+// Headless: "fax list [all|paid|unpaid]", "fax settle NUMBER", "purge enterfax DATE".
 
 #include <cstdint>
 #include <set>
@@ -27,6 +30,8 @@ class FaxModule final : public Module {
     std::vector<FaxRecord> List(FaxView view);
     // "ok fax N settled S" or "error …".
     std::string Settle(int32_t number);
+    // "ok N faxes purged up to D" or "error …".
+    std::string Purge(std::string_view typedDate);
 
   private:
     ModuleContext* context_ = nullptr;

@@ -72,6 +72,26 @@ TEST(FaxDesk, AReceivedFaxIsSettledOnce) {
     EXPECT_EQ(after.office->KassaCopy().Get(kKassaFax), 300);
 }
 
+// The purge of old faxes takes the paid ones and keeps every unpaid one, however old.
+TEST(FaxDesk, APurgeKeepsTheUnpaidFaxes) {
+    FaxOffice office;
+    office.rig.controller.Inductor(kFaxLine);
+    office.rig.Run(500);
+    office.rig.controller.Answer(kFaxLine);
+    office.rig.Run(30'000);
+    office.rig.controller.HangUp(kFaxLine);
+    office.rig.Run(6'000);
+    const std::string first = office.Last("answer-fax 2");
+    ASSERT_EQ(office.Last("answer-fax 1").rfind("ok", 0), 0u);
+    const std::string number = first.substr(7, first.find(' ', 7) - 7);
+    ASSERT_EQ(office.Last("fax settle " + number).rfind("ok", 0), 0u);
+    EXPECT_EQ(office.Last("purge enterfax 31.02.2009").rfind("error", 0), 0u);
+    EXPECT_EQ(office.Last("purge enterfax 05.03.2009"), "ok 1 faxes purged up to 05.03.2009");
+    const std::vector<std::string> left = office.Execute("fax list all");
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_NE(left[0].find("unpaid"), std::string::npos) << left[0];
+}
+
 TEST(FaxDesk, WhatItRefuses) {
     FaxOffice office;
     for (const char* line : {"fax settle 999", "fax settle x", "fax settle -1",
