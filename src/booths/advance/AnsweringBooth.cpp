@@ -115,6 +115,24 @@ void AnsweringBooth::EndIncomingCall() {
     }
 }
 
+void AnsweringBooth::SwitchOn(int32_t amount) {
+    const bool ringing = Ringing();
+    const InductorBlock before = inductor_;
+    AdvanceBooth::SwitchOn(amount);
+    if (ringing) {
+        inductor_ = before;
+    }
+}
+
+void AnsweringBooth::HandsetDown() {
+    const bool ringing = Ringing();
+    const InductorBlock before = inductor_;
+    AdvanceBooth::HandsetDown();
+    if (ringing) {
+        inductor_ = before;
+    }
+}
+
 void AnsweringBooth::Close() {
     const bool answering = Ringing() || incoming_;
     const InductorBlock before = inductor_;

@@ -28,6 +28,9 @@ class AnsweringBooth : public AdvanceBooth {
     // The incoming talk has ended after so many seconds: the kind tells the desk.
     virtual void ReportIncomingEnd(int32_t seconds) = 0;
 
+    // While the line rings (8, 15) the switch-on and the hang-up do not block the next ring.
+    void SwitchOn(int32_t amount) override;
+    void HandsetDown() override;
     void Close() override;
     void CloseWithReceipt() override;
     int16_t Digit(int32_t value) override;

@@ -50,6 +50,8 @@ TEST(KabinaUniver, AnIncomingTalkInTheMiddleOfATurn) {
         SCOPED_TRACE(ringsAgain);
         UniverRig rig;
         rig.Option(kAutoTariffStart, 1);
+        // A ring that stops does not block the next: only a client's hang-up does.
+        rig.Option(kInductorBlockSeconds, int16_t{10});
         rig.Event(BoothEvent::kSwitchOn, 1000);
         rig.Event(BoothEvent::kHandsetUp);
         rig.Dial("84951234567");
@@ -57,7 +59,7 @@ TEST(KabinaUniver, AnIncomingTalkInTheMiddleOfATurn) {
         rig.Ticks(61);
         rig.Event(BoothEvent::kHandsetDown);
         ASSERT_EQ(rig.booth.GetInfo().advanceLeft, 848);
-        rig.Ticks(1);  // the inductor block after the hang-up
+        rig.Ticks(10);  // the inductor block after the hang-up
         const auto kassa = rig.t.kassa.Copy();
         const std::size_t commands = rig.line.commands.size();
 
@@ -66,6 +68,7 @@ TEST(KabinaUniver, AnIncomingTalkInTheMiddleOfATurn) {
             rig.Event(BoothEvent::kHandsetDown);
             rig.Ticks(2);
             rig.Event(BoothEvent::kInductor);
+            EXPECT_EQ(rig.booth.State(), S::kCallingOperator);
         }
         rig.Event(BoothEvent::kHandsetUp);
         EXPECT_EQ(rig.booth.State(), S::kIncomingTalk);
