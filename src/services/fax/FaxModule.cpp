@@ -18,7 +18,23 @@ using namespace appcfg;
 
 std::optional<LoadError> FaxModule::Load(ModuleContext& context) {
     context_ = &context;
-    return std::nullopt;
+    return LoadFaxReceiptTexts(context.workDir, texts_);
+}
+
+void FaxModule::PrintReceipt(const FaxRecord& fax, Money paid) {
+    const AppConfigData config = context_->config.Copy();
+    if (!config.Get(kPrintIncomingFax) || config.Get(kReceiptDevice) != kReceiptPrinter) {
+        return;
+    }
+    PrintJobQueue* printer = context_->ReceiptPrinter();
+    if (printer == nullptr) {
+        return;
+    }
+    RawJob job;
+    const ReceiptLayout layout = ReceiptLayout::From(config);
+    job.lines = ComposeFaxReceipt(texts_, fax, paid, layout);
+    job.settings.formFeed = layout.laserPrinter;
+    printer->Submit(std::move(job));
 }
 
 std::vector<FaxRecord> FaxModule::List(FaxView view) {
@@ -71,6 +87,10 @@ std::string FaxModule::Settle(int32_t number) {
         context_->ledger.Note({MoneyMoveKind::kFaxSettle, -1, 0, number, static_cast<Money>(amount),
                                context_->clock.Now()});
         settled_.insert(number);
+        // Paper only for money that is kept.
+        context_->ledger.AfterDurable([this, record = *fax, paid = static_cast<Money>(amount)] {
+            PrintReceipt(record, paid);
+        });
         answer = fmt::format("ok fax {} settled {}", number,
                              MoneyReceiptText(static_cast<Money>(amount)));
     });

@@ -2,7 +2,9 @@
 // Incoming fax billing at the desk: the faxes of ENTERFAX listed by whether they are paid,
 // and a fax settled by its pages at the current page price, as one money movement: the till's
 // fax and cash totals, the record's FLAG and the movement in the money log, durable together.
-// A fax is paid once, however often or from wherever its settlement is asked for.
+// A fax is paid once, however often or from wherever its settlement is asked for. Its receipt
+// is printed only once the settlement is durable. entfax.cfg, the receipt's texts, must be
+// there at start-up.
 //
 // Old faxes are purged up to a date; an unpaid one is kept, whatever its age, so no fax is
 // lost before it is paid for.
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "module/Module.h"
+#include "services/fax/FaxReceipt.h"
 #include "store/FaxRecords.h"
 
 namespace miradel {
@@ -34,7 +37,11 @@ class FaxModule final : public Module {
     std::string Purge(std::string_view typedDate);
 
   private:
+    // With "Печать вх. факса" on and the plain printer chosen, once the settlement is durable.
+    void PrintReceipt(const FaxRecord& fax, Money paid);
+
     ModuleContext* context_ = nullptr;
+    FaxReceiptTexts texts_;
     std::set<int32_t> settled_;  // engine thread: paid in this run, whatever the table shows yet
 };
 

@@ -4,8 +4,15 @@
 
 #include <memory>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "app/office/Headless.h"
+#include "common/Cp1251.h"
 #include "office/OfficeFixture.h"
+#include "printing/raw/PrintJobQueue.h"
+#include "state/AppConfigFields.h"
 #include "state/KassaDat.h"
 #include "store/StoreTestSupport.h"
 
@@ -13,6 +20,19 @@ namespace miradel {
 namespace {
 
 constexpr int kFaxLine = 3;
+
+// Every receipt the plain printer put in the office's spool folder, as one text.
+std::string SpooledText(const std::filesystem::path& dir) {
+    std::string text;
+    if (!std::filesystem::exists(dir / "spool")) {
+        return text;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "spool")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
+}
 
 // An office whose fourth position is a fax booth, with one fax received and its pages typed.
 struct FaxOffice {
@@ -51,13 +71,21 @@ TEST(FaxDesk, AReceivedFaxIsSettledOnce) {
     EXPECT_EQ(unpaid.back(), "ok 1 faxes");
     const std::string number = unpaid[0].substr(4, unpaid[0].find(' ', 4) - 4);
 
+    office.rig.office->Config().Set(appcfg::kPrintIncomingFax, true);
     EXPECT_EQ(office.Last("fax settle " + number), "ok fax " + number + " settled 3.00");
+    office.rig.office->Offered<PrintJobQueue>()->Drain();
+    const std::string receipt = Cp1251ToUtf8(SpooledText(office.rig.dir.path()));
+    EXPECT_NE(receipt.find("Факс N     " + number), std::string::npos) << receipt;
+    EXPECT_NE(receipt.find("Страниц       3"), std::string::npos) << receipt;
+    EXPECT_NE(receipt.find("Сумма       3.00"), std::string::npos) << receipt;
     EXPECT_EQ(office.Counter(kKassaFax), 300);
     EXPECT_EQ(office.Counter(kKassaTotal), 300);
     for (const char* again : {"fax settle ", "fax settle "}) {
         EXPECT_EQ(office.Last(again + number).rfind("error", 0), 0u);
     }
     EXPECT_EQ(office.Counter(kKassaTotal), 300);
+    office.rig.office->Offered<PrintJobQueue>()->Drain();
+    EXPECT_EQ(Cp1251ToUtf8(SpooledText(office.rig.dir.path())), receipt);  // printed once
     EXPECT_EQ(office.Last("fax list"), "ok 0 faxes");
     EXPECT_EQ(office.Execute("fax list paid").size(), 2u);
     EXPECT_EQ(testing::Rows(office.rig.dir / "APPD.sqlite", "SELECT FLAG FROM ENTERFAX"),

@@ -1,0 +1,34 @@
+#pragma once
+// The fax receipt of the plain receipt printer: the 8 texts of entfax.cfg (line 1 the heading
+// and closing line, lines 2 to 8 the labels of the fax's number, operator, pages, reception
+// time, sum, date and time), each value written over its label at its column.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Money.h"
+#include "printing/raw/LineComposer.h"
+#include "state/LoadError.h"
+#include "store/FaxRecords.h"
+
+namespace miradel {
+
+inline constexpr const char* kEntfaxCfgName = "entfax.cfg";
+inline constexpr std::size_t kEntfaxLines = 8;
+
+struct FaxReceiptTexts {
+    std::vector<std::string> lines = std::vector<std::string>(kEntfaxLines);
+};
+
+// "Error open entfax.cfg" when the file is missing or holds fewer than 8 lines.
+std::optional<LoadError> LoadFaxReceiptTexts(const std::filesystem::path& folder,
+                                             FaxReceiptTexts& out);
+
+// The receipt's lines, then its "Протяжка" feed lines. `paid` is what the till took for it
+// (the pages at the price of the settlement), which the receipt shows as its sum.
+std::vector<std::string> ComposeFaxReceipt(const FaxReceiptTexts& texts, const FaxRecord& fax,
+                                           Money paid, const ReceiptLayout& layout);
+
+}  // namespace miradel
