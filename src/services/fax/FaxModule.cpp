@@ -11,6 +11,7 @@
 #include "state/AppConfigFields.h"
 #include "state/Kassa.h"
 #include "store/BDEUtil.h"
+#include "store/DateValue.h"
 
 namespace miradel {
 
@@ -97,6 +98,51 @@ std::string FaxModule::Settle(int32_t number) {
     return answer;
 }
 
+namespace {
+
+// SUMMA as units and hundredths split at the point; a text without a point counts 0.
+int64_t SumOf(const std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos || point == 0 || point > 9) {
+        return 0;
+    }
+    const std::string units = text.substr(0, point);
+    std::string cents = text.substr(point + 1, 2);
+    if (units.find_first_not_of("0123456789") != std::string::npos || cents.empty() ||
+        cents.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    if (cents.size() == 1) {
+        cents += '0';
+    }
+    return std::stoll(units) * 100 + std::stoll(cents);
+}
+
+}  // namespace
+
+std::optional<FaxModule::ReportFigures> FaxModule::Report(std::string_view from,
+                                                          std::string_view to) {
+    const std::optional<CalendarDate> begin = ParseDate(from);
+    const std::optional<CalendarDate> end = ParseDate(to);
+    if (!begin || !end) {
+        return std::nullopt;
+    }
+    const std::string first = IsoText(*begin);
+    const std::string last = IsoText(*end);
+    ReportFigures figures;
+    for (const FaxRecord& r : List(FaxView::kAll)) {
+        if (r.date < first || r.date > last) {
+            continue;
+        }
+        ++figures.total;
+        if (r.Paid()) {
+            ++figures.paid;
+            figures.paidSum += SumOf(r.sum);
+        }
+    }
+    return figures;
+}
+
 std::string FaxModule::Purge(std::string_view typedDate) {
     std::string answer;
     context_->onEngine([&] {
@@ -132,7 +178,8 @@ void FaxModule::RegisterDesk(DeskRegistry& desk) {
         "fax",
         [this](std::string_view, const std::vector<std::string>& args,
                HeadlessDesk&) -> std::vector<std::string> {
-            const std::string usage = "error fax list [all|paid|unpaid] | fax settle NUMBER";
+            const std::string usage =
+                "error fax list [all|paid|unpaid] | fax settle NUMBER | fax report FROM TO";
             try {
                 if (!args.empty() && args[0] == "list" && args.size() <= 2) {
                     const std::string which = args.size() == 2 ? args[1] : "unpaid";
@@ -153,6 +200,15 @@ void FaxModule::RegisterDesk(DeskRegistry& desk) {
                     }
                     lines.push_back(fmt::format("ok {} faxes", lines.size()));
                     return lines;
+                }
+                if (args.size() == 3 && args[0] == "report") {
+                    const std::optional<ReportFigures> f = Report(args[1], args[2]);
+                    if (!f) {
+                        return {"error dates as dd.mm.yyyy expected: " + args[1].substr(0, 20) +
+                                " " + args[2].substr(0, 20)};
+                    }
+                    return {fmt::format("ok faxes {} paid {} sum {}.{:02}", f->total, f->paid,
+                                        f->paidSum / 100, f->paidSum % 100)};
                 }
                 if (args.size() == 2 && args[0] == "settle") {
                     const std::string& text = args[1];

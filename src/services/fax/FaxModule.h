@@ -9,7 +9,8 @@
 // Old faxes are purged up to a date; an unpaid one is kept, whatever its age, so no fax is
 // lost before it is paid for.
 //
-// Headless: "fax list [all|paid|unpaid]", "fax settle NUMBER", "purge enterfax DATE".
+// Headless: "fax list [all|paid|unpaid]", "fax settle NUMBER", "fax report FROM TO",
+// "purge enterfax DATE".
 
 #include <cstdint>
 #include <set>
@@ -33,6 +34,14 @@ class FaxModule final : public Module {
     std::vector<FaxRecord> List(FaxView view);
     // "ok fax N settled S" or "error …".
     std::string Settle(int32_t number);
+    // "Отчет по входящим факсам": the faxes received from one date to another (both
+    // included), and of them the paid ones and their sum.
+    struct ReportFigures {
+        int total = 0;
+        int paid = 0;
+        int64_t paidSum = 0;  // hundredths
+    };
+    std::optional<ReportFigures> Report(std::string_view from, std::string_view to);
     // "ok N faxes purged up to D" or "error …".
     std::string Purge(std::string_view typedDate);
 

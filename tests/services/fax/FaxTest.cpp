@@ -113,6 +113,10 @@ TEST(FaxDesk, APurgeKeepsTheUnpaidFaxes) {
     ASSERT_EQ(office.Last("answer-fax 1").rfind("ok", 0), 0u);
     const std::string number = first.substr(7, first.find(' ', 7) - 7);
     ASSERT_EQ(office.Last("fax settle " + number).rfind("ok", 0), 0u);
+    // The report counts both faxes of the day, the paid one with its sum.
+    EXPECT_EQ(office.Last("fax report 05.03.2009 05.03.2009"), "ok faxes 2 paid 1 sum 2.00");
+    EXPECT_EQ(office.Last("fax report 06.03.2009 31.12.2009"), "ok faxes 0 paid 0 sum 0.00");
+    EXPECT_EQ(office.Last("fax report 32.03.2009 05.03.2009").rfind("error", 0), 0u);
     EXPECT_EQ(office.Last("purge enterfax 31.02.2009").rfind("error", 0), 0u);
     EXPECT_EQ(office.Last("purge enterfax 05.03.2009"), "ok 1 faxes purged up to 05.03.2009");
     const std::vector<std::string> left = office.Execute("fax list all");
