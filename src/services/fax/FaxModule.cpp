@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/wiring/ledger/FiscalJobs.h"
 #include "common/JournalRecord.h"
 #include "common/Money.h"
 #include "common/OperatorLogEvent.h"
@@ -88,6 +89,18 @@ std::string FaxModule::Settle(int32_t number) {
         context_->ledger.Note({MoneyMoveKind::kFaxSettle, -1, 0, number, static_cast<Money>(amount),
                                context_->clock.Now()});
         settled_.insert(number);
+        // A fiscal check goes into the print-job journal with the movement, so it is printed
+        // once, across crashes and register errors.
+        const AppConfigData config = context_->config.Copy();
+        const int device = config.Get(kReceiptDevice);
+        if (config.Get(kPrintIncomingFax) && device != kReceiptPrinter) {
+            if (FiscalJobs* jobs = context_->shelf.Find<FiscalJobs>()) {
+                jobs->QueueWithMovement(
+                    context_->ledger,
+                    FaxCheckDocument(*fax, static_cast<Money>(amount), static_cast<Money>(price),
+                                     config, context_->shelf.Need<ReceiptTexts>(), device));
+            }
+        }
         // Paper only for money that is kept.
         context_->ledger.AfterDurable([this, record = *fax, paid = static_cast<Money>(amount)] {
             PrintReceipt(record, paid);

@@ -1,6 +1,10 @@
 #include "services/fax/FaxReceipt.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "printing/raw/BoothReceipts.h"
+#include "state/AppConfigFields.h"
 #include "state/FixedLineFile.h"
 
 namespace miradel {
@@ -33,6 +37,56 @@ std::vector<std::string> ComposeFaxReceipt(const FaxReceiptTexts& texts, const F
     add(0, {});
     AppendFeedLines(lines, layout);
     return lines;
+}
+
+namespace {
+
+std::unique_ptr<DataCheck> Record(int16_t command, int32_t number, std::string text = {}) {
+    auto r = std::make_unique<DataCheck>();
+    r->command = command;
+    r->receiptNumber = number;
+    r->text = std::move(text);
+    return r;
+}
+
+float Units(int64_t hundredths) {
+    return static_cast<float>(hundredths) / 100.0f;
+}
+
+}  // namespace
+
+CheckQueue FaxCheckDocument(const FaxRecord& fax, Money paid, Money pagePrice,
+                            const AppConfigData& config, const ReceiptTexts& texts, int device) {
+    using namespace appcfg;
+    const int32_t feed = std::clamp(config.Get(kFeedLines), 0, 255);
+    const uint8_t cut = config.Get(kFeedAndCut) ? 1 : 0;
+    CheckQueue doc;
+    auto sale = Record(kCheckSale, fax.number);
+    int32_t endNumber = fax.number;
+    if (device == kReceiptMercury1141F) {
+        doc.Push(Record(kCheckOpenFiscal, fax.number));
+        sale->text = std::to_string(fax.number) + " FAX " + std::to_string(fax.pages) + "X" +
+                     ReceiptMoneyText(pagePrice);
+        sale->price = Units(paid);
+    } else {
+        doc.Push(Record(kCheckText, fax.number, texts.Text(17)));
+        doc.Push(Record(kCheckText, fax.number, texts.Text(25)));
+        sale->text = "FAX";
+        sale->argument = config.Get(kIncomingFaxSection);
+        sale->quantity = static_cast<float>(fax.pages);
+        sale->price = Units(pagePrice);
+        sale->amount = Units(paid);
+        endNumber = config.Get(kNextBoothReceipt);
+    }
+    doc.Push(std::move(sale));
+    auto close = Record(kCheckClose, fax.number);
+    close->amount = Units(paid);
+    doc.Push(std::move(close));
+    auto end = Record(kCheckEndOfDocument, endNumber);
+    end->argument = feed;
+    end->feedAndCut = cut;
+    doc.Push(std::move(end));
+    return doc;
 }
 
 }  // namespace miradel

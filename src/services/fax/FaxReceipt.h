@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "common/Money.h"
+#include "printing/DataCheck.h"
 #include "printing/raw/LineComposer.h"
+#include "state/AppConfig.h"
+#include "state/FixedLineFile.h"
 #include "state/LoadError.h"
 #include "store/FaxRecords.h"
 
@@ -30,5 +33,10 @@ std::optional<LoadError> LoadFaxReceiptTexts(const std::filesystem::path& folder
 // (the pages at the price of the settlement), which the receipt shows as its sum.
 std::vector<std::string> ComposeFaxReceipt(const FaxReceiptTexts& texts, const FaxRecord& fax,
                                            Money paid, const ReceiptLayout& layout);
+
+// The fiscal check of a fax settlement for the register `device` (kReceiptMercury130F or
+// kReceiptMercury1141F): "FAX" sold by its pages, paid with the sum the till took.
+CheckQueue FaxCheckDocument(const FaxRecord& fax, Money paid, Money pagePrice,
+                            const AppConfigData& config, const ReceiptTexts& texts, int device);
 
 }  // namespace miradel
