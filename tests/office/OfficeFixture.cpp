@@ -51,6 +51,8 @@ void WriteOfficeFiles(const std::filesystem::path& dir) {
                                         "Квит.N", "Кабина", "Сумма", "Внесено"}));
     WriteText(dir / "entfax.cfg", Lines({"**********", "Факс N", "Оператор", "Страниц",
                                          "Время приема", "Сумма", "Дата", "Время"}));
+    WriteText(dir / "repfax.cfg", Lines({"ОТЧЕТ ПО ФАКСАМ", "С %s по %s", "Рассчитанных - %d",
+                                         "На сумму - %s", "=========="}));
     WriteText(dir / "printer.cfg", "backend = spool\ntarget = spool\n");
     // The collection printouts are the demo office's: their templates are real ones.
     std::filesystem::copy_file(MIRADEL_DEMO_EXAMPLES "/incass.cfg", dir / "incass.cfg",

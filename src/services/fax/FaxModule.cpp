@@ -20,7 +20,25 @@ using namespace appcfg;
 
 std::optional<LoadError> FaxModule::Load(ModuleContext& context) {
     context_ = &context;
-    return LoadFaxReceiptTexts(context.workDir, texts_);
+    if (auto error = LoadFaxReceiptTexts(context.workDir, texts_)) {
+        return error;
+    }
+    return LoadFaxReportTexts(context.workDir, reportTexts_);
+}
+
+bool FaxModule::PrintReport(const std::string& from, const std::string& to,
+                            const ReportFigures& f) {
+    PrintJobQueue* printer = context_->ReceiptPrinter();
+    if (printer == nullptr) {
+        return false;
+    }
+    const ReceiptLayout layout = ReceiptLayout::From(context_->config.Copy());
+    RawJob job;
+    job.lines = ComposeFaxReport(reportTexts_, context_->shelf.Need<ReceiptTexts>().Text(15), from,
+                                 to, f.paid, static_cast<Money>(f.paidSum));
+    job.settings.formFeed = layout.laserPrinter;
+    printer->Submit(std::move(job));
+    return true;
 }
 
 void FaxModule::PrintReceipt(const FaxRecord& fax, Money paid) {
@@ -192,7 +210,7 @@ void FaxModule::RegisterDesk(DeskRegistry& desk) {
         [this](std::string_view, const std::vector<std::string>& args,
                HeadlessDesk&) -> std::vector<std::string> {
             const std::string usage =
-                "error fax list [all|paid|unpaid] | fax settle NUMBER | fax report FROM TO";
+                "error fax list [all|paid|unpaid] | fax settle NUMBER | fax report FROM TO [print]";
             try {
                 if (!args.empty() && args[0] == "list" && args.size() <= 2) {
                     const std::string which = args.size() == 2 ? args[1] : "unpaid";
@@ -214,14 +232,20 @@ void FaxModule::RegisterDesk(DeskRegistry& desk) {
                     lines.push_back(fmt::format("ok {} faxes", lines.size()));
                     return lines;
                 }
-                if (args.size() == 3 && args[0] == "report") {
+                const bool print = args.size() == 4 && args[3] == "print";
+                if ((args.size() == 3 || print) && args[0] == "report") {
                     const std::optional<ReportFigures> f = Report(args[1], args[2]);
                     if (!f) {
                         return {"error dates as dd.mm.yyyy expected: " + args[1].substr(0, 20) +
                                 " " + args[2].substr(0, 20)};
                     }
-                    return {fmt::format("ok faxes {} paid {} sum {}.{:02}", f->total, f->paid,
-                                        f->paidSum / 100, f->paidSum % 100)};
+                    if (print && (f->paidSum > std::numeric_limits<int32_t>::max() ||
+                                  !PrintReport(args[1], args[2], *f))) {
+                        return {"error the report cannot be printed"};
+                    }
+                    return {fmt::format("ok faxes {} paid {} sum {}.{:02}{}", f->total, f->paid,
+                                        f->paidSum / 100, f->paidSum % 100,
+                                        print ? " printed" : "")};
                 }
                 if (args.size() == 2 && args[0] == "settle") {
                     const std::string& text = args[1];

@@ -4,12 +4,12 @@
 // fax and cash totals, the record's FLAG and the movement in the money log, durable together.
 // A fax is paid once, however often or from wherever its settlement is asked for. Its receipt
 // is printed only once the settlement is durable. entfax.cfg, the receipt's texts, must be
-// there at start-up.
+// there at start-up, and repfax.cfg, the report's templates.
 //
 // Old faxes are purged up to a date; an unpaid one is kept, whatever its age, so no fax is
 // lost before it is paid for.
 //
-// Headless: "fax list [all|paid|unpaid]", "fax settle NUMBER", "fax report FROM TO",
+// Headless: "fax list [all|paid|unpaid]", "fax settle NUMBER", "fax report FROM TO [print]",
 // "purge enterfax DATE".
 
 #include <cstdint>
@@ -42,6 +42,8 @@ class FaxModule final : public Module {
         int64_t paidSum = 0;  // hundredths
     };
     std::optional<ReportFigures> Report(std::string_view from, std::string_view to);
+    // "Печать": the report as one job on the plain printer; false without one.
+    bool PrintReport(const std::string& from, const std::string& to, const ReportFigures& f);
     // "ok N faxes purged up to D" or "error …".
     std::string Purge(std::string_view typedDate);
 
@@ -51,6 +53,7 @@ class FaxModule final : public Module {
 
     ModuleContext* context_ = nullptr;
     FaxReceiptTexts texts_;
+    FaxReportTexts reportTexts_;
     std::set<int32_t> settled_;  // engine thread: paid in this run, whatever the table shows yet
 };
 

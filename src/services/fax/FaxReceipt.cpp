@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/SafeFormat.h"
 #include "printing/raw/BoothReceipts.h"
 #include "state/AppConfigFields.h"
 #include "state/FixedLineFile.h"
@@ -37,6 +38,40 @@ std::vector<std::string> ComposeFaxReceipt(const FaxReceiptTexts& texts, const F
     add(0, {});
     AppendFeedLines(lines, layout);
     return lines;
+}
+
+std::optional<LoadError> LoadFaxReportTexts(const std::filesystem::path& folder,
+                                            FaxReportTexts& out) {
+    const std::string error = "Error load Repfax.cfg";
+    FixedLines read = LoadFixedLines(folder / kRepfaxCfgName, 5, error);
+    if (read.error) {
+        return read.error;
+    }
+    using K = FormatArgKind;
+    const struct {
+        std::size_t line;
+        std::vector<FormatArgKind> values;
+    } templates[] = {{1, {K::kString, K::kString}}, {2, {K::kInteger}}, {3, {K::kString}}};
+    for (const auto& t : templates) {
+        const TemplateCheck check = CheckTemplate(read.lines[t.line], t.values);
+        if (!check.ok) {
+            return LoadError{error, std::string(kRepfaxCfgName) + ", строка " +
+                                        std::to_string(t.line + 1) + ": " + check.message};
+        }
+    }
+    out.lines = std::move(read.lines);
+    return std::nullopt;
+}
+
+std::vector<std::string> ComposeFaxReport(const FaxReportTexts& texts,
+                                          const std::string& organisation, const std::string& from,
+                                          const std::string& to, int paid, Money total) {
+    return {texts.lines[0],
+            organisation,
+            FormatTemplate(texts.lines[1], {from, to}),
+            FormatTemplate(texts.lines[2], {static_cast<long long>(paid)}),
+            FormatTemplate(texts.lines[3], {ReceiptMoneyText(total)}),
+            texts.lines[4]};
 }
 
 namespace {

@@ -34,6 +34,23 @@ std::optional<LoadError> LoadFaxReceiptTexts(const std::filesystem::path& folder
 std::vector<std::string> ComposeFaxReceipt(const FaxReceiptTexts& texts, const FaxRecord& fax,
                                            Money paid, const ReceiptLayout& layout);
 
+inline constexpr const char* kRepfaxCfgName = "repfax.cfg";
+
+// The report's templates: title, the period (two texts: the dates as typed), the paid count
+// (an integer), their total (a text), the closing line.
+struct FaxReportTexts {
+    std::vector<std::string> lines = std::vector<std::string>(5);
+};
+// "Error load Repfax.cfg" when the file is missing or holds fewer than 5 lines; a template
+// that does not take its values is refused with the same text and why.
+std::optional<LoadError> LoadFaxReportTexts(const std::filesystem::path& folder,
+                                            FaxReportTexts& out);
+// The printout: title, the office's organisation line (receipt text 15), period, count, total
+// and the closing line.
+std::vector<std::string> ComposeFaxReport(const FaxReportTexts& texts,
+                                          const std::string& organisation, const std::string& from,
+                                          const std::string& to, int paid, Money total);
+
 // The fiscal check of a fax settlement for the register `device` (kReceiptMercury130F or
 // kReceiptMercury1141F): "FAX" sold by its pages, paid with the sum the till took.
 CheckQueue FaxCheckDocument(const FaxRecord& fax, Money paid, Money pagePrice,

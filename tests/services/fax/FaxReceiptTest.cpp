@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "state/AppConfigFields.h"
+#include "support/TempDir.h"
 
 namespace miradel {
 namespace {
@@ -68,6 +72,30 @@ TEST(FaxReceipt, TheFiscalChecksOfBothRegisters) {
     EXPECT_FLOAT_EQ(r114[1]->amount, 0.0f);
     for (const DataCheck* r : r114) {
         EXPECT_EQ(r->receiptNumber, 41) << r->command;
+    }
+}
+
+// repfax.cfg is refused when a template would not take its values.
+TEST(FaxReceipt, ReportTemplatesAreCheckedAtStartUp) {
+    const struct {
+        const char* period;
+        const char* count;
+        bool ok;
+    } cases[] = {
+        {"С %s по %s", "Всего - %d", true},
+        {"С %d по %s", "Всего - %d", false},
+        {"С %s по %s", "Всего - %s", false},
+        {"С %s по %s %n", "Всего - %d", false},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir temp;
+        const std::filesystem::path dir = temp.path();
+        std::ofstream(dir / kRepfaxCfgName, std::ios::binary) << "T\r\n"
+                                                              << c.period << "\r\n"
+                                                              << c.count << "\r\nS %s\r\nE\r\n";
+        FaxReportTexts texts;
+        const auto error = LoadFaxReportTexts(dir, texts);
+        EXPECT_EQ(!error.has_value(), c.ok) << c.period << " " << c.count;
     }
 }
 

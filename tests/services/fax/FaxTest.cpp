@@ -117,6 +117,13 @@ TEST(FaxDesk, APurgeKeepsTheUnpaidFaxes) {
     EXPECT_EQ(office.Last("fax report 05.03.2009 05.03.2009"), "ok faxes 2 paid 1 sum 2.00");
     EXPECT_EQ(office.Last("fax report 06.03.2009 31.12.2009"), "ok faxes 0 paid 0 sum 0.00");
     EXPECT_EQ(office.Last("fax report 32.03.2009 05.03.2009").rfind("error", 0), 0u);
+    EXPECT_EQ(office.Last("fax report 05.03.2009 05.03.2009 print"),
+              "ok faxes 2 paid 1 sum 2.00 printed");
+    office.rig.office->Offered<PrintJobQueue>()->Drain();
+    const std::string report = Cp1251ToUtf8(SpooledText(office.rig.dir.path()));
+    EXPECT_NE(report.find("С 05.03.2009 по 05.03.2009"), std::string::npos) << report;
+    EXPECT_NE(report.find("Рассчитанных - 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("На сумму - 2.00"), std::string::npos) << report;
     EXPECT_EQ(office.Last("purge enterfax 31.02.2009").rfind("error", 0), 0u);
     EXPECT_EQ(office.Last("purge enterfax 05.03.2009"), "ok 1 faxes purged up to 05.03.2009");
     const std::vector<std::string> left = office.Execute("fax list all");
