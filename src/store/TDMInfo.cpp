@@ -157,6 +157,21 @@ bool TDMInfo::AppendFaxRecord(std::optional<int32_t> given, int32_t operatorNumb
     });
 }
 
+int32_t TDMInfo::HighestFaxNumber() {
+    Connection& conn = tblEnterFax.connection();
+    auto lock = conn.Lock();
+    try {
+        SQLite::Statement query(conn.Db(),
+                                "SELECT MAX(NUMBER) FROM " + QuoteName(tblEnterFax.Def().name));
+        if (!query.executeStep() || query.getColumn(0).isNull()) {
+            return -1;
+        }
+        return query.getColumn(0).getInt();
+    } catch (const SQLite::Exception& error) {
+        throw EngineError(conn.Where("ENTERFAX"), error);
+    }
+}
+
 bool TDMInfo::HasFaxRecord(int32_t number) {
     Connection& conn = tblEnterFax.connection();
     auto lock = conn.Lock();

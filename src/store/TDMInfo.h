@@ -122,6 +122,8 @@ class TDMInfo {
                                 int32_t pageCount);
     // Whether ENTERFAX holds a fax of this number. Throws StoreError when it cannot be read.
     bool HasFaxRecord(int32_t number);
+    // The highest fax number ENTERFAX holds; -1 when it holds none. Throws StoreError.
+    int32_t HighestFaxNumber();
     // Replaces the dial-around list with the numbers of the file, in one transaction, and
     // closes the table. A file that cannot be opened leaves the list as it was. Returns the
     // count loaded (0 also when the table was not ready).

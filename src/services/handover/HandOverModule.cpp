@@ -1,6 +1,7 @@
 #include "services/handover/HandOverModule.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -75,8 +76,20 @@ bool HandOverModule::SaveLocked() {
 
 void HandOverModule::Report(const IncomingFaxEnded& fax) {
     std::lock_guard lock(mutex_);
-    const int32_t number = context_->config.Modify([](AppConfigData& d) {
-        const int32_t n = d.Get(kNextIncomingFax);
+    // A number no fax has: the counter may have gone back with the money state a crash
+    // restored, so the faxes recorded and waiting are looked at too.
+    int64_t lowest = 0;
+    try {
+        lowest = int64_t{context_->store.HighestFaxNumber()} + 1;
+    } catch (const std::exception& e) {
+        context_->Note(std::string("ENTERFAX не прочитан: ") + e.what());
+    }
+    for (const PendingFax& waiting : pending_.faxes) {
+        lowest = std::max<int64_t>(lowest, int64_t{waiting.number} + 1);
+    }
+    const int32_t number = context_->config.Modify([lowest](AppConfigData& d) {
+        const int32_t n = static_cast<int32_t>(
+            std::min<int64_t>(std::max<int64_t>(d.Get(kNextIncomingFax), lowest), INT32_MAX - 1));
         d.Set(kNextIncomingFax, n + 1);
         return n;
     });

@@ -7,6 +7,7 @@
 #include "office/OfficeFixture.h"
 #include "services/handover/HandOvers.h"
 #include "services/handover/PageCount.h"
+#include "state/AppConfigFields.h"
 #include "store/StoreTestSupport.h"
 
 namespace miradel {
@@ -76,6 +77,14 @@ TEST(HandOver, AReceivedFaxWaitsDurablyForItsPageCount) {
               "ok fax " + std::to_string(number + 1) + " pages 0 sum 0.00");
     EXPECT_EQ(cmd.Execute("answer-fax 1").back().rfind("error", 0), 0u);
 
+    // The fax counter gone back (a crash restored an older money state): the next fax still
+    // gets a number of its own, and its record is written.
+    second.office->Config().Set(appcfg::kNextIncomingFax, number);
+    ReceiveFax(second);
+    EXPECT_EQ(cmd.Execute("answer-fax 2").back(),
+              "ok fax " + std::to_string(number + 2) + " pages 2 sum 2.00");
+    EXPECT_EQ(FaxRows(second.dir.path()).size(), 3u);
+
     // A crash after the record was written, before the list let go of it: not written again.
     testing::OfficeRig third;
     testing::CopyAsKilled(second.dir.path(), third.dir.path());
@@ -86,7 +95,7 @@ TEST(HandOver, AReceivedFaxWaitsDurablyForItsPageCount) {
     third.StartAndRun();
     HeadlessCommands again(*third.office, [&](int64_t ms) { third.Run(ms); });
     EXPECT_EQ(again.Execute("answer-fax 3").back().rfind("ok", 0), 0u);
-    EXPECT_EQ(FaxRows(third.dir.path()).size(), 2u);
+    EXPECT_EQ(FaxRows(third.dir.path()).size(), 3u);
 }
 
 // An ordered call put through to a universal booth is kept for the order desk.
