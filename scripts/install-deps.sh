@@ -10,6 +10,7 @@ packages=(
     libsqlite3-dev libsqlitecpp-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     libcups2-dev
+    libxlsxwriter-dev
     libsystemd-dev
     pxlib-dev
     clang-format

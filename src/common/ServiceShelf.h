@@ -19,6 +19,12 @@ class ServiceShelf {
     void Offer(Service& service) {
         services_[std::type_index(typeid(Service))] = &service;
     }
+    // Offers everything `other` offers (a later offer of the same type replaces it).
+    void OfferAll(const ServiceShelf& other) {
+        for (const auto& [type, service] : other.services_) {
+            services_[type] = service;
+        }
+    }
     template <class Service>
     void Withdraw() {
         services_.erase(std::type_index(typeid(Service)));

@@ -12,6 +12,7 @@
 
 #include "common/Clock.h"
 #include "common/OperatorLogSink.h"
+#include "common/PurgeTexts.h"
 #include "printing/FiscalProtocolLog.h"
 #include "printing/PrintQueue.h"
 
@@ -27,15 +28,6 @@ inline constexpr std::array<std::string_view, 5> kSetAsideColumns = {"№", "К�
                                                                      "Время", "Ошибка"};
 
 inline constexpr const char* kProtocolPurgeCaption = "Очистка базы протокола";
-inline constexpr const char* kPurgeWarning =
-    "ВНИМАНИЕ - при нажатии кнопки Очистка будут удалены записи из базы данных по указанную "
-    "администратором дату Включительно!!!";
-inline constexpr const char* kPurgeDatePrompt = "Ввести дату  чч.мм.гг";
-inline constexpr const char* kPurgeReady = "Готовность";
-inline constexpr const char* kPurgeWait = "Ждите !";
-inline constexpr const char* kPurgeDone = "База очищена!";
-inline constexpr const char* kPackDone = "Упаковано!";
-inline constexpr const char* kPackFailed = "Ошибка!";
 
 // "dd.mm.yy" (years 00..99 are 2000..2099) or "dd.mm.yyyy"; empty when not a calendar date.
 std::optional<FiscalDate> ParseFieldDate(std::string_view text);

@@ -7,8 +7,10 @@
 
 namespace miradel {
 
-FixedLines LoadFixedLines(const std::filesystem::path& path, std::size_t count,
-                          const std::string& errorText) {
+namespace {
+
+FixedLines ReadLines(const std::filesystem::path& path, std::size_t count,
+                     const std::string& errorText) {
     FixedLines result;
     const FileRead file = ReadRegularFile(path, kFixedLineFileBound);
     if (!file.Ok()) {
@@ -38,9 +40,27 @@ FixedLines LoadFixedLines(const std::filesystem::path& path, std::size_t count,
         result.lines.push_back(Cp1251ToUtf8(raw));
         pos = end + 1;
     }
-    if (result.lines.size() < count) {
-        result.error = LoadError{
-            errorText, fmt::format("{}: строк {}, нужно {}", name, result.lines.size(), count)};
+    return result;
+}
+
+}  // namespace
+
+FixedLines LoadFixedLinesUpTo(const std::filesystem::path& path, std::size_t count,
+                              const std::string& errorText) {
+    FixedLines result = ReadLines(path, count, errorText);
+    if (!result.error) {
+        result.lines.resize(count);
+    }
+    return result;
+}
+
+FixedLines LoadFixedLines(const std::filesystem::path& path, std::size_t count,
+                          const std::string& errorText) {
+    FixedLines result = ReadLines(path, count, errorText);
+    if (!result.error && result.lines.size() < count) {
+        result.error =
+            LoadError{errorText, fmt::format("{}: строк {}, нужно {}", path.filename().string(),
+                                             result.lines.size(), count)};
     }
     return result;
 }

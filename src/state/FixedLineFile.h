@@ -31,6 +31,10 @@ struct FixedLines {
 // as the error, with a detail naming the file and the problem.
 FixedLines LoadFixedLines(const std::filesystem::path& path, std::size_t count,
                           const std::string& errorText);
+// The same for files whose last lines may be left out: at most `count` lines, the missing
+// ones empty. Only a file that cannot be read gives `errorText`.
+FixedLines LoadFixedLinesUpTo(const std::filesystem::path& path, std::size_t count,
+                              const std::string& errorText);
 
 // The 26 texts of the printed receipts: ticket.cfg lines 1..17 are texts 0..16, avans.cfg
 // lines 1..9 are texts 17..25.

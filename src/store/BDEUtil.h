@@ -7,15 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/PurgeTexts.h"
 #include "store/Table.h"
 
 namespace miradel {
-
-inline constexpr std::string_view kPurgeReady = "Готовность";
-inline constexpr std::string_view kPurgeWait = "Ждите !";
-inline constexpr std::string_view kPurgeDone = "База очищена!";
-inline constexpr std::string_view kPackDone = "Упаковано!";
-inline constexpr std::string_view kPackFailed = "Ошибка!";
 
 // RETSUMMA's "Выбор типа": "Все" deletes every old record, "Расчитанные" only those whose
 // balance was paid out (FLAG not 0).
@@ -55,6 +50,8 @@ struct PurgeWindow {
     int packEvent;
     bool clearsIndex;  // the purge clears the index selection too
     bool choosesType;  // "Выбор типа": "Все" / "Расчитанные"
+    // Only records paid for go, whatever the choice: an unpaid fax is money still owed.
+    bool keepsUnpaid = false;
 };
 const std::vector<PurgeWindow>& PurgeWindows();
 

@@ -157,13 +157,7 @@ TEST(MoneyHandOver, AStartUpThatIsRefusedLeavesTheFolderAsItWas) {
     before.office->Config().Set(appcfg::kAutoTariffStart, 1);
     HeadlessCommands cmd(*before.office, [&](int64_t ms) { before.Run(ms); });
     ASSERT_TRUE(Ok(cmd.Execute("advance 1 10.00").back()));
-    before.controller.Lift(0);
-    before.Run(400);
-    for (char digit : std::string("84951234567")) {
-        before.controller.Dial(0, digit == '0' ? 10 : digit - '0');
-        before.Run(300);
-    }
-    before.controller.Answer(0);
+    before.DialAndAnswer(0, "84951234567");
     before.Run(7'000);
     before.office->Terminate();
     before.office.reset();
@@ -331,13 +325,7 @@ TEST(MoneyHandOver, TurnsMoneyPendingHeldResumeUnderTheirReceipts) {
     };
     ASSERT_TRUE(Ok(cmd.Execute("advance 1 7.00").back()));
     ASSERT_TRUE(Ok(cmd.Execute("advance 2 5.00").back()));
-    rig.controller.Lift(1);
-    rig.Run(400);
-    for (char digit : std::string("84951234567")) {
-        rig.controller.Dial(1, digit == '0' ? 10 : digit - '0');
-        rig.Run(300);
-    }
-    rig.controller.Answer(1);
+    rig.DialAndAnswer(1, "84951234567");
     rig.Run(20'000);
     rig.controller.HangUp(1);
     rig.Run(1'500);

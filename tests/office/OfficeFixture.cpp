@@ -28,6 +28,13 @@ std::string Lines(std::initializer_list<const char*> lines) {
     return text;
 }
 
+std::string ReadUtf8(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << path;
+    return text;
+}
+
 }  // namespace
 
 void WriteOfficeFiles(const std::filesystem::path& dir) {
@@ -57,6 +64,10 @@ void WriteOfficeFiles(const std::filesystem::path& dir) {
     // The collection printouts are the demo office's: their templates are real ones.
     std::filesystem::copy_file(MIRADEL_DEMO_EXAMPLES "/incass.cfg", dir / "incass.cfg",
                                std::filesystem::copy_options::overwrite_existing);
+    // So are the reports' texts, in the office's code page.
+    for (const char* name : {"rkabin.cfg", "report.cfg", "repstr.cfg"}) {
+        WriteText(dir / name, ReadUtf8(std::filesystem::path(MIRADEL_DEMO_EXAMPLES) / name));
+    }
     ASSERT_EQ(WriteFileAtomically(dir / "kassa.dat", std::vector<uint8_t>(32, 0)), "");
 }
 
@@ -143,6 +154,16 @@ std::optional<LoadError> OfficeRig::Start() {
                     &stop};
     office = std::make_unique<Office>(dir.path(), host);
     return office->Start();
+}
+
+void OfficeRig::DialAndAnswer(int line, const std::string& number) {
+    controller.Lift(line);
+    Run(400);
+    for (char digit : number) {
+        controller.Dial(line, digit == '0' ? 10 : digit - '0');
+        Run(300);
+    }
+    controller.Answer(line);
 }
 
 void OfficeRig::StartAndRun() {

@@ -70,6 +70,8 @@ class OfficeRig {
     // Start, then ticks of the main timer until the first one has run.
     void StartAndRun();
     void Run(int64_t ms) { scheduler.RunFor(ms); }
+    // The client on `line` lifts the handset and dials `number` by pulses; the party answers.
+    void DialAndAnswer(int line, const std::string& number);
     // The commands the controller received, without the start, keep-alives and confirmations.
     std::vector<ControllerCommand> LineCommands() const;
     std::string LogText() const;  // hdop.log

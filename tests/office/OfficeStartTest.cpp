@@ -38,6 +38,9 @@ TEST(OfficeStart, MissingFilesEndTheStartUpWithTheirTexts) {
     EXPECT_EQ(StartError("incass.cfg"), "Error open incass.cfg");
     EXPECT_EQ(StartError("entfax.cfg"), "Error open entfax.cfg");
     EXPECT_EQ(StartError("repfax.cfg"), "Error load Repfax.cfg");
+    EXPECT_EQ(StartError("rkabin.cfg"), "Error open rkabin.cfg");
+    EXPECT_EQ(StartError("report.cfg"), "Error load Report.cfg");
+    EXPECT_EQ(StartError("repstr.cfg"), "Error load Repstr.cfg");
     EXPECT_EQ(StartError("prefix.dat"), "Error load Prefix");
     EXPECT_NE(StartError("year.dat"), "");
     EXPECT_EQ(StartError("printer.cfg"), "");  // the printer has its default

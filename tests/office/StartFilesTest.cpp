@@ -17,6 +17,7 @@
 #include "office/OfficeFixture.h"
 #include "printing/FiscalSettings.h"
 #include "printing/raw/PrinterConfig.h"
+#include "reports/ReportFiles.h"
 #include "state/AppConfigFields.h"
 #include "state/FixedLineFile.h"
 #include "state/StateFiles.h"
@@ -71,6 +72,10 @@ Outcome LoadIncassFile(const std::filesystem::path& folder) {
     return From(LoadIncassTexts(folder).error);
 }
 
+Outcome LoadReportTexts(const std::filesystem::path& folder) {
+    return From(LoadReportFiles(folder).error);
+}
+
 Outcome LoadTariffFiles(const std::filesystem::path& folder) {
     const VirtualClock clock{{2009, 3, 5, 10, 0, 0}};
     const TariffLoad load = TRFTOR::Load(folder, clock);
@@ -117,6 +122,9 @@ TEST(StartFiles, NoRegularFileOrATooLargeOneGivesTheFilesOwnText) {
         {"ticket.cfg", LoadReceiptFiles, "Error open ticket.cfg", "{}", kFixedLineFileBound},
         {"avans.cfg", LoadReceiptFiles, "Error open avans.cfg", "{}", kFixedLineFileBound},
         {"incass.cfg", LoadIncassFile, "Error open incass.cfg", "{}", kFixedLineFileBound},
+        {"rkabin.cfg", LoadReportTexts, "Error open rkabin.cfg", "{}", kFixedLineFileBound},
+        {"report.cfg", LoadReportTexts, "Error load Report.cfg", "{}", kReportCfgBound},
+        {"repstr.cfg", LoadReportTexts, "Error load Repstr.cfg", "{}", kFixedLineFileBound},
         {"prefix.dat", LoadTariffFiles, "Error load Prefix", "{}", kTariffFileBound},
         {"kz_1.dat", LoadTariffFiles, "Error load KodZona",
          "{} (зональный файл 1 из prefix.dat, строка 1)", kTariffFileBound},

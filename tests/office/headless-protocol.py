@@ -70,7 +70,8 @@ class Lines:
 def prepare_folder(folder):
     """The demonstration office's files, in the office's own encoding and line ends."""
     for name in ("ticket.cfg", "avans.cfg", "incass.cfg", "prefix.dat", "kz_1.dat",
-                 "zt_1.dat", "year.dat", "lcd.cfg", "entfax.cfg", "repfax.cfg"):
+                 "zt_1.dat", "year.dat", "lcd.cfg", "rkabin.cfg", "report.cfg", "repstr.cfg",
+                 "entfax.cfg", "repfax.cfg"):
         text = pathlib.Path(EXAMPLES, name).read_text(encoding="utf-8")
         (folder / name).write_bytes(text.replace("\n", "\r\n").encode("cp1251"))
     (folder / "kassa.dat").write_bytes(bytes(32))
@@ -133,6 +134,11 @@ def main():
         if not out.wait_for("start", lambda ls: any("Состояние программы - Норма" in l
                                                     for l in ls)):
             fail("the office did not start", ("stdout", out.lines))
+        # The call summary's formatted pages, laid out without a display.
+        pdf = work / "summary.pdf"
+        type_line("export summary today today " + str(pdf), "ok written " + str(pdf))
+        if not pdf.read_bytes().startswith(b"%PDF-"):
+            fail("the summary's PDF is no PDF", ("stdout", out.lines))
 
         client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         client.settimeout(BOUND)

@@ -72,6 +72,10 @@
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
 #include "peripherals/ui/LcdSettingsWindow.h"
+#include "reports/ui/FiscalProtocolWindow.h"
+#include "reports/ui/PurgeWindowView.h"
+#include "reports/ui/RepairWindows.h"
+#include "reports/ui/ReportsWindows.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 #include "tariff/ui/TariffWindows.h"
@@ -357,6 +361,7 @@ struct GalleryOffice {
         hooks.dialogShown = [this](AdvanceDialog* dialog) { relay.Attach(dialog); };
         WindowFactories factories;
         factories.openFile = [](const std::filesystem::path&) { return false; };
+        RegisterReportsWindows(factories.views, rig.prompt, [this] { return window.get(); });
         RegisterTariffWindows(factories.views, rig.prompt, [this] { return window.get(); });
         RegisterControllerWindows(factories.views, debugWindow, [this] { return window.get(); });
         factories.paintedBooths = &boothStates;
@@ -500,6 +505,27 @@ struct Entry {
     std::string name;
     std::function<void(Gallery&)> open;
 };
+
+// A few of today's calls for the report windows, as the booths write them.
+void AddSomeCalls(testing::OfficeRig& rig) {
+    TDMInfo& store = rig.office->Store();
+    const LocalDateTime now = rig.clock.Now();
+    const struct {
+        int16_t booth;
+        const char* dialled;
+        int32_t seconds;
+        Money charge;
+    } calls[] = {{1, "84951234567", 125, 315},
+                 {3, "810441234567890", 754, 6540},
+                 {12, "89161234567", 61, 180},
+                 {16, "2345678", 3600, 1200}};
+    int32_t ticket = 1;
+    for (const auto& call : calls) {
+        store.WriteCallRecord(
+            FinishedCall{call.booth, call.dialled, call.seconds, call.charge, now}, ticket++, 99,
+            10000, 10000 - call.charge, 150);
+    }
+}
 
 // The cash window in one of its modes, over the office's own cash desk services.
 void ShowCashWindow(Gallery& g, const char* name, KassaMode mode) {
@@ -689,6 +715,54 @@ std::vector<Entry> Windows() {
                                     g.office().rig.office->Offered<LcdTerminal>());
              LcdSettingsWindow window(model, g.office().rig.prompt, g.Main());
              g.Modal("lcd-settings", [&] { window.exec(); });
+         }},
+        {"call-summary",
+         [](Gallery& g) {
+             AddSomeCalls(g.office().rig);
+             g.Modal("call-summary",
+                     [&g] { g.office().window->Action(MenuCommand::kCallSummary)->trigger(); });
+         }},
+        {"office-report",
+         [](Gallery& g) {
+             AddSomeCalls(g.office().rig);
+             g.Modal("office-report",
+                     [&g] { g.office().window->Action(MenuCommand::kCallReport)->trigger(); });
+         }},
+        {"fiscal-protocol",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             FiscalProtocolLog& log = *rig.office->Offered<FiscalProtocolLog>();
+             const LocalDateTime now = rig.clock.Now();
+             log.Append({0, 41, 0, "Чек напечатан", now, std::nullopt});
+             log.Append({0, 42, 3, "Нет бумаги", now, int16_t{12}});
+             FiscalProtocolViewerModel model(log, rig.clock, rig.office->Offered<PrintQueue>());
+             model.Open();
+             FiscalProtocolWindow window(model, rig.prompt, g.Main());
+             g.Modal("fiscal-protocol", [&] { window.exec(); });
+         }},
+        {"purge-unclaimed",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             RecordingOperatorLog log;
+             PurgeWindowModel model(*PurgeWindowOf("RETSUMMA"), rig.office->Store().tblReturn,
+                                    rig.clock, log);
+             model.Open();
+             PurgeWindowView window(model, rig.prompt, g.Main());
+             g.Modal("purge-unclaimed", [&] { window.exec(); });
+         }},
+        {"reindex",
+         [](Gallery& g) {
+             ReindexWindowModel model(g.office().rig.dir.path());
+             ReindexWindow window(model, g.office().rig.prompt, g.Main());
+             window.Panel(2)->setText("Осталось - 15 таблиц");
+             g.Modal("reindex", [&] { window.exec(); });
+         }},
+        {"repair",
+         [](Gallery& g) {
+             RepairWindowModel model(g.office().rig.dir.path(), g.office().rig.clock);
+             RepairWindow window(model, g.office().rig.prompt, g.Main());
+             window.Message()->setText("Верификация завершена. В таблице нет ошибок.");
+             g.Modal("repair", [&] { window.exec(); });
          }},
         {"lamps",
          [](Gallery& g) {

@@ -294,10 +294,7 @@ std::optional<TurnHistory> BoothsModule::TurnOf(int panel, const BoothSlotRecord
         bool open = stored.has_value();
         // What money.pending held comes after what the database has: it may open, top up or
         // settle a turn the database does not show yet.
-        const std::vector<JournalUnit> pending = ledger_->PendingMovements();
-        std::vector<JournalRecord> pendingRows;
-        for (const JournalUnit& unit : pending) {
-            pendingRows.insert(pendingRows.end(), unit.rows.begin(), unit.rows.end());
+        ledger_->VisitPending([&](const JournalUnit& unit) {
             for (const MoneyMove& move : unit.moves) {
                 if (move.panel != panel) {
                     continue;
@@ -311,15 +308,19 @@ std::optional<TurnHistory> BoothsModule::TurnOf(int panel, const BoothSlotRecord
                     open = false;
                 }
             }
-        }
+        });
         if (!open || turn.boothNumber != record.boothNumber) {
             return std::nullopt;
         }
         TurnHistory history{turn.ticket, turn.taken, CallsOfReceipt(context_->store, turn.ticket),
                             turn.first};
-        for (const InfoKabin& call : CallsOfReceipt(pendingRows, turn.ticket)) {
-            history.calls.push_back(call);
-        }
+        ledger_->VisitPending([&](const JournalUnit& unit) {
+            for (const JournalRecord& row : unit.rows) {
+                if (std::optional<InfoKabin> call = CallOfReceipt(row, turn.ticket)) {
+                    history.calls.push_back(*call);
+                }
+            }
+        });
         for (const auto& [ticket, call] : interruptedCalls_[panel]) {
             if (ticket == turn.ticket) {
                 history.calls.push_back(call);

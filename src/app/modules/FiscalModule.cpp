@@ -131,6 +131,9 @@ std::optional<LoadError> FiscalModule::Load(ModuleContext& context) {
     shelf.Offer<FailedPrints>(failedPrints_);
     shelf.Offer<PrintFailureReporter>(*printFailures_);
     shelf.Offer<OfficeCollectionPrinter>(*collectionPrinter_);
+    shelf.Offer<FiscalProtocolLog>(*protocol_);
+    printerEncoding_ = printerLoad.config.encoding;
+    shelf.Offer<PrinterEncoding>(printerEncoding_);
     return std::nullopt;
 }
 

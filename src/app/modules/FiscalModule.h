@@ -109,6 +109,8 @@ class FiscalModule final : public Module {
     std::unique_ptr<DurableReceipts> durableReceipts_;
     std::unique_ptr<FiscalCommands> commands_;
     std::unique_ptr<OfficeCollectionPrinter> collectionPrinter_;
+    // printer.cfg's code page of the plain printer, offered to every printout's maker.
+    PrinterEncoding printerEncoding_ = PrinterEncoding::kCp1251;
 };
 
 }  // namespace miradel

@@ -94,8 +94,10 @@ void LcdModule::FinishTerminalMessages(ModuleContext& context) {
     if (!line_) {
         return;
     }
-    // Not cut short by a stop signal: it is part of the orderly end, and short.
-    constexpr int kSteps = 150;  // 20 ms each: three seconds at most
+    // Not cut short by a stop signal: it is part of the orderly end. At 2400 baud the line
+    // carries about 240 bytes a second, and the last screens and lamps of sixteen booths take
+    // several seconds; a line that cannot send (no unit) counts as done at once.
+    constexpr int kSteps = 500;  // 20 ms each: ten seconds at most
     for (int step = 0; step < kSteps; ++step) {
         bool sent = false;
         context.readOnEngine([this, &sent] { sent = line_->AllSent(); });

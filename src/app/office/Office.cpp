@@ -173,6 +173,9 @@ std::optional<LoadError> Office::Start() {
     c.printing = PrintingHost{host_.printFailed, host_.printJobChanged, host_.whileWaiting,
                               host_.fiscalScheduler};
     shelf_.Offer<PrintingHost>(c.printing);
+    if (host_.programServices != nullptr) {
+        shelf_.OfferAll(*host_.programServices);
+    }
     context_ = std::make_unique<ModuleContext>(ModuleContext{
         workDir_, host_.clock, host_.scheduler, *c.ledger, *c.dm, c.Log(), host_.prompt, c.config,
         shelf_, host_.note, [this](const std::function<void()>& work) { OnEngine(work); },

@@ -140,6 +140,10 @@ struct OfficeHost {
     // Requested by the program when a stop signal comes (any thread): the exit's wait for the
     // fiscal register ends at once and asks nothing more. Null: nothing cuts it short.
     const StopRequest* stop = nullptr;
+    // What the program itself offers the modules (what needs its windows' toolkit, such as a
+    // report's PDF pages), put on the office's shelf before the modules load. The program owns
+    // the services for the office's life. Null: nothing.
+    const ServiceShelf* programServices = nullptr;
 };
 
 enum class ExitOutcome {

@@ -8,6 +8,8 @@
 #include "app/modules/OperatorLogModule.h"
 #include "services/fax/FaxModule.h"
 #include "services/handover/HandOverModule.h"
+#include "reports/MaintenanceModule.h"
+#include "reports/ReportsModule.h"
 
 namespace miradel {
 
@@ -20,6 +22,8 @@ std::vector<std::unique_ptr<Module>> OfficeModules() {
     modules.push_back(std::make_unique<LcdModule>());
     modules.push_back(std::make_unique<HandOverModule>());
     modules.push_back(std::make_unique<FaxModule>());
+    modules.push_back(std::make_unique<ReportsModule>());
+    modules.push_back(std::make_unique<MaintenanceModule>());
     // Last: the booths are built with every other module's services.
     modules.push_back(std::make_unique<BoothsModule>());
     return modules;

@@ -44,7 +44,8 @@ OfficeProcess::OfficeProcess(const std::filesystem::path& workdir, const std::st
                             LoadPortMap(workdir).map.DevicePath(comIndex).value_or(""));
                     },
                     JournalFaultFromEnvironment(workdir),
-                    side.stop};
+                    side.stop,
+                    side.programServices};
     office_ = std::make_unique<Office>(workdir, std::move(host));
 }
 

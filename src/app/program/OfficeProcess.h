@@ -29,6 +29,8 @@ struct OperatorSide {
     std::function<void()> whileWaiting{};
     // Requested when a stop signal comes: the office's exit waits end at once.
     const StopRequest* stop = nullptr;
+    // What the program offers the modules beyond the office's own (see OfficeHost).
+    const ServiceShelf* programServices = nullptr;
 };
 
 class OfficeProcess {

@@ -46,18 +46,29 @@
 #include "common/WorkingFolder.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
+#include "reports/SummaryPdf.h"
 #include "simulators/demo/DemoFolder.h"
 #include "state/AppConfigFields.h"
 #include "state/StateFiles.h"
 #ifdef MIRADEL_WITH_GUI
 #include <QTimer>
 
+#include "reports/ui/ReportPreview.h"
 #include "ui/BoothSimulatorWindow.h"
 #include "ui/GuiOffice.h"
 #endif
 
 namespace miradel::office {
 namespace {
+
+// The call summary's PDF: laid out by the windows' toolkit where the program has it.
+SummaryPdfWriter HeadlessPdfWriter() {
+#ifdef MIRADEL_WITH_GUI
+    return ProgramPdfWriter();
+#else
+    return {};
+#endif
+}
 
 struct Options {
     bool headless = false;
@@ -183,6 +194,9 @@ class OfficeRun {
           prompt_(console, options.policy),
           status_(console, service),
           service_(service) {
+        if (summaryPdf_.write) {
+            programServices_.Offer(summaryPdf_);
+        }
         process_ = std::make_unique<OfficeProcess>(
             workdir, options.device,
             OperatorSide{prompt_,
@@ -200,7 +214,8 @@ class OfficeRun {
                          [this](const std::string& error) { console_.Line(PrinterNotice(error)); },
                          {},
                          {},
-                         &stop});
+                         &stop,
+                         &programServices_});
         office_ = &process_->office();
         commands_ = std::make_unique<HeadlessCommands>(
             *office_, [&stop](int64_t ms) { stop.WaitFor(std::chrono::milliseconds(ms)); });
@@ -307,6 +322,9 @@ class OfficeRun {
     ConsolePrompt prompt_;
     ConsoleStatus status_;
     ServiceNotifier* service_;
+    // What the program offers the modules: the call summary's PDF pages where it has Qt.
+    SummaryPdfWriter summaryPdf_ = HeadlessPdfWriter();
+    ServiceShelf programServices_;
     std::unique_ptr<OfficeProcess> process_;
     Office* office_ = nullptr;
     std::unique_ptr<HeadlessCommands> commands_;

@@ -75,45 +75,40 @@ std::vector<InfoKabin> CallsOfReceipt(TDMInfo& dm, int32_t receiptNumber) {
     return calls;
 }
 
-std::vector<InfoKabin> CallsOfReceipt(const std::vector<JournalRecord>& rows,
-                                      int32_t receiptNumber) {
-    std::vector<InfoKabin> calls;
-    for (const JournalRecord& row : rows) {
-        if (row.action != RecordAction::kInsert || row.table != "INFO") {
-            continue;
-        }
-        const auto* ticket = std::get_if<int64_t>(row.Field("TICKET"));
-        const auto* booth = std::get_if<int64_t>(row.Field("NUMBER"));
-        const auto* dialled = std::get_if<std::string>(row.Field("DIAL_UP"));
-        const auto* duration = std::get_if<std::string>(row.Field("DURATION"));
-        const auto* charge = std::get_if<RecordMoney>(row.Field("SUMMA"));
-        const auto* tariff = std::get_if<RecordMoney>(row.Field("TARIF"));
-        const auto* date = std::get_if<RecordDate>(row.Field("_DATE"));
-        const auto* time = std::get_if<RecordTime>(row.Field("_TIME"));
-        if (ticket == nullptr || *ticket != receiptNumber || booth == nullptr ||
-            dialled == nullptr || duration == nullptr || charge == nullptr || tariff == nullptr ||
-            date == nullptr || time == nullptr) {
-            continue;
-        }
-        const std::optional<int32_t> seconds = DurationOf(*duration);
-        if (!seconds) {
-            continue;
-        }
-        InfoKabin call;
-        call.boothNumber = static_cast<int16_t>(*booth);
-        call.SetDigits(*dialled);
-        call.duration = *seconds;
-        call.charge = charge->amount;
-        call.tariff = tariff->amount;
-        call.year = date->year;
-        call.month = static_cast<uint8_t>(date->month);
-        call.day = static_cast<uint8_t>(date->day);
-        call.hour = static_cast<uint8_t>(time->hour);
-        call.minute = static_cast<uint8_t>(time->minute);
-        call.second = static_cast<uint8_t>(time->second);
-        calls.push_back(call);
+std::optional<InfoKabin> CallOfReceipt(const JournalRecord& row, int32_t receiptNumber) {
+    if (row.action != RecordAction::kInsert || row.table != "INFO") {
+        return std::nullopt;
     }
-    return calls;
+    const auto* ticket = std::get_if<int64_t>(row.Field("TICKET"));
+    const auto* booth = std::get_if<int64_t>(row.Field("NUMBER"));
+    const auto* dialled = std::get_if<std::string>(row.Field("DIAL_UP"));
+    const auto* duration = std::get_if<std::string>(row.Field("DURATION"));
+    const auto* charge = std::get_if<RecordMoney>(row.Field("SUMMA"));
+    const auto* tariff = std::get_if<RecordMoney>(row.Field("TARIF"));
+    const auto* date = std::get_if<RecordDate>(row.Field("_DATE"));
+    const auto* time = std::get_if<RecordTime>(row.Field("_TIME"));
+    if (ticket == nullptr || *ticket != receiptNumber || booth == nullptr || dialled == nullptr ||
+        duration == nullptr || charge == nullptr || tariff == nullptr || date == nullptr ||
+        time == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<int32_t> seconds = DurationOf(*duration);
+    if (!seconds) {
+        return std::nullopt;
+    }
+    InfoKabin call;
+    call.boothNumber = static_cast<int16_t>(*booth);
+    call.SetDigits(*dialled);
+    call.duration = *seconds;
+    call.charge = charge->amount;
+    call.tariff = tariff->amount;
+    call.year = date->year;
+    call.month = static_cast<uint8_t>(date->month);
+    call.day = static_cast<uint8_t>(date->day);
+    call.hour = static_cast<uint8_t>(time->hour);
+    call.minute = static_cast<uint8_t>(time->minute);
+    call.second = static_cast<uint8_t>(time->second);
+    return call;
 }
 
 bool StoreCallRecords::WriteCallRecord(const BilledCall& billed) {

@@ -2,6 +2,8 @@
 // The booths' call table on the office's store: each billed call becomes an INFO row through
 // the data module, with the operator asked to retry when the table refuses it.
 
+#include <optional>
+
 #include "booths/BoothServices.h"
 #include "common/JournalRecord.h"
 #include "store/TDMInfo.h"
@@ -16,10 +18,10 @@ Money OpenUnclaimedTotal(TDMInfo& dm);
 // The calls of a turn in the call table (INFO rows with its receipt number), in the order
 // they were written. Rows whose texts cannot be read are left out.
 std::vector<InfoKabin> CallsOfReceipt(TDMInfo& dm, int32_t receiptNumber);
-// The same among rows not written to the table yet (INFO records money.pending holds), in their
-// order; a row whose fields cannot be read is left out, as the table's are.
-std::vector<InfoKabin> CallsOfReceipt(const std::vector<JournalRecord>& rows,
-                                      int32_t receiptNumber);
+// The call of a row not written to the table yet (an INFO record money.pending holds) when it
+// belongs to the receipt; nothing for another row, or one whose fields cannot be read (left out,
+// as the table's are).
+std::optional<InfoKabin> CallOfReceipt(const JournalRecord& row, int32_t receiptNumber);
 
 class StoreCallRecords final : public CallRecordStore {
   public:

@@ -174,37 +174,7 @@ std::optional<FaxModule::ReportFigures> FaxModule::Report(std::string_view from,
     return figures;
 }
 
-std::string FaxModule::Purge(std::string_view typedDate) {
-    std::string answer;
-    context_->onEngine([&] {
-        try {
-            Table& table = context_->store.tblEnterFax;
-            if (!table.Active()) {
-                table.Open();
-            }
-            // In the order the faxes came in, as the purge window walks it; the unpaid ones
-            // are stepped over.
-            const PurgeResult result =
-                PurgeTable(table, typedDate, PurgeChoice::Settled, /*clearIndex=*/true);
-            context_->operatorLog.LogEvent(OperatorLogEvent::kIncomingFaxPurged,
-                                           {result.limitText});
-            answer = fmt::format("ok {} faxes purged up to {}", result.deleted, result.limitText);
-        } catch (const std::exception& e) {
-            answer = std::string("error ") + e.what();
-        }
-    });
-    return answer;
-}
-
 void FaxModule::RegisterDesk(DeskRegistry& desk) {
-    desk.Headless("purge",
-                  [this](std::string_view, const std::vector<std::string>& args,
-                         HeadlessDesk&) -> std::vector<std::string> {
-                      if (args.size() != 2 || args[0] != "enterfax") {
-                          return {"error purge enterfax DATE"};
-                      }
-                      return {Purge(args[1])};
-                  });
     desk.Headless(
         "fax",
         [this](std::string_view, const std::vector<std::string>& args,

@@ -5,12 +5,9 @@
 // A fax is paid once, however often or from wherever its settlement is asked for. Its receipt
 // is printed only once the settlement is durable. entfax.cfg, the receipt's texts, must be
 // there at start-up, and repfax.cfg, the report's templates.
+// (Old faxes are purged through the shared purge window, which keeps every unpaid one.)
 //
-// Old faxes are purged up to a date; an unpaid one is kept, whatever its age, so no fax is
-// lost before it is paid for.
-//
-// Headless: "fax list [all|paid|unpaid]", "fax settle NUMBER", "fax report FROM TO [print]",
-// "purge enterfax DATE".
+// Headless: "fax list [all|paid|unpaid]", "fax settle NUMBER", "fax report FROM TO [print]".
 
 #include <cstdint>
 #include <set>
@@ -44,8 +41,6 @@ class FaxModule final : public Module {
     std::optional<ReportFigures> Report(std::string_view from, std::string_view to);
     // "Печать": the report as one job on the plain printer; false without one.
     bool PrintReport(const std::string& from, const std::string& to, const ReportFigures& f);
-    // "ok N faxes purged up to D" or "error …".
-    std::string Purge(std::string_view typedDate);
 
   private:
     // With "Печать вх. факса" on and the plain printer chosen, once the settlement is durable.

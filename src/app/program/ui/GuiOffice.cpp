@@ -38,6 +38,9 @@
 #include "controller/ui/ControllerWindows.h"
 #include "controller/ui/DebugWindow.h"
 #include "peripherals/ui/PeripheralsWindows.h"
+#include "reports/ui/ReportPreview.h"
+#include "reports/ui/ReportsWindows.h"
+#include "state/AppConfigFields.h"
 #include "tariff/BoothStateSource.h"
 #include "tariff/ui/TariffWindows.h"
 
@@ -94,6 +97,10 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     PublishedProgramStatus status;
     DialogRelay relay;
     StopRequest stop;  // a stop signal: the exit's wait for the register ends at once
+    // What the program offers the modules: the call summary's PDF pages, laid out by Qt.
+    SummaryPdfWriter summaryPdf = ProgramPdfWriter();
+    ServiceShelf programServices;
+    programServices.Offer(summaryPdf);
     OfficeProcess process(
         workdir, options.device,
         OperatorSide{prompt,
@@ -109,7 +116,8 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                          QMetaObject::invokeMethod(qApp, std::move(done), Qt::QueuedConnection);
                      },
                      PumpWhileWaiting,
-                     &stop});
+                     &stop,
+                     &programServices});
     Office& office = process.office();
     OfficeWindowServices services(office);
     Scheduler& scheduler = process.Engine();
@@ -139,6 +147,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                             [&window] { return window; });
     factories.openFile = OpenWithDesktop;
     RegisterPeripheralsWindows(factories.views, prompt, [&window] { return window; });
+    RegisterReportsWindows(factories.views, prompt, [&window] { return window; });
     RegisterTariffWindows(factories.views, prompt, [&window] { return window; });
     RegisterControllerWindows(factories.views, debugWindow, [&window] { return window; });
     factories.paintedBooths = &boothStates;

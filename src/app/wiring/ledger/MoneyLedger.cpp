@@ -100,12 +100,10 @@ Durability MoneyLedger::Close() {
     return result;
 }
 
-std::vector<JournalUnit> MoneyLedger::PendingMovements() const {
-    std::vector<JournalUnit> units;
+void MoneyLedger::VisitPending(const std::function<void(const JournalUnit&)>& visit) const {
     for (const Pending& p : pending_) {
-        units.push_back(p.unit);
+        visit(p.unit);
     }
-    return units;
 }
 
 int64_t MoneyLedger::HighestPending(std::string_view table, std::string_view field) const {

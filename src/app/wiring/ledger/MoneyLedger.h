@@ -116,10 +116,10 @@ class MoneyLedger final : public LedgerPort {
     std::string LastFailure() const;
 
     std::size_t PendingUnits() const { return pending_.size(); }
-    // The movements waiting for the database, in the order they were made: at start-up the
-    // ones money.pending held, which reach the database only with the first commit after
+    // Visits the movements waiting for the database, in the order they were made: at start-up
+    // the ones money.pending held, which reach the database only with the first commit after
     // Accept.
-    std::vector<JournalUnit> PendingMovements() const;
+    void VisitPending(const std::function<void(const JournalUnit&)>& visit) const;
     // The highest integer `field` of the new rows of `table` that wait for the database (0
     // when none): ids an earlier run gave out and the database does not show yet.
     int64_t HighestPending(std::string_view table, std::string_view field) const;
