@@ -76,6 +76,8 @@
 #include "reports/ui/PurgeWindowView.h"
 #include "reports/ui/RepairWindows.h"
 #include "reports/ui/ReportsWindows.h"
+#include "services/fax/ui/FaxWindows.h"
+#include "services/fax/ui/PageCountDialog.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 #include "tariff/ui/TariffWindows.h"
@@ -362,6 +364,7 @@ struct GalleryOffice {
         WindowFactories factories;
         factories.openFile = [](const std::filesystem::path&) { return false; };
         RegisterReportsWindows(factories.views, rig.prompt, [this] { return window.get(); });
+        RegisterFaxWindows(factories.views, rig.prompt, [this] { return window.get(); });
         RegisterTariffWindows(factories.views, rig.prompt, [this] { return window.get(); });
         RegisterControllerWindows(factories.views, debugWindow, [this] { return window.get(); });
         factories.paintedBooths = &boothStates;
@@ -749,6 +752,37 @@ std::vector<Entry> Windows() {
              model.Open();
              PurgeWindowView window(model, rig.prompt, g.Main());
              g.Modal("purge-unclaimed", [&] { window.exec(); });
+         }},
+        {"page-count",
+         [](Gallery& g) {
+             PageCountModel model(12, 150);
+             PageCountDialog dialog(model, g.office().rig.prompt, g.Main());
+             g.Modal("page-count", [&] { dialog.exec(); });
+         }},
+        {"fax-window",
+         [](Gallery& g) {
+             TDMInfo& store = g.office().rig.office->Store();
+             store.WriteFaxRecordNumbered(7, 1, 95, 3);
+             store.WriteFaxRecordNumbered(8, 2, 610, 12);
+             store.WriteFaxRecordNumbered(9, 1, 42, 1);
+             g.Modal("fax-window",
+                     [&g] { g.office().window->Action(MenuCommand::kIncomingFax)->trigger(); });
+         }},
+        {"fax-report",
+         [](Gallery& g) {
+             g.Modal("fax-report", [&g] {
+                 g.office().window->Action(MenuCommand::kIncomingFaxReport)->trigger();
+             });
+         }},
+        {"purge-incoming-fax",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             RecordingOperatorLog log;
+             PurgeWindowModel model(*PurgeWindowOf("ENTERFAX"), rig.office->Store().tblEnterFax,
+                                    rig.clock, log);
+             model.Open();
+             PurgeWindowView window(model, rig.prompt, g.Main());
+             g.Modal("purge-incoming-fax", [&] { window.exec(); });
          }},
         {"reindex",
          [](Gallery& g) {

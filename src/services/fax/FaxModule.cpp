@@ -1,5 +1,8 @@
 #include "services/fax/FaxModule.h"
 
+#include "services/fax/FaxReportModel.h"
+#include "services/fax/FaxWindowModel.h"
+
 #include <limits>
 
 #include <fmt/format.h>
@@ -23,13 +26,23 @@ std::optional<LoadError> FaxModule::Load(ModuleContext& context) {
     if (auto error = LoadFaxReceiptTexts(context.workDir, texts_)) {
         return error;
     }
-    return LoadFaxReportTexts(context.workDir, reportTexts_);
+    if (auto error = LoadFaxReportTexts(context.workDir, reportTexts_)) {
+        return error;
+    }
+    context.shelf.Offer<FaxModule>(*this);
+    return std::nullopt;
+}
+
+void FaxModule::Shutdown(ModuleContext& context) {
+    if (context.shelf.Find<FaxModule>() == this) {
+        context.shelf.Withdraw<FaxModule>();
+    }
 }
 
 bool FaxModule::PrintReport(const std::string& from, const std::string& to,
                             const ReportFigures& f) {
     PrintJobQueue* printer = context_->ReceiptPrinter();
-    if (printer == nullptr) {
+    if (printer == nullptr || f.paidSum > std::numeric_limits<int32_t>::max()) {
         return false;
     }
     const ReceiptLayout layout = ReceiptLayout::From(context_->config.Copy());
@@ -46,15 +59,24 @@ void FaxModule::PrintReceipt(const FaxRecord& fax, Money paid) {
     if (!config.Get(kPrintIncomingFax) || config.Get(kReceiptDevice) != kReceiptPrinter) {
         return;
     }
+    SubmitReceipt(fax, paid);
+}
+
+bool FaxModule::SubmitReceipt(const FaxRecord& fax, Money paid) {
     PrintJobQueue* printer = context_->ReceiptPrinter();
     if (printer == nullptr) {
-        return;
+        return false;
     }
     RawJob job;
-    const ReceiptLayout layout = ReceiptLayout::From(config);
+    const ReceiptLayout layout = ReceiptLayout::From(context_->config.Copy());
     job.lines = ComposeFaxReceipt(texts_, fax, paid, layout);
     job.settings.formFeed = layout.laserPrinter;
     printer->Submit(std::move(job));
+    return true;
+}
+
+bool FaxModule::ReceiptsOnPrinter() const {
+    return context_->config.Get(kReceiptDevice) == kReceiptPrinter;
 }
 
 std::vector<FaxRecord> FaxModule::List(FaxView view) {
@@ -151,6 +173,10 @@ int64_t SumOf(const std::string& text) {
 
 }  // namespace
 
+bool FaxModule::Reprint(const FaxRecord& fax) {
+    return SubmitReceipt(fax, static_cast<Money>(SumOf(fax.sum)));
+}
+
 std::optional<FaxModule::ReportFigures> FaxModule::Report(std::string_view from,
                                                           std::string_view to) {
     const std::optional<CalendarDate> begin = ParseDate(from);
@@ -175,6 +201,20 @@ std::optional<FaxModule::ReportFigures> FaxModule::Report(std::string_view from,
 }
 
 void FaxModule::RegisterDesk(DeskRegistry& desk) {
+    desk.Command(MenuCommand::kIncomingFax, [this](WindowOpener& windows) {
+        FaxWindowModel model(*this);
+        model.Open();
+        const bool applied = windows.Open(model);
+        model.Close();
+        return applied;
+    });
+    desk.Command(MenuCommand::kIncomingFaxReport, [this](WindowOpener& windows) {
+        FaxReportModel model(*this, context_->clock);
+        model.Open();
+        const bool applied = windows.Open(model);
+        model.Close();
+        return applied;
+    });
     desk.Headless(
         "fax",
         [this](std::string_view, const std::vector<std::string>& args,
@@ -209,8 +249,7 @@ void FaxModule::RegisterDesk(DeskRegistry& desk) {
                         return {"error dates as dd.mm.yyyy expected: " + args[1].substr(0, 20) +
                                 " " + args[2].substr(0, 20)};
                     }
-                    if (print && (f->paidSum > std::numeric_limits<int32_t>::max() ||
-                                  !PrintReport(args[1], args[2], *f))) {
+                    if (print && !PrintReport(args[1], args[2], *f)) {
                         return {"error the report cannot be printed"};
                     }
                     return {fmt::format("ok faxes {} paid {} sum {}.{:02}{}", f->total, f->paid,

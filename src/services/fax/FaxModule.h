@@ -27,6 +27,7 @@ class FaxModule final : public Module {
     std::string_view Name() const override { return "fax"; }
     std::optional<LoadError> Load(ModuleContext& context) override;
     void RegisterDesk(DeskRegistry& desk) override;
+    void Shutdown(ModuleContext& context) override;
 
     std::vector<FaxRecord> List(FaxView view);
     // "ok fax N settled S" or "error …".
@@ -39,12 +40,18 @@ class FaxModule final : public Module {
         int64_t paidSum = 0;  // hundredths
     };
     std::optional<ReportFigures> Report(std::string_view from, std::string_view to);
-    // "Печать": the report as one job on the plain printer; false without one.
+    // "Печать": the report as one job on the plain printer; false without one (or with a sum
+    // too large to print).
     bool PrintReport(const std::string& from, const std::string& to, const ReportFigures& f);
+    // Whether receipts go to the plain printer ("Чеки и отчеты на " "Принтер").
+    bool ReceiptsOnPrinter() const;
+    // The fax's receipt again on the plain printer, with its stored sum; false without one.
+    bool Reprint(const FaxRecord& fax);
 
   private:
     // With "Печать вх. факса" on and the plain printer chosen, once the settlement is durable.
     void PrintReceipt(const FaxRecord& fax, Money paid);
+    bool SubmitReceipt(const FaxRecord& fax, Money paid);
 
     ModuleContext* context_ = nullptr;
     FaxReceiptTexts texts_;

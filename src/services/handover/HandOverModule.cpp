@@ -9,6 +9,7 @@
 #include "common/Money.h"
 #include "common/RegularFile.h"
 #include "services/handover/PageCount.h"
+#include "services/handover/PageCountModel.h"
 #include "state/AppConfigFields.h"
 
 namespace miradel {
@@ -115,17 +116,56 @@ HandOvers HandOverModule::Pending() const {
     return pending_;
 }
 
-std::string HandOverModule::AnswerFax(std::string_view typedPages) {
+bool HandOverModule::MainTick(ModuleContext& context) {
+    if (context.windows != nullptr && !asking_) {
+        bool waiting = false;
+        {
+            std::lock_guard lock(mutex_);
+            waiting = !pending_.faxes.empty();
+        }
+        if (waiting) {
+            AskPageCount(*context.windows);
+        }
+    }
+    return true;
+}
+
+std::string HandOverModule::AskPageCount(WindowOpener& windows) {
+    if (asking_) {
+        return "error the page count of a fax is being asked already";
+    }
+    PendingFax fax;
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_.faxes.empty()) {
+            return "error no incoming fax waits for its page count";
+        }
+        fax = pending_.faxes.front();
+    }
+    // The list is not held while the operator types: the booths keep handing over.
+    PageCountModel model(fax.number, context_->config.Get(kFaxPagePrice));
+    asking_ = true;
+    windows.Open(model);
+    asking_ = false;
+    model.Close();
+    if (model.Result() == PageCountModel::Outcome::kOpen) {
+        return fmt::format("error fax {} waits for its page count", fax.number);
+    }
+    const std::string answer = Record(fax.number, model.Pages());
+    if (answer.rfind("error ", 0) == 0) {
+        windows.Show({answer.substr(6), kPageCountCaption, PromptButtons::Ok, PromptIcon::Error});
+    }
+    return answer;
+}
+
+std::string HandOverModule::Record(int32_t number, const FaxPages& pages) {
     std::lock_guard lock(mutex_);
-    if (pending_.faxes.empty()) {
-        return "error no incoming fax waits for its page count";
+    const auto it = std::find_if(pending_.faxes.begin(), pending_.faxes.end(),
+                                 [number](const PendingFax& f) { return f.number == number; });
+    if (it == pending_.faxes.end()) {
+        return fmt::format("error fax {} waits no more", number);
     }
-    const auto parsed = ParsePageCount(typedPages, context_->config.Get(kFaxPagePrice));
-    if (const auto* refusal = std::get_if<std::string>(&parsed)) {
-        return "error " + *refusal;
-    }
-    const FaxPages pages = std::get<FaxPages>(parsed);
-    const PendingFax fax = pending_.faxes.front();
+    const PendingFax fax = *it;
     try {
         // Written once: a record that reached the table before a crash is not written again.
         if (!context_->store.HasFaxRecord(fax.number) &&
@@ -136,7 +176,7 @@ std::string HandOverModule::AnswerFax(std::string_view typedPages) {
     } catch (const std::exception& e) {
         return fmt::format("error fax {} not recorded: {}; it waits", fax.number, e.what());
     }
-    pending_.faxes.erase(pending_.faxes.begin());
+    pending_.faxes.erase(it);
     SaveLocked();
     return fmt::format("ok fax {} pages {} sum {}", fax.number, pages.pages,
                        MoneyReceiptText(pages.sum));
@@ -145,11 +185,24 @@ std::string HandOverModule::AnswerFax(std::string_view typedPages) {
 void HandOverModule::RegisterDesk(DeskRegistry& desk) {
     desk.Headless("answer-fax",
                   [this](std::string_view, const std::vector<std::string>& args,
-                         HeadlessDesk&) -> std::vector<std::string> {
+                         HeadlessDesk& headless) -> std::vector<std::string> {
                       if (args.size() != 1) {
                           return {"error answer-fax PAGES"};
                       }
-                      return {AnswerFax(args[0])};
+                      std::optional<std::string> refused;
+                      headless.Answers().Register<PageCountModel>([&](PageCountModel& dialog) {
+                          dialog.pagesText = args[0];
+                          if (auto problem = dialog.Apply()) {
+                              refused = problem->text;
+                              return false;
+                          }
+                          return true;
+                      });
+                      const std::string answer = AskPageCount(headless.Dialogs());
+                      if (refused) {
+                          return {"error " + *refused};
+                      }
+                      return {answer};
                   });
 }
 

@@ -4,7 +4,9 @@
 // the notes, for the order desk). Every hand-over is in "handover.pending" before the booth's
 // operation ends, and leaves it only once the desk has made it durable elsewhere.
 //
-// Headless: "answer-fax PAGES" gives the oldest waiting fax its page count.
+// The main tick opens the dialog "Входящий факс" for the oldest waiting fax through the
+// windows the office opens on its own; headless, "answer-fax PAGES" opens it with PAGES as its
+// scripted answer.
 
 #include <mutex>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "booths/BoothOutbound.h"
 #include "module/Module.h"
 #include "services/handover/HandOvers.h"
+#include "services/handover/PageCount.h"
 
 namespace miradel {
 
@@ -23,6 +26,7 @@ class HandOverModule final : public Module, public DeskOutbound {
     std::optional<LoadError> Load(ModuleContext& context) override;
     void RegisterDesk(DeskRegistry& desk) override;
     void Shutdown(ModuleContext& context) override;
+    bool MainTick(ModuleContext& context) override;
 
     // Engine thread: the booths' reports.
     void Report(const IncomingFaxEnded& fax) override;
@@ -31,16 +35,21 @@ class HandOverModule final : public Module, public DeskOutbound {
 
     // What waits, for the tests and the desk.
     HandOvers Pending() const;
-    // The oldest waiting fax gets its page count (as typed): "ok …" or "error …".
-    std::string AnswerFax(std::string_view typedPages);
+    // The dialog "Входящий факс" for the oldest waiting fax, shown by `windows`: "ok fax N
+    // pages P sum S" once its record is written, or "error …" (a refusal is shown too) while it
+    // still waits. Window thread; never while another is open.
+    std::string AskPageCount(WindowOpener& windows);
 
   private:
     // Writes the list; false (with a note) when the file cannot be written.
     bool SaveLocked();
+    // The fax's ENTERFAX record, then the fax leaves the list: "ok …" or "error …".
+    std::string Record(int32_t number, const FaxPages& pages);
 
     ModuleContext* context_ = nullptr;
     mutable std::mutex mutex_;
     HandOvers pending_;
+    bool asking_ = false;  // window thread: the dialog is open (its event loop runs the ticks)
 };
 
 }  // namespace miradel

@@ -125,7 +125,8 @@ TEST(FaxDesk, APurgeKeepsTheUnpaidFaxes) {
     EXPECT_NE(report.find("Рассчитанных - 1"), std::string::npos) << report;
     EXPECT_NE(report.find("На сумму - 2.00"), std::string::npos) << report;
     EXPECT_EQ(office.Last("purge enterfax 31.02.2009").rfind("error", 0), 0u);
-    EXPECT_EQ(office.Last("purge enterfax 05.03.2009"), "ok База очищена! deleted 1 up to 05.03.2009");
+    EXPECT_EQ(office.Last("purge enterfax 05.03.2009"),
+              "ok База очищена! deleted 1 up to 05.03.2009");
     const std::vector<std::string> left = office.Execute("fax list all");
     ASSERT_EQ(left.size(), 2u);
     EXPECT_NE(left[0].find("unpaid"), std::string::npos) << left[0];
