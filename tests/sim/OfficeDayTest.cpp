@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -57,6 +59,8 @@ DayReport RunDay(const std::filesystem::path& folder, Receipts receipts) {
         options.fiscalEmulator = MIRADEL_M130F_EMULATOR;
     }
     if (fiscal) {
+        // The register's days keep to automatic booths, whose checks the tape is held to.
+        options.everyKind = false;
         options.fiscalFaultsPerHour = 6;  // a check printed, then the register's answer lost
     }
     return RunOfficeDay(options);
@@ -113,6 +117,13 @@ TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
     EXPECT_GT(day.calls, 200);
     EXPECT_EQ(day.shiftChanges, 1);
     EXPECT_EQ(day.collections, 1);
+    // The remote-line, universal and fax booths were used, their lines rang, faxes came in and
+    // every one got its page count.
+    EXPECT_GT(day.talksOfOtherKinds, 10);
+    EXPECT_GT(day.incomingTalks, 0);
+    EXPECT_GT(day.faxesIn, 0);
+    EXPECT_EQ(day.faxesRecorded, day.faxesIn);
+    EXPECT_GT(day.faxesSettled, 0);
 
     crash::MoneyFigures journalFigures;
     for (const std::string& p : crash::CheckMoneyJournal(folder.Path(), journalFigures)) {
@@ -132,6 +143,19 @@ TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
     const auto unbalanced = crash::CheckMoneyJournal(folder.Path(), journalFigures);
     ASSERT_EQ(unbalanced.size(), 1u);
     EXPECT_NE(unbalanced.front().find("not conserved"), std::string::npos) << unbalanced.front();
+
+    // The same folder with a fax paid for twice: the day's checks name it.
+    {
+        SQLite::Database db(folder.Path() / "APPD.sqlite", SQLite::OPEN_READWRITE);
+        db.exec(
+            "INSERT INTO MONEYLOG (KIND, PANEL, BOOTH, TICKET, AMOUNT, _WHEN) SELECT KIND, PANEL, "
+            "BOOTH, TICKET, AMOUNT, _WHEN FROM MONEYLOG WHERE KIND = 'fax' LIMIT 1");
+    }
+    crash::MoneyFigures twice;
+    const auto paidTwice = crash::CheckOffice(folder.Path(), {}, twice);
+    EXPECT_TRUE(std::any_of(paidTwice.begin(), paidTwice.end(), [](const std::string& p) {
+        return p.find("was paid for 2 times") != std::string::npos;
+    }));
 
     // The same folder with a till that no longer adds up: the checks name it.
     const auto bytes = ReadWholeFile(folder.Path() / "kassa.dat");
