@@ -59,8 +59,6 @@ DayReport RunDay(const std::filesystem::path& folder, Receipts receipts) {
         options.fiscalEmulator = MIRADEL_M130F_EMULATOR;
     }
     if (fiscal) {
-        // The register's days keep to automatic booths, whose checks the tape is held to.
-        options.everyKind = false;
         options.fiscalFaultsPerHour = 6;  // a check printed, then the register's answer lost
     }
     return RunOfficeDay(options);
@@ -87,7 +85,8 @@ void ExpectEveryCheckOnce(const DayReport& day) {
     ExpectABalancedDay(day);
     EXPECT_GT(day.fiscalFaults, 0);
     EXPECT_GT(day.fiscalChecks, 50);
-    EXPECT_EQ(day.fiscalPrinted, day.charged);
+    // The remote line's receipts go to the plain printer, not to the register.
+    EXPECT_EQ(day.fiscalPrinted, day.charged - day.remoteLineCharged);
 }
 
 // Settlement checks on the 130Ф register's emulator, some of whose answers get lost after the

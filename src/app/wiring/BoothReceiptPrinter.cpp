@@ -31,11 +31,6 @@ AdvanceReceiptKind AdvanceLayoutOf(const BoothSnapshot& booth) {
                : AdvanceReceiptKind::kAutomatic;
 }
 
-// The printer the booth's receipts go to.
-int DeviceFor(const BoothSnapshot& booth, const AppConfig& config) {
-    return KindTraits(booth.kind).plainPrinterOnly ? kReceiptPrinter : config.Get(kReceiptDevice);
-}
-
 std::vector<ReceiptCall> CallsOf(const BoothSnapshot& booth) {
     std::vector<ReceiptCall> calls;
     for (const InfoKabin& call : booth.records) {
@@ -45,6 +40,10 @@ std::vector<ReceiptCall> CallsOf(const BoothSnapshot& booth) {
 }
 
 }  // namespace
+
+int ReceiptDeviceFor(const BoothSnapshot& booth, const AppConfig& config) {
+    return KindTraits(booth.kind).plainPrinterOnly ? kReceiptPrinter : config.Get(kReceiptDevice);
+}
 
 void BoothReceiptPrinter::PrintOnPaper(std::vector<std::string> lines, RawJobKind kind,
                                        const BoothSnapshot& booth) {
@@ -62,7 +61,7 @@ void BoothReceiptPrinter::PrintOnPaper(std::vector<std::string> lines, RawJobKin
 }
 
 void BoothReceiptPrinter::PrintAdvanceReceipt(const BoothSnapshot& booth) {
-    const int device = DeviceFor(booth, d_.config);
+    const int device = ReceiptDeviceFor(booth, d_.config);
     if (device == kReceiptPrinter) {
         AdvanceReceipt receipt;
         receipt.receiptNumber = booth.receiptNumber;
@@ -79,7 +78,7 @@ void BoothReceiptPrinter::PrintAdvanceReceipt(const BoothSnapshot& booth) {
 }
 
 void BoothReceiptPrinter::PrintSettlementReceipt(const BoothSnapshot& booth) {
-    const int device = DeviceFor(booth, d_.config);
+    const int device = ReceiptDeviceFor(booth, d_.config);
     if (device == kReceiptPrinter) {
         SettlementReceipt receipt;
         receipt.receiptNumber = booth.receiptNumber;
