@@ -3,13 +3,15 @@
 #include <array>
 
 #include "booths/avtomat/AvtomatKind.h"
+#include "booths/fax/FaxKind.h"
+#include "booths/univer/UniverKind.h"
+#include "booths/vinos/VinosKind.h"
 
 namespace miradel {
 
 namespace {
 
 using Click = BoothClickAction;
-using Receipt = AdvanceReceiptFamily;
 
 constexpr BoothKindRegistration kNoBooth{BoothKindTraits{
     .kind = BoothKind::kNone,
@@ -29,28 +31,6 @@ constexpr BoothKindRegistration kZakazNotBuilt{BoothKindTraits{
     .settingsName = "Заказ",
     .click = Click::kOrderEvent,
 }};
-constexpr BoothKindRegistration kVinosNotBuilt{BoothKindTraits{
-    .kind = BoothKind::kVinos,
-    .nameText = " Вынос  ",
-    .nameBackground = Colour::MenuBackground,
-    .firstMoneyText = "0.00",
-    .settingsName = "Вынос",
-    .click = Click::kAdvanceDialog,
-    .holdsAdvance = true,
-    .advanceReceipt = Receipt::kFaxUniversal,
-    .idleAtExitWhileWaiting = true,
-}};
-constexpr BoothKindRegistration kFaxNotBuilt{BoothKindTraits{
-    .kind = BoothKind::kFax,
-    .nameText = "   Факс ",
-    .nameColour = Colour::Blue,
-    .firstMoneyText = "0.00",
-    .settingsName = "Факс",
-    .click = Click::kAdvanceDialog,
-    .holdsAdvance = true,
-    .tillHoldsAdvance = true,
-    .advanceReceipt = Receipt::kFaxUniversal,
-}};
 constexpr BoothKindRegistration kAroundNotBuilt{BoothKindTraits{
     .kind = BoothKind::kAround,
     .nameText = " Обзвон ",
@@ -61,17 +41,6 @@ constexpr BoothKindRegistration kAroundNotBuilt{BoothKindTraits{
     .click = Click::kAroundInfo,
     .activeForCollection = false,
 }};
-constexpr BoothKindRegistration kUniverNotBuilt{BoothKindTraits{
-    .kind = BoothKind::kUniver,
-    .nameText = "Универ. ",
-    .nameColour = Colour::Navy,
-    .firstMoneyText = "0.00",
-    .settingsName = "Универсал",
-    .click = Click::kAdvanceDialog,
-    .holdsAdvance = true,
-    .tillHoldsAdvance = true,
-    .advanceReceipt = Receipt::kFaxUniversal,
-}};
 
 }  // namespace
 
@@ -81,10 +50,10 @@ const BoothKindRegistration& KindRegistration(BoothKind kind) {
         &kNoBooth,         // 0
         &AvtomatKind(),    // 1, booths/avtomat
         &kZakazNotBuilt,   // 2
-        &kVinosNotBuilt,   // 3
-        &kFaxNotBuilt,     // 4
+        &VinosKind(),      // 3, booths/vinos
+        &FaxKind(),        // 4, booths/fax
         &kAroundNotBuilt,  // 5
-        &kUniverNotBuilt,  // 6
+        &UniverKind(),     // 6, booths/univer
     };
     const int code = KindCode(kind);
     return *kRegistrations[BoothKindFromCode(code) ? code : KindCode(BoothKind::kNone)];

@@ -27,6 +27,21 @@ enum class AdvanceReceiptFamily {
     kFaxUniversal,  // the shorter one of the fax, universal and remote-line booths
 };
 
+// Which of a kind's money moves the till books.
+enum class TillBooking {
+    kNone,       // the till never sees the kind's money
+    kWholeTurn,  // the advance and its top-ups in, the calls to the call income, the rest back
+    // Only what is added at the desk after the switch-on (the first advance is paid where the
+    // line is); what is spent of that part goes to the call income, what is left of it back.
+    kTopUpsOnly,
+};
+
+// The layout of the settlement receipt a kind prints.
+enum class SettlementReceiptFamily {
+    kFull,   // the calls, the advance taken, spent and left
+    kShort,  // the calls and the advance taken (the remote line)
+};
+
 struct BoothKindTraits {
     BoothKind kind = BoothKind::kNone;
 
@@ -43,10 +58,13 @@ struct BoothKindTraits {
     // An advance, a receipt number and call records; kabin.cfg keeps the advance and the booth
     // resumes with it at start-up.
     bool holdsAdvance = false;
-    // Its switch-on books the advance in till counters 0 and 7, so a resume at start-up takes
-    // the advance off them first; the remote line's switch-on leaves the till alone.
-    bool tillHoldsAdvance = false;
+    // Its whole turn is booked in till counters 0, 3 and 7 (so a resume at start-up takes the
+    // advance off them first), or only the top-ups (the remote line), or nothing.
+    TillBooking till = TillBooking::kNone;
     AdvanceReceiptFamily advanceReceipt = AdvanceReceiptFamily::kNone;
+    SettlementReceiptFamily settlementReceipt = SettlementReceiptFamily::kFull;
+    // Its receipts go to the plain receipt printer whatever "Чеки и отчеты на" says.
+    bool plainPrinterOnly = false;
 
     // Which office actions a switched-on booth holds up ("Одна из кабин активна!").
     bool idleAtExitWhileWaiting = false;  // switched on and waiting, it lets the office close

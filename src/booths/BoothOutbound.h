@@ -43,6 +43,10 @@ class BoothOutbound {
     virtual void Report(const DialAroundNotice& notice) = 0;
 };
 
+// The desk's side of the reports: the service that takes them over offers one on the office's
+// shelf, and the office hands it every report (engine thread).
+class DeskOutbound : public BoothOutbound {};
+
 // Hears every report and does nothing with it.
 class NoBoothOutbound final : public BoothOutbound {
   public:

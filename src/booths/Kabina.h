@@ -23,6 +23,7 @@ struct TurnHistory {
     int32_t receiptNumber = 0;
     int32_t advanceTaken = 0;  // the advance and its top-ups
     std::vector<InfoKabin> calls;
+    int32_t firstAdvance = 0;  // the advance of the switch-on, without the top-ups
 };
 
 class Kabina {
@@ -59,6 +60,9 @@ class Kabina {
     virtual void ShowOnTerminal() {}
     // Whether the booth holds its lamp lit; nothing for a kind without a lamp.
     virtual std::optional<bool> LampLit() const { return std::nullopt; }
+    // The part of the advance left that the till holds for the booth (counter 0), by its
+    // kind's till booking.
+    virtual int32_t TillHeld() const { return 0; }
 
     BoothKind Kind() const { return kind_; }
     BoothState State() const { return state_; }

@@ -13,13 +13,14 @@ constexpr int kPanels = 16;
 // The longest number a booth keeps (the call table's field less its terminator).
 constexpr std::size_t kLongestNumber = 33;
 
-constexpr std::array<std::pair<MoneyMoveKind, std::string_view>, 6> kNames = {{
+constexpr std::array<std::pair<MoneyMoveKind, std::string_view>, 7> kNames = {{
     {MoneyMoveKind::kAdvance, "advance"},
     {MoneyMoveKind::kTopUp, "topup"},
     {MoneyMoveKind::kCharge, "charge"},
     {MoneyMoveKind::kSettle, "settle"},
     {MoneyMoveKind::kCollection, "collection"},
     {MoneyMoveKind::kReconcile, "reconcile"},
+    {MoneyMoveKind::kFaxSettle, "fax"},
 }};
 
 }  // namespace

@@ -20,6 +20,7 @@ enum class MoneyMoveKind : uint8_t {
     kSettle = 4,      // what a settled booth still held: paid back, or kept as unclaimed
     kCollection = 5,  // money taken away from the till
     kReconcile = 6,   // start-up: counter 0 set to the advances the booths really hold
+    kFaxSettle = 7,   // an incoming fax paid for by its pages (ticket: the fax's number)
 };
 
 std::string_view MoneyMoveName(MoneyMoveKind kind);  // "advance", "topup", …

@@ -25,6 +25,9 @@ class HeadlessDesk {
     virtual const std::vector<PromptRequest>& Shown() const = 0;
     // A message the command shows as its window would (kept with what it showed).
     virtual void Show(const PromptRequest& message) = 0;
+    // The scripted dialogs themselves, for a window the word opens without a menu command
+    // (one the office otherwise opens on its own): answered from Answers() like the others.
+    virtual WindowOpener& Dialogs() = 0;
 };
 
 // One headless line's answer: any lines, the last one "ok …" or "error …".

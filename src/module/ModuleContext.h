@@ -15,6 +15,7 @@
 #include "common/Scheduler.h"
 #include "common/ServiceShelf.h"
 #include "common/StopRequest.h"
+#include "module/WindowRoute.h"
 #include "printing/PrintQueue.h"
 #include "printing/raw/PrintJobQueue.h"
 #include "state/AppConfig.h"
@@ -49,6 +50,11 @@ struct ModuleContext {
     // Requested by the program when a stop signal comes: an exit's wait ends at once and asks
     // nothing more. Null: nothing cuts a wait short.
     const StopRequest* stop = nullptr;
+    // The windows the office opens on its own, outside any menu command (what the main tick
+    // hands over, such as a received fax's page count): the main window's dialogs. Null in
+    // headless mode and in tests, where a headless word opens such a window with its scripted
+    // answer instead; what waits for it then waits.
+    WindowOpener* windows = nullptr;
 
     // The printers, once the module that owns them has loaded; null before, or without one.
     PrintJobQueue* ReceiptPrinter() const { return shelf.Find<PrintJobQueue>(); }

@@ -33,7 +33,8 @@ std::optional<PromptRequest> PurgeWindowModel::Purge() {
     status_ = std::string(kPurgeWait);
     deleted_ = 0;
     try {
-        const PurgeResult result = PurgeTable(table_, dateText, choice, window_.clearsIndex);
+        const PurgeChoice applied = window_.keepsUnpaid ? PurgeChoice::Settled : choice;
+        const PurgeResult result = PurgeTable(table_, dateText, applied, window_.clearsIndex);
         dateText = result.limitText;
         deleted_ = result.deleted;
         status_ = result.status;

@@ -142,7 +142,7 @@ PackResult PackTable(Table& table) {
 const std::vector<PurgeWindow>& PurgeWindows() {
     static const std::vector<PurgeWindow> windows = {
         {"Очистка базы...", "INFO", 7, 26, false, false},
-        {"Очистка базы...", "ENTERFAX", 8, 27, true, false},
+        {"Очистка базы...", "ENTERFAX", 8, 27, true, false, true},
         {"Очистка базы...", "TABLEROUND", -1, -1, false, false},
         {"Очистка базы...", "ZAKAZ", -1, -1, false, false},
         {"Очистка базы протокола", "FPRINT", 11, 30, false, false},

@@ -50,6 +50,8 @@ struct PurgeWindow {
     int packEvent;
     bool clearsIndex;  // the purge clears the index selection too
     bool choosesType;  // "Выбор типа": "Все" / "Расчитанные"
+    // Only records paid for go, whatever the choice: an unpaid fax is money still owed.
+    bool keepsUnpaid = false;
 };
 const std::vector<PurgeWindow>& PurgeWindows();
 

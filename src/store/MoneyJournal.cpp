@@ -287,6 +287,7 @@ std::optional<OpenTurn> FindOpenTurn(Connection& connection, int16_t panel) {
         turn.boothNumber = static_cast<int16_t>(advance.getColumn(1).getInt());
         turn.ticket = advance.getColumn(2).getInt();
         int64_t taken = advance.getColumn(3).getInt64();
+        turn.first = advance.getColumn(3).getInt();
         SQLite::Statement after(connection.Db(),
                                 "SELECT KIND, AMOUNT FROM MONEYLOG WHERE SEQ > ? AND PANEL = ? "
                                 "AND KIND IN ('settle', 'topup')");

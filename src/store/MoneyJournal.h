@@ -103,6 +103,7 @@ struct OpenTurn {
     int32_t ticket = 0;
     int16_t boothNumber = 0;
     Money taken = 0;  // the advance and its top-ups
+    Money first = 0;  // the advance alone
 
     friend bool operator==(const OpenTurn&, const OpenTurn&) = default;
 };

@@ -126,6 +126,16 @@ bool TDMInfo::WriteCallRecord(const FinishedCall& call, int32_t ticket, int16_t 
 }
 
 bool TDMInfo::WriteFaxRecord(int32_t operatorNumber, int32_t durationSeconds, int32_t pageCount) {
+    return AppendFaxRecord(std::nullopt, operatorNumber, durationSeconds, pageCount);
+}
+
+bool TDMInfo::WriteFaxRecordNumbered(int32_t number, int32_t operatorNumber,
+                                     int32_t durationSeconds, int32_t pageCount) {
+    return AppendFaxRecord(number, operatorNumber, durationSeconds, pageCount);
+}
+
+bool TDMInfo::AppendFaxRecord(std::optional<int32_t> given, int32_t operatorNumber,
+                              int32_t durationSeconds, int32_t pageCount) {
     const LocalDateTime now = clock_.Now();
     const int64_t price = counters_.faxPagePrice ? counters_.faxPagePrice() : 0;
     return AppendRecord(tblEnterFax, [&](Table& t) {
@@ -134,7 +144,8 @@ bool TDMInfo::WriteFaxRecord(int32_t operatorNumber, int32_t durationSeconds, in
             throw BadValueError("ENTERFAX: the fax sum is out of range");
         }
         // Taken only once the table is known to be ready, so a refused write costs no number.
-        const int32_t number = counters_.takeFaxNumber ? counters_.takeFaxNumber() : 0;
+        const int32_t number =
+            given ? *given : (counters_.takeFaxNumber ? counters_.takeFaxNumber() : 0);
         t.FieldByName("NUMBER").SetInteger(number);
         t.FieldByName("OPERATOR").SetInteger(operatorNumber);
         t.FieldByName("DURATION").SetString(MinutesSecondsText(durationSeconds));
@@ -144,6 +155,34 @@ bool TDMInfo::WriteFaxRecord(int32_t operatorNumber, int32_t durationSeconds, in
         t.FieldByName("_TIME").SetTime(TimeOf(now));
         t.FieldByName("FLAG").SetInteger(0);
     });
+}
+
+int32_t TDMInfo::HighestFaxNumber() {
+    Connection& conn = tblEnterFax.connection();
+    auto lock = conn.Lock();
+    try {
+        SQLite::Statement query(conn.Db(),
+                                "SELECT MAX(NUMBER) FROM " + QuoteName(tblEnterFax.Def().name));
+        if (!query.executeStep() || query.getColumn(0).isNull()) {
+            return -1;
+        }
+        return query.getColumn(0).getInt();
+    } catch (const SQLite::Exception& error) {
+        throw EngineError(conn.Where("ENTERFAX"), error);
+    }
+}
+
+bool TDMInfo::HasFaxRecord(int32_t number) {
+    Connection& conn = tblEnterFax.connection();
+    auto lock = conn.Lock();
+    try {
+        SQLite::Statement query(conn.Db(), "SELECT 1 FROM " + QuoteName(tblEnterFax.Def().name) +
+                                               " WHERE NUMBER = ? LIMIT 1");
+        query.bind(1, number);
+        return query.executeStep();
+    } catch (const SQLite::Exception& error) {
+        throw EngineError(conn.Where("ENTERFAX"), error);
+    }
 }
 
 uint16_t TDMInfo::RebuildRingRound(const std::filesystem::path& listFile) {

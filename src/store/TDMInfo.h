@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,13 @@ class TDMInfo {
                          Money advance, Money rest, Money tariff);
     // One ENTERFAX row: NUMBER from the fax counter, SUMMA = pages x page price, now, FLAG 0.
     bool WriteFaxRecord(int32_t operatorNumber, int32_t durationSeconds, int32_t pageCount);
+    // The same under the number the fax was given when it came in.
+    bool WriteFaxRecordNumbered(int32_t number, int32_t operatorNumber, int32_t durationSeconds,
+                                int32_t pageCount);
+    // Whether ENTERFAX holds a fax of this number. Throws StoreError when it cannot be read.
+    bool HasFaxRecord(int32_t number);
+    // The highest fax number ENTERFAX holds; -1 when it holds none. Throws StoreError.
+    int32_t HighestFaxNumber();
     // Replaces the dial-around list with the numbers of the file, in one transaction, and
     // closes the table. A file that cannot be opened leaves the list as it was. Returns the
     // count loaded (0 also when the table was not ready).
@@ -138,6 +146,8 @@ class TDMInfo {
 
   private:
     int OperatorOnDuty() const;
+    bool AppendFaxRecord(std::optional<int32_t> number, int32_t operatorNumber,
+                         int32_t durationSeconds, int32_t pageCount);
 
     const Clock& clock_;
     OfficeCounters counters_;

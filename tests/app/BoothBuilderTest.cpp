@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "booths/BoothKindRegistry.h"
+#include "booths/RecordingServices.h"
 #include "support/BoothTestEnv.h"
 
 namespace miradel {
@@ -49,6 +51,8 @@ class RecordingBooth final : public Kabina {
         s.advanceLeft = advance;
         return s;
     }
+    // The remote line's advance was paid where the line is: the till holds none of it.
+    int32_t TillHeld() const override { return Kind() == BoothKind::kVinos ? 0 : advance; }
 
     Events events;
     int32_t tillAtSwitchOn = -1;
@@ -115,12 +119,57 @@ TEST(BuildBooths, HeldAdvancesResumeAndTheTillIsAdjustedByKind) {
     EXPECT_TRUE(Recorded(b, 6).events.empty());
 
     EXPECT_EQ(b.restored, (std::array<bool, kBoothCount>{true, true, false, true}));
-    EXPECT_EQ(b.restoredTotal, 500 + 500 + 700);
+    EXPECT_EQ(b.restoredTotal, 500 + 700);  // what the till holds of them
     // Kinds 1 and 4 took their advances off and put them back; the remote line never touched it.
     EXPECT_EQ(t.kassa.Copy().Get(kKassaBoothAdvances), 1700);
     EXPECT_EQ(t.kassa.Copy().Get(kKassaTotal), 2700);
     EXPECT_TRUE(t.kassa.Dirty());
     EXPECT_EQ(b.booths[0]->BoothNumber(), 11);
+}
+
+// The booths the office really builds: each kind resumes the advance its record holds, and the
+// till, which held it before the stop, holds it exactly once after (nothing of the remote
+// line's); the settlement takes it off again.
+TEST(BuildBooths, EveryBuiltKindResumesItsHeldAdvanceBookedOnce) {
+    for (const BoothKind kind :
+         {BoothKind::kAvtomat, BoothKind::kVinos, BoothKind::kFax, BoothKind::kUniver}) {
+        SCOPED_TRACE(KindCode(kind));
+        testing::BoothTestEnv t;
+        testing::RecordingLine line;
+        testing::TableTariffs tariffs;
+        testing::RecordingCallStore calls;
+        testing::RecordingReceipts receipts;
+        testing::RecordingTerminal terminal;
+        testing::RecordingDialog dialog;
+        BoothServices services{line, tariffs, calls, receipts, terminal, dialog};
+        BoothFactory factory;
+        factory.RegisterBuiltKinds(services);
+        const bool tillHolds = KindTraits(kind).till == TillBooking::kWholeTurn;
+        t.kassa.Modify([&](KassaData& k) {
+            k.Set(kKassaBoothAdvances, tillHolds ? 700 : 0);
+            k.Set(kKassaTotal, tillHolds ? 700 : 0);
+        });
+        KabinData d;
+        d.Record(3) = {kOn, 12, KindCode(kind), 700};
+        t.kabin.Load(d);
+
+        BuiltBooths b = BuildBooths(true, factory, t.env);
+
+        const BoothSnapshot s = b.booths[3]->GetInfo();
+        EXPECT_EQ(s.kind, kind);
+        EXPECT_EQ(s.state, S::kSwitchedOn);
+        EXPECT_EQ(s.advanceLeft, 700);
+        EXPECT_TRUE(b.restored[3]);
+        EXPECT_EQ(b.restoredTotal, tillHolds ? 700 : 0);
+        EXPECT_EQ(t.kassa.Copy().Get(kKassaBoothAdvances), tillHolds ? 700 : 0);
+        EXPECT_EQ(t.kassa.Copy().Get(kKassaTotal), tillHolds ? 700 : 0);
+        EXPECT_TRUE(receipts.advance.empty());
+        EXPECT_EQ(t.kabin.Copy().Record(3), (BoothSlotRecord{kOn, 12, KindCode(kind), 700}));
+
+        b.booths[3]->HandleEvent(BoothEvent::kClose, 0);
+        EXPECT_EQ(t.kassa.Copy().Get(kKassaBoothAdvances), 0);
+        EXPECT_EQ(t.kassa.Copy().Get(kKassaTotal), 0);
+    }
 }
 
 TEST(BuildBooths, AnUncheckedImageNeverRestoresNegativeMoneyOrOverflowsTheTotal) {

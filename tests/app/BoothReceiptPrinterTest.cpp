@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
 #include "printing/DocumentText.h"
+#include "printing/raw/PrintJobQueue.h"
+#include "printing/raw/SpoolFolderBackend.h"
 #include "support/BoothTestEnv.h"
 
 namespace miradel {
@@ -73,6 +78,29 @@ TEST(BoothReceiptPrinter, SettlementOnThe1141FOpensAFiscalReceiptWithTextItems) 
     EXPECT_FLOAT_EQ(records[2]->amount, 3.0f);
     EXPECT_EQ(records[0]->receiptNumber, 5);
     EXPECT_EQ(records[3]->receiptNumber, 17);
+}
+
+// The remote line prints on the plain printer whatever "Чеки и отчеты на" says; the other
+// kinds follow the option.
+TEST(BoothReceiptPrinter, TheRemoteLinePrintsOnThePlainPrinterOnly) {
+    for (const BoothKind kind : {BoothKind::kVinos, BoothKind::kAvtomat, BoothKind::kFax}) {
+        SCOPED_TRACE(KindCode(kind));
+        testing::BoothTestEnv t;
+        t.config.Set(kReceiptDevice, kReceiptMercury130F);
+        ReceiptTexts texts;
+        auto spool = std::make_unique<SpoolFolderBackend>(t.dir.path() / "spool");
+        SpoolFolderBackend* folder = spool.get();
+        PrintJobQueue paper(std::move(spool));
+        BoothReceiptPrinter printer{{texts, t.config, t.clock, &paper, nullptr}};
+        BoothSnapshot booth = ReceiptRig{}.Booth();
+        booth.kind = kind;
+        printer.PrintAdvanceReceipt(booth);
+        printer.PrintSettlementReceipt(booth);
+        paper.Drain();
+        const bool onPaper = kind == BoothKind::kVinos;
+        EXPECT_EQ(std::filesystem::exists(folder->JobFile(1)), onPaper);
+        EXPECT_EQ(std::filesystem::exists(folder->JobFile(2)), onPaper);
+    }
 }
 
 TEST(BoothReceiptPrinter, AdvanceReceiptDocumentsForBothRegisters) {

@@ -29,14 +29,17 @@ TEST(BoothKindRegistry, AdvancesAndTheTillFollowTheKind) {
     const struct {
         BoothKind kind;
         bool holdsAdvance;
-        bool tillHoldsAdvance;
-    } cases[] = {{BoothKind::kNone, false, false},  {BoothKind::kAvtomat, true, true},
-                 {BoothKind::kZakaz, false, false}, {BoothKind::kVinos, true, false},
-                 {BoothKind::kFax, true, true},     {BoothKind::kAround, false, false},
-                 {BoothKind::kUniver, true, true}};
+        TillBooking till;
+    } cases[] = {{BoothKind::kNone, false, TillBooking::kNone},
+                 {BoothKind::kAvtomat, true, TillBooking::kWholeTurn},
+                 {BoothKind::kZakaz, false, TillBooking::kNone},
+                 {BoothKind::kVinos, true, TillBooking::kTopUpsOnly},
+                 {BoothKind::kFax, true, TillBooking::kWholeTurn},
+                 {BoothKind::kAround, false, TillBooking::kNone},
+                 {BoothKind::kUniver, true, TillBooking::kWholeTurn}};
     for (const auto& c : cases) {
         EXPECT_EQ(KindTraits(c.kind).holdsAdvance, c.holdsAdvance) << KindCode(c.kind);
-        EXPECT_EQ(KindTraits(c.kind).tillHoldsAdvance, c.tillHoldsAdvance) << KindCode(c.kind);
+        EXPECT_EQ(KindTraits(c.kind).till, c.till) << KindCode(c.kind);
     }
 }
 

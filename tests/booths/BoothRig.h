@@ -64,11 +64,20 @@ struct BoothRig {
     void Option(appcfg::Flag f, bool v) { t.config.Set(f, v); }
     void Option(appcfg::I32 f, int32_t v) { t.config.Set(f, v); }
     void Option(appcfg::I16 f, int16_t v) { t.config.Set(f, v); }
+    void Option(appcfg::F32 f, float v) { t.config.Set(f, v); }
     bool Sent(const ControllerCommand& command) const { return Count(command) > 0; }
     int Count(const ControllerCommand& command) const {
         return static_cast<int>(std::count(line.commands.begin(), line.commands.end(), command));
     }
     int32_t Kassa(int counter) const { return t.kassa.Copy().Get(counter); }
+};
+
+// A booth of the given class on the rig.
+template <class Booth>
+struct RigOf : BoothRig {
+    Booth booth{kPanel, 12, t.env, services};
+
+    Kabina& Subject() override { return booth; }
 };
 
 }  // namespace miradel::testing

@@ -40,7 +40,9 @@ struct KindRig : testing::BoothRig {
         t.kabin.Modify([&](KabinData& d) {
             d.Record(kPanel) = {StateCode(S::kSwitchedOff), kBoothNumber, KindCode(kind), 0};
         });
-        Option(kAutoTariffStart, 1);  // metering starts by the called party's answer
+        // Metering starts by the called party's answer.
+        Option(kAutoTariffStart, 1);
+        Option(kFaxTariffStart, 1);
     }
     Kabina& Subject() override { return *booth; }
     const BoothKindTraits& Traits() const { return KindTraits(kind); }
@@ -54,6 +56,13 @@ struct KindRig : testing::BoothRig {
             held += in ? m.amount : -m.amount;
         }
         return held;
+    }
+    Money TopUps() const {
+        Money added = 0;
+        for (const MoneyMove& m : moves.moves) {
+            added += m.kind == MoneyMoveKind::kTopUp ? m.amount : 0;
+        }
+        return added;
     }
     Money Charged() const {
         Money charged = 0;
@@ -91,12 +100,24 @@ struct KindRig : testing::BoothRig {
                   static_cast<std::size_t>(std::count_if(
                       moves.moves.begin(), moves.moves.end(),
                       [](const MoneyMove& m) { return m.kind == MoneyMoveKind::kCharge; })));
-        if (Traits().tillHoldsAdvance) {
-            EXPECT_EQ(Kassa(kKassaBoothAdvances), s.advanceLeft);
-            EXPECT_EQ(Kassa(kKassaBoothCalls), Charged());
-            EXPECT_EQ(Kassa(kKassaTotal), s.advanceLeft + Charged());
-        } else {
-            EXPECT_EQ(Kassa(kKassaTotal), 0);
+        // The till holds what its booking says, never more than the booth holds, and books
+        // as call income only what it held and the calls spent.
+        const Money tillHeld = booth->TillHeld();
+        EXPECT_EQ(Kassa(kKassaBoothAdvances), tillHeld);
+        EXPECT_EQ(Kassa(kKassaTotal), tillHeld + Kassa(kKassaBoothCalls));
+        EXPECT_LE(tillHeld, s.advanceLeft);
+        EXPECT_LE(Kassa(kKassaBoothCalls), Charged());
+        switch (Traits().till) {
+            case TillBooking::kWholeTurn:
+                EXPECT_EQ(tillHeld, s.advanceLeft);
+                EXPECT_EQ(Kassa(kKassaBoothCalls), Charged());
+                break;
+            case TillBooking::kTopUpsOnly:
+                EXPECT_LE(tillHeld + Kassa(kKassaBoothCalls), TopUps());
+                break;
+            case TillBooking::kNone:
+                EXPECT_EQ(Kassa(kKassaTotal), 0);
+                break;
         }
         for (const MoneyMove& m : moves.moves) {
             EXPECT_EQ(m.panel, kPanel);
@@ -173,7 +194,8 @@ TEST_P(KindConformance, ResumeFromKabinCfgGoesOnWithTheTurn) {
         Money taken;
         std::size_t calls;
     } cases[] = {
-        {"with the turn's history", TurnHistory{77, 1000, {InfoKabin{.charge = 300}}}, 77, 1000, 1},
+        {"with the turn's history", TurnHistory{77, 1000, {InfoKabin{.charge = 300}}, 1000}, 77,
+         1000, 1},
         {"without a history", std::nullopt, 41, 700, 0},
         {"with a history that cannot be this turn's", TurnHistory{77, 500, {}}, 41, 700, 0},
     };
@@ -196,7 +218,8 @@ TEST_P(KindConformance, ResumeFromKabinCfgGoesOnWithTheTurn) {
         EXPECT_EQ(rig.Slot().advance, 700);
         EXPECT_TRUE(rig.moves.moves.empty());
         EXPECT_TRUE(rig.receipts.advance.empty());
-        EXPECT_EQ(rig.Kassa(kKassaBoothAdvances), rig.Traits().tillHoldsAdvance ? 700 : 0);
+        EXPECT_EQ(rig.Kassa(kKassaBoothAdvances),
+                  rig.Traits().till == TillBooking::kWholeTurn ? 700 : 0);
         // The turn settles as any other: what it held leaves the till and the journal.
         rig.Event(BoothEvent::kClose);
         EXPECT_EQ(rig.booth->State(), S::kSwitchedOff);
@@ -279,7 +302,7 @@ TEST_P(KindConformance, TheTillKabinCfgAndTheJournalFollowEveryEvent) {
             EXPECT_EQ(rig.moves.moves.back().kind, MoneyMoveKind::kSettle);
             const bool printed = !held.records.empty() &&
                                  (printSettlement || close == BoothEvent::kCloseWithReceipt);
-            EXPECT_EQ(rig.receipts.settlement.size(), printed ? 1u : 0u);
+            EXPECT_EQ(!rig.receipts.settlement.empty(), printed);
             for (const ControllerCommand& command : rig.line.commands) {
                 const bool operatorCall =
                     command == C::CallOperator() || command == C::CancelCall();

@@ -25,6 +25,9 @@ class FakeClients final : public SimulatedClients {
     }
     void Answer(int line) override { calls.push_back("answer " + std::to_string(line)); }
     void Inductor(int line) override { calls.push_back("inductor " + std::to_string(line)); }
+    void ReceiveFax(int line, int seconds) override {
+        calls.push_back("fax " + std::to_string(line) + " " + std::to_string(seconds));
+    }
 
     std::vector<std::string> calls;
 };
@@ -43,7 +46,10 @@ TEST_F(BoothSimulator, ActionsGoToTheChosenBoothsLine) {
     model.Inductor();
     ASSERT_TRUE(model.SelectBooth(4));
     model.HangUp();
-    EXPECT_THAT(clients.calls, ElementsAre("lift 0", "answer 15", "inductor 15", "hangup 3"));
+    model.Ring();
+    model.FaxIn(95);
+    EXPECT_THAT(clients.calls, ElementsAre("lift 0", "answer 15", "inductor 15", "hangup 3",
+                                           "inductor 3", "fax 3 95"));
 }
 
 TEST_F(BoothSimulator, BoothsOutsideOneToSixteenAreIgnored) {
@@ -156,6 +162,17 @@ TEST(KabSimClients, CallsWaitForTheSimulatorsThread) {
     scheduler.RunDue();
     EXPECT_EQ(sim.Line(2).condition, LineCondition::kHandsetDown);
     EXPECT_EQ(sim.Line(1).condition, LineCondition::kHandsetDown);
+
+    // A fax comes in: the machine answers after the ring, the line is released at its end.
+    model.FaxIn(30);
+    scheduler.RunDue();
+    EXPECT_EQ(sim.Line(2).condition, LineCondition::kHandsetDown);
+    scheduler.RunFor(1000);
+    EXPECT_EQ(sim.Line(2).condition, LineCondition::kReversed);
+    scheduler.RunFor(29'000);
+    EXPECT_EQ(sim.Line(2).condition, LineCondition::kReversed);
+    scheduler.RunFor(1000);
+    EXPECT_EQ(sim.Line(2).condition, LineCondition::kHandsetDown);
 }
 
 // The simulator window stands wholly on the screen in every case, beside the office's window

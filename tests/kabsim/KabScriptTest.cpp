@@ -64,6 +64,7 @@ TEST(KabScriptTest, EveryStepReadsAsDocumented) {
         {"line 0 lift", "0 lift 0 0", 0},
         {"LINE 15 HangUp", "0 hangup 15 0", 0},
         {"line 2 inductor", "0 inductor 2 0", 0},
+        {"line 2 ring", "0 inductor 2 0", 0},
         {"line 2 clear", "0 clear 2 0", 0},
         {"line 2 answer", "0 answer 2 0", 0},
         {"line 2 dial 0", "300 digit 2 10", 300},
@@ -93,6 +94,17 @@ TEST(KabScriptTest, EveryStepReadsAsDocumented) {
         }
         EXPECT_EQ(parse.script.durationMs, c.durationMs) << c.text;
     }
+}
+
+// An incoming fax: the ring, the machine's answer a second later, the release at its end.
+TEST(KabScriptTest, AFaxInIsARingAnAnswerAndTheRelease) {
+    const ScriptParse parse = ParseKabScript("line 3 faxin 95\nline 3 lift");
+    ASSERT_TRUE(parse.Ok()) << parse.errors.front().Text();
+    EXPECT_THAT(Shown(parse.script), ::testing::ElementsAre("0 inductor 3 0", "1000 answer 3 0",
+                                                            "96000 hangup 3 0", "96000 lift 3 0"));
+    EXPECT_EQ(parse.script.durationMs, 96000);
+    EXPECT_FALSE(ParseKabScript("line 3 faxin").Ok());
+    EXPECT_FALSE(ParseKabScript("line 3 faxin -4").Ok());
 }
 
 TEST(KabScriptTest, BadStepsAreReportedWithTheirLineNumbers) {

@@ -97,6 +97,30 @@ TEST(FiscalJournal, AReceiptIsJournalledWithItsMovementAndDoneOnceTheRegisterToo
     EXPECT_EQ(Checks(rig.dir.path()), 1);
 }
 
+// A remote line's advance and settlement receipts go to the plain printer whatever the desk's
+// receipt device: nothing of its turn reaches the register or its journal.
+TEST(FiscalJournal, TheRemoteLinesReceiptsNeverGoToTheRegister) {
+    for (const BoothKind kind : {BoothKind::kVinos, BoothKind::kAvtomat}) {
+        SCOPED_TRACE(KindCode(kind));
+        OfficeRig rig;
+        UseTheRegister(rig.dir.path(), MIRADEL_EMU_M130F);
+        KabinData kabin;
+        for (int p = 0; p < kBoothCount; ++p) {
+            kabin.Record(p) = {1, int16_t(p + 1), KindCode(BoothKind::kAvtomat), 0};
+        }
+        kabin.Record(0) = {1, 1, KindCode(kind), 0};
+        testing::WriteKabin(rig.dir.path(), kabin);
+        rig.StartAndRun();
+        CallAndSettle(rig);
+        if (kind == BoothKind::kVinos) {
+            EXPECT_EQ(JobStates(rig.dir.path()), "");
+        } else {
+            EXPECT_TRUE(WaitUntilPrinted(rig, 1));
+            EXPECT_EQ(JobStates(rig.dir.path()), "2");
+        }
+    }
+}
+
 TEST(FiscalJournal, ADocumentAStopLeftUnprintedPrintsOnceAtTheNextStart) {
     OfficeRig before;
     UseTheRegister(before.dir.path(), (before.dir / "no-such-driver.so").string());

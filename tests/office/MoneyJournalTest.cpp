@@ -240,11 +240,11 @@ TEST(MoneyJournal, StateFilesAPowerCutLeftOldOrShortAreTakenFromTheJournal) {
     EXPECT_EQ(error->text, "Error open kassa.dat");
 }
 
-// An office moving from the old program: booths of kinds this build does not serve hold
-// advances in kabin.cfg, and the till counts them. The first start, from the files alone, and
-// every start after it, from the journal, count each held advance once: counter 0 is what the
-// records hold, and the records keep their money.
-TEST(MoneyJournal, AdvancesHeldByKindsNotServedAreCountedOnceOnEveryStart) {
+// An office moving from the old program: booths of every advance kind hold advances in
+// kabin.cfg, and the till counts them, all but the remote line's (paid where the line is). The
+// first start, from the files alone, and every start after it, from the journal, count each
+// held advance once: counter 0 is what the till holds of them, and the records keep their money.
+TEST(MoneyJournal, AdvancesHeldByEveryKindAreCountedOnceOnEveryStart) {
     KabinData kabin;
     for (int p = 0; p < kBoothCount; ++p) {
         kabin.Record(p) = {1, int16_t(p + 1), KindCode(BoothKind::kAvtomat), 0};
@@ -256,16 +256,16 @@ TEST(MoneyJournal, AdvancesHeldByKindsNotServedAreCountedOnceOnEveryStart) {
     OfficeRig first;
     testing::WriteKabin(first.dir.path(), kabin);
     KassaData kassa;
-    kassa.Set(kKassaBoothAdvances, 1200);
-    kassa.Set(kKassaTotal, 1200);
+    kassa.Set(kKassaBoothAdvances, 900);
+    kassa.Set(kKassaTotal, 900);
     const auto bytes = kassa.ToBytes();
     ASSERT_EQ(WriteFileAtomically(first.dir / "kassa.dat",
                                   std::vector<uint8_t>(bytes.begin(), bytes.end())),
               "");
     const auto expectCountedOnce = [](OfficeRig& rig) {
-        EXPECT_EQ(rig.office->RestoredTotal(), 1200);
-        EXPECT_EQ(Counter(rig, kKassaBoothAdvances), 1200);
-        EXPECT_EQ(Counter(rig, kKassaTotal), 1200);
+        EXPECT_EQ(rig.office->RestoredTotal(), 900);
+        EXPECT_EQ(Counter(rig, kKassaBoothAdvances), 900);
+        EXPECT_EQ(Counter(rig, kKassaTotal), 900);
         EXPECT_EQ(rig.office->Snapshot(0).advanceLeft, 300);
         const auto records = ReadWholeFile(rig.dir / "kabin.cfg");
         ASSERT_TRUE(records && records->size() == KabinData::kSize);

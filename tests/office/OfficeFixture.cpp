@@ -56,6 +56,10 @@ void WriteOfficeFiles(const std::filesystem::path& dir) {
                      "Израсх.", "ООО Связь", "г. Город"}));
     WriteText(dir / "avans.cfg", Lines({"**********", "АВАНС", "Дата", "Время", "Оператор",
                                         "Квит.N", "Кабина", "Сумма", "Внесено"}));
+    WriteText(dir / "entfax.cfg", Lines({"**********", "Факс N", "Оператор", "Страниц",
+                                         "Время приема", "Сумма", "Дата", "Время"}));
+    WriteText(dir / "repfax.cfg", Lines({"ОТЧЕТ ПО ФАКСАМ", "С %s по %s", "Рассчитанных - %d",
+                                         "На сумму - %s", "=========="}));
     WriteText(dir / "printer.cfg", "backend = spool\ntarget = spool\n");
     // The collection printouts are the demo office's: their templates are real ones.
     std::filesystem::copy_file(MIRADEL_DEMO_EXAMPLES "/incass.cfg", dir / "incass.cfg",
@@ -76,8 +80,8 @@ void WriteKabin(const std::filesystem::path& dir, const KabinData& data) {
 }
 
 void CopyAsKilled(const std::filesystem::path& from, const std::filesystem::path& to) {
-    for (const char* name :
-         {"APPD.sqlite", "APPD.sqlite-wal", "app.cfg", "kassa.dat", "kabin.cfg", "money.pending"}) {
+    for (const char* name : {"APPD.sqlite", "APPD.sqlite-wal", "app.cfg", "kassa.dat", "kabin.cfg",
+                             "money.pending", "handover.pending"}) {
         if (std::filesystem::exists(from / name)) {
             std::filesystem::copy_file(from / name, to / name,
                                        std::filesystem::copy_options::overwrite_existing);

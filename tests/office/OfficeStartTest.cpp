@@ -36,6 +36,8 @@ TEST(OfficeStart, MissingFilesEndTheStartUpWithTheirTexts) {
     EXPECT_EQ(StartError("ticket.cfg"), "Error open ticket.cfg");
     EXPECT_EQ(StartError("avans.cfg"), "Error open avans.cfg");
     EXPECT_EQ(StartError("incass.cfg"), "Error open incass.cfg");
+    EXPECT_EQ(StartError("entfax.cfg"), "Error open entfax.cfg");
+    EXPECT_EQ(StartError("repfax.cfg"), "Error load Repfax.cfg");
     EXPECT_EQ(StartError("rkabin.cfg"), "Error open rkabin.cfg");
     EXPECT_EQ(StartError("report.cfg"), "Error load Report.cfg");
     EXPECT_EQ(StartError("repstr.cfg"), "Error load Repstr.cfg");

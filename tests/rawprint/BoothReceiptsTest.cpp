@@ -81,6 +81,38 @@ TEST_F(BoothReceipts, SettlementReceiptReachesTheSpoolFolderByteForByte) {
     EXPECT_EQ(FileBytes(spool.JobFile(1)), expected);
 }
 
+// The remote line's settlement receipt has neither the title lines nor what was spent and left.
+TEST_F(BoothReceipts, TheShortSettlementReceiptEndsWithTheAdvanceTaken) {
+    SettlementReceipt receipt;
+    receipt.receiptNumber = 1234;
+    receipt.operatorNumber = 7;
+    receipt.printedAt = kPrinted;
+    receipt.boothNumber = 3;
+    receipt.calls = {{"112", 65, 120}};
+    receipt.advanceTaken = 2000;
+    receipt.advanceLeft = 1880;
+    ReceiptLayout layout;
+    layout.feedLines = 1;
+    EXPECT_EQ(ComposeSettlementReceipt(texts, receipt, layout, SettlementReceiptKind::kShort),
+              (std::vector<std::string>{
+                  "==========",
+                  "Квитанция №1234   7",
+                  "----------",
+                  "Дата:    09.12.2026",
+                  "Время:   10:05:07",
+                  "- - -",
+                  "Кабина №    3",
+                  "Разговор  1.",
+                  "N112",
+                  "Длительность: 0:01:05",
+                  "Стоимость:    1.20",
+                  "- - -",
+                  "Аванс:       20.00",
+                  "Спасибо!",
+                  "\r\n",
+              }));
+}
+
 TEST_F(BoothReceipts, AdvanceReceiptOrderDependsOnTheBoothKind) {
     AdvanceReceipt receipt{1234, 7, kPrinted, 3, 1500};
     ReceiptLayout layout;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -83,7 +85,8 @@ void ExpectEveryCheckOnce(const DayReport& day) {
     ExpectABalancedDay(day);
     EXPECT_GT(day.fiscalFaults, 0);
     EXPECT_GT(day.fiscalChecks, 50);
-    EXPECT_EQ(day.fiscalPrinted, day.charged);
+    // The remote line's receipts go to the plain printer, not to the register.
+    EXPECT_EQ(day.fiscalPrinted, day.charged - day.remoteLineCharged);
 }
 
 // Settlement checks on the 130Ф register's emulator, some of whose answers get lost after the
@@ -113,6 +116,13 @@ TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
     EXPECT_GT(day.calls, 200);
     EXPECT_EQ(day.shiftChanges, 1);
     EXPECT_EQ(day.collections, 1);
+    // The remote-line, universal and fax booths were used, their lines rang, faxes came in and
+    // every one got its page count.
+    EXPECT_GT(day.talksOfOtherKinds, 10);
+    EXPECT_GT(day.incomingTalks, 0);
+    EXPECT_GT(day.faxesIn, 0);
+    EXPECT_EQ(day.faxesRecorded, day.faxesIn);
+    EXPECT_GT(day.faxesSettled, 0);
 
     crash::MoneyFigures journalFigures;
     for (const std::string& p : crash::CheckMoneyJournal(folder.Path(), journalFigures)) {
@@ -132,6 +142,19 @@ TEST(OfficeDay, ABusyDayKeepsEveryKopeckAndRecord) {
     const auto unbalanced = crash::CheckMoneyJournal(folder.Path(), journalFigures);
     ASSERT_EQ(unbalanced.size(), 1u);
     EXPECT_NE(unbalanced.front().find("not conserved"), std::string::npos) << unbalanced.front();
+
+    // The same folder with a fax paid for twice: the day's checks name it.
+    {
+        SQLite::Database db(folder.Path() / "APPD.sqlite", SQLite::OPEN_READWRITE);
+        db.exec(
+            "INSERT INTO MONEYLOG (KIND, PANEL, BOOTH, TICKET, AMOUNT, _WHEN) SELECT KIND, PANEL, "
+            "BOOTH, TICKET, AMOUNT, _WHEN FROM MONEYLOG WHERE KIND = 'fax' LIMIT 1");
+    }
+    crash::MoneyFigures twice;
+    const auto paidTwice = crash::CheckOffice(folder.Path(), {}, twice);
+    EXPECT_TRUE(std::any_of(paidTwice.begin(), paidTwice.end(), [](const std::string& p) {
+        return p.find("was paid for 2 times") != std::string::npos;
+    }));
 
     // The same folder with a till that no longer adds up: the checks name it.
     const auto bytes = ReadWholeFile(folder.Path() / "kassa.dat");

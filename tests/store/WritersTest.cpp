@@ -234,10 +234,11 @@ TEST(StoreWriters, TheOpenTurnOfAPanelComesFromTheMovementLog) {
         int16_t panel;
         std::optional<OpenTurn> turn;
     } cases[] = {
-        {0, OpenTurn{9, 1, 750}},                     // the settled turn before is over
-        {1, OpenTurn{8, 2, 300}}, {2, std::nullopt},  // a top-up without an advance of the panel's
-        {3, std::nullopt},                            // settled
-        {4, std::nullopt},                            // never switched on
+        {0, OpenTurn{9, 1, 750, 500}},  // the settled turn before is over
+        {1, OpenTurn{8, 2, 300, 300}},
+        {2, std::nullopt},  // a top-up without an advance of the panel's
+        {3, std::nullopt},  // settled
+        {4, std::nullopt},  // never switched on
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FindOpenTurn(office.dm->APPD_MAIN(), c.panel), c.turn) << c.panel;

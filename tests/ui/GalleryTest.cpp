@@ -76,6 +76,8 @@
 #include "reports/ui/PurgeWindowView.h"
 #include "reports/ui/RepairWindows.h"
 #include "reports/ui/ReportsWindows.h"
+#include "services/fax/ui/FaxWindows.h"
+#include "services/fax/ui/PageCountDialog.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 #include "tariff/ui/TariffWindows.h"
@@ -362,6 +364,7 @@ struct GalleryOffice {
         WindowFactories factories;
         factories.openFile = [](const std::filesystem::path&) { return false; };
         RegisterReportsWindows(factories.views, rig.prompt, [this] { return window.get(); });
+        RegisterFaxWindows(factories.views, rig.prompt, [this] { return window.get(); });
         RegisterTariffWindows(factories.views, rig.prompt, [this] { return window.get(); });
         RegisterControllerWindows(factories.views, debugWindow, [this] { return window.get(); });
         factories.paintedBooths = &boothStates;
@@ -571,6 +574,37 @@ std::vector<Entry> Windows() {
              }
              g.office().window->SetBoardWidth(g.office().rig.office->WindowWidth());
          }},
+        {"main-window-every-kind",
+         [](Gallery& g) {
+             // The last three positions a remote line, a universal booth ringing and a fax
+             // booth receiving a fax; then automatic booths again for the windows after.
+             Office& office = *g.office().rig.office;
+             const BoothKind kinds[] = {BoothKind::kVinos, BoothKind::kUniver, BoothKind::kFax};
+             for (int i = 0; i < 3; ++i) {
+                 const int panel = kBoothCount - 3 + i;
+                 BoothSettingsOutcome outcome;
+                 outcome.kind = kinds[i];
+                 outcome.boothNumber = static_cast<int16_t>(panel + 1);
+                 office.ApplyBoothSettings(panel, outcome);
+             }
+             g.office().Run(1500);
+             g.office().rig.controller.Inductor(kBoothCount - 2);
+             g.office().rig.controller.Inductor(kBoothCount - 1);
+             g.office().Run(500);
+             g.office().rig.controller.Answer(kBoothCount - 1);
+             g.office().Run(2500);
+             g.Look("main-window-every-kind", *g.Main());
+             g.office().rig.controller.HangUp(kBoothCount - 2);
+             g.office().rig.controller.HangUp(kBoothCount - 1);
+             g.office().Run(7000);
+             for (int panel = kBoothCount - 3; panel < kBoothCount; ++panel) {
+                 BoothSettingsOutcome outcome;
+                 outcome.kind = BoothKind::kAvtomat;
+                 outcome.boothNumber = static_cast<int16_t>(panel + 1);
+                 office.ApplyBoothSettings(panel, outcome);
+             }
+             g.office().Run(1500);
+         }},
         {"advance-dialog-calls",
          [](Gallery& g) {
              g.Modal("advance-dialog-calls", [&g] { g.office().window->ClickPanel(0); });
@@ -718,6 +752,37 @@ std::vector<Entry> Windows() {
              model.Open();
              PurgeWindowView window(model, rig.prompt, g.Main());
              g.Modal("purge-unclaimed", [&] { window.exec(); });
+         }},
+        {"page-count",
+         [](Gallery& g) {
+             PageCountModel model(12, 150);
+             PageCountDialog dialog(model, g.office().rig.prompt, g.Main());
+             g.Modal("page-count", [&] { dialog.exec(); });
+         }},
+        {"fax-window",
+         [](Gallery& g) {
+             TDMInfo& store = g.office().rig.office->Store();
+             store.WriteFaxRecordNumbered(7, 1, 95, 3);
+             store.WriteFaxRecordNumbered(8, 2, 610, 12);
+             store.WriteFaxRecordNumbered(9, 1, 42, 1);
+             g.Modal("fax-window",
+                     [&g] { g.office().window->Action(MenuCommand::kIncomingFax)->trigger(); });
+         }},
+        {"fax-report",
+         [](Gallery& g) {
+             g.Modal("fax-report", [&g] {
+                 g.office().window->Action(MenuCommand::kIncomingFaxReport)->trigger();
+             });
+         }},
+        {"purge-incoming-fax",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             RecordingOperatorLog log;
+             PurgeWindowModel model(*PurgeWindowOf("ENTERFAX"), rig.office->Store().tblEnterFax,
+                                    rig.clock, log);
+             model.Open();
+             PurgeWindowView window(model, rig.prompt, g.Main());
+             g.Modal("purge-incoming-fax", [&] { window.exec(); });
          }},
         {"reindex",
          [](Gallery& g) {
@@ -868,6 +933,9 @@ class RecordingClients final : public kabsim::SimulatedClients {
     }
     void Answer(int line) override { moves.push_back("answer " + std::to_string(line)); }
     void Inductor(int line) override { moves.push_back("inductor " + std::to_string(line)); }
+    void ReceiveFax(int line, int seconds) override {
+        moves.push_back("fax " + std::to_string(line) + " " + std::to_string(seconds));
+    }
     std::vector<std::string> moves;
 };
 

@@ -344,8 +344,8 @@ TEST(OfficeWindow, MenuGuardsAnswerWithTheirMessages) {
     EXPECT_FALSE(w.rig.office->TemporaryPrivileges());
 
     // A window of a later part opens its note.
-    w.Trigger(MenuCommand::kIncomingFax);
-    EXPECT_EQ(w.LastPrompt(), std::string("Расчет входящего факса: ") + kNotYetAvailable);
+    w.Trigger(MenuCommand::kPaymentSummary);
+    EXPECT_EQ(w.LastPrompt(), std::string("Сводка платежей: ") + kNotYetAvailable);
     EXPECT_FALSE(w.window->Action(MenuCommand::kRestoreLink)->isVisible());
     EXPECT_FALSE(w.window->Action(MenuCommand::kXReport)->isVisible());
 }

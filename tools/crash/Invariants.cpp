@@ -4,11 +4,14 @@
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
 
+#include "booths/BoothKindRegistry.h"
 #include "common/AtomicFile.h"
 #include "state/KabinCfg.h"
 #include "state/KassaDat.h"
@@ -32,10 +35,70 @@ std::vector<uint8_t> Blob(const SQLite::Column& c) {
     return std::vector<uint8_t>(p, p + c.getBytes());
 }
 
-// The till adds up, no booth holds a negative advance, and counter 0 is what the booths hold,
-// which goes into figures.held.
+// One turn's money as the journal logged it.
+struct TurnMoney {
+    int panel = -1;
+    int64_t first = 0;  // the advance it was switched on with
+    int64_t topUps = 0;
+    int64_t charges = 0;
+    int64_t settled = 0;
+    bool open = true;
+};
+
+// What of the booths' money the till never sees, by each kind's booking: a remote line's first
+// advance is paid where the line is, so the till holds only its top-ups, and its calls take
+// from the first advance before they take from them.
+struct OutsideTheTill {
+    int64_t heldByOpenTurns = 0;  // what open turns hold beyond the till's part
+    int64_t charges = 0;          // what calls took of first advances
+    int64_t kept = 0;             // first advances taken less what was paid back of them
+};
+
+OutsideTheTill MoneyOutsideTheTill(SQLite::Database& db, const KabinData& kabin) {
+    std::map<int32_t, TurnMoney> turns;
+    SQLite::Statement log(db, "SELECT KIND, PANEL, TICKET, AMOUNT FROM MONEYLOG ORDER BY SEQ");
+    while (log.executeStep()) {
+        const std::string kind = log.getColumn(0).getString();
+        TurnMoney& turn = turns[log.getColumn(2).getInt()];
+        const int64_t amount = log.getColumn(3).getInt64();
+        if (kind == "advance") {
+            turn.panel = log.getColumn(1).getInt();
+            turn.first = amount;
+        } else if (kind == "topup") {
+            turn.topUps += amount;
+        } else if (kind == "charge") {
+            turn.charges += amount;
+        } else if (kind == "settle") {
+            turn.settled += amount;
+            turn.open = false;
+        }
+    }
+    OutsideTheTill outside;
+    for (const auto& [ticket, turn] : turns) {
+        if (turn.panel < 0 || turn.panel >= kBoothCount) {
+            continue;
+        }
+        const std::optional<BoothKind> kind = BoothKindFromCode(kabin.Record(turn.panel).kind);
+        if (!kind || KindTraits(*kind).till != TillBooking::kTopUpsOnly) {
+            continue;
+        }
+        const int64_t fromFirst = std::min(turn.charges, turn.first);
+        outside.charges += fromFirst;
+        const int64_t firstLeft = turn.first - fromFirst;
+        if (turn.open) {
+            outside.heldByOpenTurns += firstLeft;
+            outside.kept += turn.first;
+        } else {
+            outside.kept += turn.first - std::min(firstLeft, turn.settled);
+        }
+    }
+    return outside;
+}
+
+// The till adds up, no booth holds a negative advance, and counter 0 is what the booths hold
+// (less what of it the till never saw), which goes into figures.held.
 void CheckTillAndBooths(const KassaData& kassa, const KabinData& kabin, MoneyFigures& figures,
-                        std::vector<std::string>& problems) {
+                        std::vector<std::string>& problems, int64_t heldOutside = 0) {
     int64_t sum = 0;
     for (int i = 0; i < 7; ++i) {
         sum += kassa.Get(i);
@@ -55,9 +118,11 @@ void CheckTillAndBooths(const KassaData& kassa, const KabinData& kabin, MoneyFig
             figures.held += r.advance;
         }
     }
-    if (kassa.Get(kKassaBoothAdvances) != figures.held) {
-        problems.push_back(fmt::format("counter 0 is {} but the booths hold {}",
-                                       kassa.Get(kKassaBoothAdvances), figures.held));
+    if (kassa.Get(kKassaBoothAdvances) != figures.held - heldOutside) {
+        problems.push_back(
+            fmt::format("counter 0 is {} but the booths hold {} ({} of it outside "
+                        "the till)",
+                        kassa.Get(kKassaBoothAdvances), figures.held, heldOutside));
     }
 }
 
@@ -92,7 +157,8 @@ std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
         problems.push_back("the money journal's till or booths have the wrong size");
         return problems;
     }
-    CheckTillAndBooths(*kassa, *kabin, figures, problems);
+    const OutsideTheTill outside = MoneyOutsideTheTill(db, *kabin);
+    CheckTillAndBooths(*kassa, *kabin, figures, problems, outside.heldByOpenTurns);
     SQLite::Statement sums(db, "SELECT KIND, sum(AMOUNT) FROM MONEYLOG GROUP BY KIND");
     while (sums.executeStep()) {
         const std::string kind = sums.getColumn(0).getString();
@@ -105,7 +171,13 @@ std::vector<std::string> CheckMoneyJournal(const std::filesystem::path& folder,
             figures.settled += amount;
         } else if (kind == "collection") {
             figures.collected += amount;
+        } else if (kind == "fax") {
+            figures.faxes += amount;
         }
+    }
+    if (figures.collected == 0 && kassa->Get(kKassaFax) != figures.faxes) {
+        problems.push_back(fmt::format("the journal's fax counter is {} but {} was paid for faxes",
+                                       kassa->Get(kKassaFax), figures.faxes));
     }
     if (figures.advances != figures.charges + figures.settled + figures.held) {
         problems.push_back(fmt::format(
@@ -189,12 +261,13 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
     std::copy(kabinFile->begin(), kabinFile->end(), cb.begin());
     const KabinData kabin = KabinData::FromBytes(cb);
 
-    CheckTillAndBooths(kassa, kabin, figures, problems);
+    SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
+    const OutsideTheTill outside = MoneyOutsideTheTill(db, kabin);
+    CheckTillAndBooths(kassa, kabin, figures, problems, outside.heldByOpenTurns);
 
     for (std::string& p : CheckStateFilesAgainstJournal(folder)) {
         problem(std::move(p));
     }
-    SQLite::Database db(folder / "APPD.sqlite", SQLite::OPEN_READONLY);
     {
         SQLite::Statement running(db, "SELECT count(*) FROM RUNNINGCALL");
         running.executeStep();
@@ -208,6 +281,7 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
     std::map<int32_t, int32_t> advanceAmount;
     std::map<std::pair<int32_t, int32_t>, int> topUps;
     std::map<int32_t, int> settlesByTicket;
+    std::map<int32_t, int> faxSettles;
     std::multiset<std::pair<int32_t, int32_t>> charges;
     {
         SQLite::Statement log(db, "SELECT KIND, TICKET, AMOUNT FROM MONEYLOG ORDER BY SEQ");
@@ -233,7 +307,15 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
                 figures.settled += amount;
             } else if (kind == "collection") {
                 figures.collected += amount;
+            } else if (kind == "fax") {
+                ++faxSettles[ticket];
+                figures.faxes += amount;
             }
+        }
+    }
+    for (const auto& [fax, count] : faxSettles) {
+        if (count != 1) {
+            problem(fmt::format("fax {} was paid for {} times", fax, count));
         }
     }
     for (const auto& [ticket, count] : advancesByTicket) {
@@ -290,17 +372,28 @@ std::vector<std::string> CheckOffice(const std::filesystem::path& folder, const 
                         "worth {}",
                         rows.size(), rowSum, charges.size(), figures.charges));
     }
-    if (figures.collected == 0 && kassa.Get(kKassaBoothCalls) != figures.charges) {
-        problem(fmt::format("counter 3 is {} but the calls were charged {}",
-                            kassa.Get(kKassaBoothCalls), figures.charges));
+    if (figures.collected == 0 &&
+        kassa.Get(kKassaBoothCalls) != figures.charges - outside.charges) {
+        problem(
+            fmt::format("counter 3 is {} but the calls were charged {} ({} of it outside the "
+                        "till)",
+                        kassa.Get(kKassaBoothCalls), figures.charges, outside.charges));
     }
     if (figures.advances != figures.charges + figures.settled + figures.held) {
         problem(fmt::format("money is not conserved: taken {} != charged {} + settled {} + held {}",
                             figures.advances, figures.charges, figures.settled, figures.held));
     }
-    if (figures.collected == 0 && kassa.Get(kKassaTotal) != figures.advances - figures.settled) {
-        problem(fmt::format("counter 7 is {} but {} was taken and {} paid out",
-                            kassa.Get(kKassaTotal), figures.advances, figures.settled));
+    if (figures.collected == 0 && kassa.Get(kKassaFax) != figures.faxes) {
+        problem(fmt::format("counter 2 is {} but {} was paid for faxes", kassa.Get(kKassaFax),
+                            figures.faxes));
+    }
+    if (figures.collected == 0 && kassa.Get(kKassaTotal) != figures.advances - figures.settled +
+                                                                figures.faxes - outside.kept) {
+        problem(
+            fmt::format("counter 7 is {} but {} was taken, {} paid out, {} paid for faxes and "
+                        "{} kept outside the till",
+                        kassa.Get(kKassaTotal), figures.advances, figures.settled, figures.faxes,
+                        outside.kept));
     }
     return problems;
 }

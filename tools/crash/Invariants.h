@@ -27,6 +27,7 @@ struct MoneyFigures {
     int64_t settled = 0;  // paid back or kept as unclaimed
     int64_t held = 0;     // what the booths hold now
     int64_t collected = 0;
+    int64_t faxes = 0;  // incoming faxes paid for
     int calls = 0;
 };
 

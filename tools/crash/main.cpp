@@ -1,15 +1,16 @@
 // miradel-crash: kills a busy headless office at random moments and proves that no money and
 // no record is lost. The booth controller simulator plays clients on all 16 booths over a
-// pseudo-terminal while this tool, as the operator, takes advances, tops them up and settles
-// booths through the office's control socket. At a random moment the office is killed with
-// SIGKILL (one life in four: stopped with SIGTERM, which must end it cleanly, with the state
-// files equal to the journal) and started again. One life in five the tool holds the database
-// locked for a few seconds, so that movements go to money.pending, and the office kills itself
-// when the database takes them back (MIRADEL_JOURNAL_FAULT), after the commit or after the
-// file's unlink. After the last kill the office is started once more, stopped with SIGTERM,
-// and the folder is checked: the till balances, the state files match the money journal,
-// every acknowledged movement is there exactly once, every billed call is in the call table
-// and in the till, and the money taken equals the money charged, paid back and still held.
+// pseudo-terminal (the last three a remote-line, a universal and a fax booth) while this tool, as
+// the operator, takes advances, tops them up and settles booths through the office's control
+// socket. At a random moment the office is killed with SIGKILL (one life in four: stopped with
+// SIGTERM, which must end it cleanly, with the state files equal to the journal) and started again.
+// One life in five the tool holds the database locked for a few seconds, so that movements go to
+// money.pending, and the office kills itself when the database takes them back
+// (MIRADEL_JOURNAL_FAULT), after the commit or after the file's unlink. After the last kill the
+// office is started once more, stopped with SIGTERM, and the folder is checked: the till balances,
+// the state files match the money journal, every acknowledged movement is there exactly once, every
+// billed call is in the call table and in the till, and the money taken equals the money charged,
+// paid back and still held.
 #include <fmt/format.h>
 #include <signal.h>
 
@@ -379,6 +380,11 @@ int Run(const Options& options) {
     std::error_code ec;
     fs::remove_all(workdir, ec);
     if (auto error = office::PrepareDemoFolder(workdir, MIRADEL_DEMO_EXAMPLES); !error.empty()) {
+        std::cerr << "miradel-crash: " << error << "\n";
+        return 2;
+    }
+    // Booths 14 to 16 a remote line, a universal and a fax booth: the kills find them too.
+    if (auto error = office::PlaceEveryBoothKind(workdir); !error.empty()) {
         std::cerr << "miradel-crash: " << error << "\n";
         return 2;
     }

@@ -27,6 +27,7 @@
 #include "app/office/Headless.h"
 #include "app/office/Office.h"
 #include "app/wiring/BoothWiring.h"
+#include "booths/fax/KabinaFax.h"
 #include "common/AtomicFile.h"
 #include "common/BoothCodes.h"
 #include "common/Clock.h"
@@ -117,7 +118,7 @@ std::optional<std::string> OperatorLogOutOfOrder(const std::filesystem::path& pa
     return std::nullopt;
 }
 
-enum class Client { kAway, kWaiting, kDialling, kRinging, kTalking, kLeaving };
+enum class Client { kAway, kWaiting, kDialling, kRinging, kTalking, kLeaving, kIncoming };
 
 struct Booth {
     Client client = Client::kAway;
@@ -160,6 +161,7 @@ class Day {
             }
         }
         PlanFaults(closing);
+        PlanIncoming(closing);
         if (journal_) {
             KeepProgress();
         }
@@ -356,6 +358,14 @@ class Day {
             throw std::runtime_error(prepared);
         }
         WriteTariffSet();
+        if (options_.everyKind) {
+            const std::string placed = office::PlaceEveryBoothKind(options_.folder);
+            if (!placed.empty()) {
+                throw std::runtime_error(placed);
+            }
+            // Outgoing faxes are metered from the answer, as the automatic booths' calls.
+            EditAppConfig([](AppConfigData& config) { config.Set(appcfg::kFaxTariffStart, 1); });
+        }
         if (!options_.fiscalEmulator.empty()) {
             UseFiscalEmulator();
         }
@@ -653,7 +663,13 @@ class Day {
         Booth& b = booths_[panel];
         b.client = Client::kDialling;
         controller_.Lift(panel);
-        const std::string number = DrawNumber();
+        std::string number = DrawNumber();
+        // The fax and remote-line booths look their prefix up at the fifth digit and know no
+        // free or flat numbers: their clients dial whole numbers.
+        while ((panel == kFaxPanel || panel == kVinosPanel) && options_.everyKind &&
+               number.size() < 5) {
+            number = DrawNumber();
+        }
         b.dialled = {};
         b.dialled.number = number;
         const std::size_t stopAfter = Chance(0.05) ? Uniform(1, number.size() - 1) : number.size();
@@ -722,6 +738,15 @@ class Day {
         answered.dialled = Price(answered.number);
         answered.held =
             Price(answered.boothNumber.empty() ? answered.number : answered.boothNumber);
+        if (panel == kFaxPanel && options_.everyKind) {
+            // The fax booth's price of a minute: the tariff times the fax coefficient.
+            const float coefficient = office_->Config().Get(appcfg::kFaxCoefficient);
+            for (AnsweredTalk::Priced* priced : {&answered.dialled, &answered.held}) {
+                if (priced->tariff > 0) {
+                    priced->tariff = FaxPriceOfMinute(priced->tariff, coefficient);
+                }
+            }
+        }
         b.talk = static_cast<int>(talks_.size());
         talks_.push_back(std::move(answered));
         const int64_t talk = std::min<int64_t>(Exponential(80'000) + kSecond, 900 * kSecond);
@@ -819,6 +844,117 @@ class Day {
         b.client = Client::kAway;
         ++b.visit;
         ScheduleArrival(panel, scheduler_.NowMs());
+    }
+
+    // The universal and fax booths' lines ring now and then; a ring finds the booth free (a
+    // client at it has the line).
+    static constexpr int kVinosPanel = kBoothCount - 3;
+    static constexpr int kUniverPanel = kBoothCount - 2;
+    static constexpr int kFaxPanel = kBoothCount - 1;
+    void PlanIncoming(int64_t closing) {
+        if (!options_.everyKind || options_.incomingPerHour <= 0) {
+            return;
+        }
+        for (const int panel : {kUniverPanel, kFaxPanel}) {
+            if (panel >= options_.booths) {
+                continue;
+            }
+            for (int64_t at =
+                     scheduler_.NowMs() + Exponential(3'600'000.0 / options_.incomingPerHour);
+                 at < closing; at += Exponential(3'600'000.0 / options_.incomingPerHour)) {
+                At(at, [this, panel] { Ring(panel); });
+            }
+        }
+    }
+
+    void Ring(int panel) {
+        Booth& b = booths_[panel];
+        if (b.client != Client::kAway || deskHolds_ > 0 ||
+            office_->Snapshot(panel).state != BoothState::kSwitchedOff) {
+            return;
+        }
+        ++b.visit;
+        b.client = Client::kIncoming;
+        ++report_.rings;
+        controller_.Inductor(panel);
+        if (panel == kFaxPanel) {
+            const int64_t seconds = Uniform(20, 600);
+            Then(panel, 500, [this, panel, seconds](Booth&) {
+                controller_.Answer(panel);
+                Then(panel, seconds * kSecond, [this, panel](Booth&) {
+                    // A fax the booth took (the answer not lost on a faulty line) is handed
+                    // over as the line clears.
+                    const bool taken = office_->Snapshot(panel).state == BoothState::kIncomingTalk;
+                    controller_.HangUp(panel);
+                    report_.faxesIn += taken ? 1 : 0;
+                    After(Uniform(10, 120) * kSecond, [this] { TypePages(0); });
+                    IncomingEnded(panel);
+                });
+            });
+            return;
+        }
+        Then(panel, Uniform(2, 6) * kSecond, [this, panel](Booth&) {
+            controller_.Lift(panel);
+            ++report_.incomingTalks;
+            const int64_t talk = std::min<int64_t>(Exponential(60'000) + kSecond, 600 * kSecond);
+            Then(panel, talk, [this, panel](Booth&) {
+                controller_.HangUp(panel);
+                IncomingEnded(panel);
+            });
+        });
+    }
+
+    // The booth shows "включен" for five seconds, then the client of the day may come.
+    void IncomingEnded(int panel) {
+        Then(panel, 7 * kSecond, [this, panel](Booth& b) {
+            b.client = Client::kAway;
+            ++b.visit;
+            ScheduleArrival(panel, scheduler_.NowMs());
+        });
+    }
+
+    // The operator types the oldest waiting fax's page count (now and then wrong first).
+    void TypePages(int attempt) {
+        static const char* kWrong[] = {"три", "-2", "99999999999", ""};
+        if (attempt == 0 && Chance(0.1)) {
+            const auto refused =
+                desk_->Execute(fmt::format("answer-fax {}", kWrong[Uniform(0, 2)]));
+            if (IsOk(refused)) {
+                report_.violations.push_back("a wrong page count was taken: " + refused.back());
+            } else {
+                ++report_.pageRefusals;
+            }
+        }
+        const auto answer = desk_->Execute(fmt::format("answer-fax {}", Uniform(0, 20)));
+        if (!IsOk(answer)) {
+            if (answer.back().find("no incoming fax waits") == std::string::npos && attempt < 20) {
+                After(30 * kSecond, [this, attempt] { TypePages(attempt + 1); });
+            }
+            return;
+        }
+        ++report_.faxesRecorded;
+        // "ok fax N pages P sum S": most clients pay for their fax when they take it.
+        static const std::regex kRecorded("ok fax ([0-9]+) pages");
+        std::smatch m;
+        const std::string& line = answer.back();
+        if (std::regex_search(line, m, kRecorded) && Chance(0.8)) {
+            const std::string number = m[1];
+            After(Uniform(1, 30) * 60 * kSecond, [this, number] { SettleFax(number, 0); });
+        }
+    }
+
+    void SettleFax(const std::string& number, int attempt) {
+        const auto answer = desk_->Execute("fax settle " + number);
+        if (IsOk(answer)) {
+            ++report_.faxesSettled;
+            if (Chance(0.05)) {  // clicked twice: refused, pays nothing
+                if (IsOk(desk_->Execute("fax settle " + number))) {
+                    report_.violations.push_back("fax " + number + " was settled twice");
+                }
+            }
+        } else if (answer.back().find("paid already") == std::string::npos && attempt < 10) {
+            After(60 * kSecond, [this, number, attempt] { SettleFax(number, attempt + 1); });
+        }
     }
 
     void PlanFaults(int64_t closing) {
@@ -930,6 +1066,10 @@ class Day {
                 office_->MainTimerTick();
             }
         }
+        // The faxes still waiting get their pages before the office closes.
+        for (int i = 0; i < 1000 && IsOk(desk_->Execute("answer-fax 1")); ++i) {
+            ++report_.faxesRecorded;
+        }
         for (int attempt = 0; attempt < 60; ++attempt) {
             const auto answer = desk_->Execute("quit");
             if (IsOk(answer)) {
@@ -1000,6 +1140,7 @@ class Day {
             }
         }
         JudgeTheTalks(db, problems);
+        CheckFaxes(db, figures, problems);
         if (!options_.fiscalEmulator.empty()) {
             crash::FiscalFigures fiscal;
             for (std::string& p :
@@ -1028,6 +1169,58 @@ class Day {
         }
     }
 
+    // Each fax in ENTERFAX once; each paid one paid by one movement, each movement's fax marked
+    // paid; every fax received is recorded (paid or unpaid) or still waits for its pages.
+    void CheckFaxes(SQLite::Database& db, const crash::MoneyFigures& figures,
+                    std::vector<std::string>& problems) {
+        report_.faxIncome = figures.faxes;
+        SQLite::Statement remote(
+            db,
+            "SELECT total(AMOUNT) FROM MONEYLOG WHERE KIND = 'charge' AND TICKET IN "
+            "(SELECT TICKET FROM MONEYLOG WHERE KIND = 'advance' AND PANEL = ?)");
+        remote.bind(1, kVinosPanel);
+        if (options_.everyKind && remote.executeStep()) {
+            report_.remoteLineCharged = remote.getColumn(0).getInt64();
+        }
+        std::map<int32_t, int> flags;
+        int rows = 0;
+        SQLite::Statement faxes(db, "SELECT NUMBER, FLAG FROM ENTERFAX");
+        while (faxes.executeStep()) {
+            ++rows;
+            const int32_t number = faxes.getColumn(0).getInt();
+            if (flags.count(number) != 0) {
+                problems.push_back(fmt::format("fax {} is in ENTERFAX twice", number));
+            }
+            flags[number] = faxes.getColumn(1).getInt();
+        }
+        SQLite::Statement paid(db, "SELECT TICKET FROM MONEYLOG WHERE KIND = 'fax'");
+        std::set<int32_t> settled;
+        while (paid.executeStep()) {
+            const int32_t number = paid.getColumn(0).getInt();
+            settled.insert(number);
+            if (flags.count(number) == 0 || flags[number] != 1) {
+                problems.push_back(fmt::format("fax {} was paid but is not marked paid", number));
+            }
+        }
+        for (const auto& [number, flag] : flags) {
+            if (flag != 0 && settled.count(number) == 0) {
+                problems.push_back(fmt::format("fax {} is marked paid with no payment", number));
+            }
+        }
+        int waiting = 0;
+        if (const auto list = ReadWholeFile(options_.folder / "handover.pending")) {
+            const std::string text(list->begin(), list->end());
+            for (std::size_t at = text.find("fax "); at != std::string::npos;
+                 at = text.find("fax ", at + 1)) {
+                waiting += (at == 0 || text[at - 1] == '\n') ? 1 : 0;
+            }
+        }
+        if (!options_.resumable && rows + waiting != report_.faxesIn) {
+            problems.push_back(fmt::format("{} faxes came in but {} are recorded and {} wait",
+                                           report_.faxesIn, rows, waiting));
+        }
+    }
+
     // Why each answered talk was billed or not, checked from below as well as from above.
     void JudgeTheTalks(SQLite::Database& db, std::vector<std::string>& problems) {
         std::vector<BilledRow> rows;
@@ -1044,13 +1237,31 @@ class Day {
             row.rest = static_cast<Money>(ParseHundredths(info.getColumn(5).getString()));
             rows.push_back(std::move(row));
         }
+        // The judge knows the automatic booth's billing (grace time, free and flat numbers, the
+        // start by time); the talks of the other kinds answer to the money checks and to the
+        // bound on each row's charge.
+        std::set<int32_t> otherKinds;
+        std::vector<AnsweredTalk> judged;
+        for (const AnsweredTalk& talk : talks_) {
+            if (options_.everyKind && talk.panel >= kVinosPanel) {
+                otherKinds.insert(talk.receipt);
+            }
+        }
+        for (const AnsweredTalk& talk : talks_) {
+            if (otherKinds.count(talk.receipt) == 0) {
+                judged.push_back(talk);
+            }
+        }
+        std::erase_if(rows,
+                      [&](const BilledRow& row) { return otherKinds.count(row.ticket) != 0; });
+        report_.talksOfOtherKinds = static_cast<int>(talks_.size() - judged.size());
         AppConfig config{AppConfigData::Defaults()};
         LoadAppConfig(options_.folder, config);
         const BillingTerms terms{std::max<int32_t>(config.Get(appcfg::kGraceTime), 0),
                                  config.Get(appcfg::kLocalMinimumMinutes)};
         // A day begun afresh and never killed billed every row in this run.
         TalkVerdicts verdicts =
-            JudgeTalks(talks_, rows, terms, !options_.resumable && report_.resumedAtMs == 0);
+            JudgeTalks(judged, rows, terms, !options_.resumable && report_.resumedAtMs == 0);
         report_.talkReasons = std::move(verdicts.reasons);
         for (std::string& v : verdicts.violations) {
             problems.push_back(std::move(v));

@@ -45,6 +45,12 @@ struct DayOptions {
     // them over: right after the database's commit, or after the file's unlink.
     enum class HandOverKill { kNone, kAfterCommit, kAfterUnlink };
     HandOverKill handOverKill = HandOverKill::kNone;
+    // The last three positions (of sixteen) are a remote-line, a universal and a fax booth:
+    // their clients call out as the others do, the universal and fax booths' lines ring, the
+    // universal booth's client takes incoming talks and the fax booth receives faxes, whose
+    // pages the desk types and settles.
+    bool everyKind = true;
+    double incomingPerHour = 3;  // rings on each of those lines
 };
 
 struct DayReport {
@@ -63,8 +69,17 @@ struct DayReport {
     int settlements = 0;
     int collections = 0;
     int inductorTurns = 0;
-    int toneDialling = 0;     // clients who dialled by tones
-    int terminalScreens = 0;  // screens the booths' terminals showed
+    int rings = 0;          // on the universal and fax booths' lines
+    int incomingTalks = 0;  // taken on the universal booth
+    int faxesIn = 0;        // received by the fax booth in this run
+    int pageRefusals = 0;   // page counts typed wrong and refused
+    int faxesRecorded = 0;  // page counts taken
+    int faxesSettled = 0;
+    int64_t faxIncome = 0;          // hundredths, from the money journal
+    int64_t remoteLineCharged = 0;  // receipts on the plain printer only, whatever the desk uses
+    int talksOfOtherKinds = 0;      // outgoing talks on the remote-line, universal and fax booths
+    int toneDialling = 0;           // clients who dialled by tones
+    int terminalScreens = 0;        // screens the booths' terminals showed
     int shiftChanges = 0;
     int xReports = 0;
     int zReports = 0;

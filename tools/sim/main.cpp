@@ -3,6 +3,7 @@
 //   miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]
 //               [--line-faults PER_HOUR] [--garbage PER_HOUR] [--collections N]
 //               [--fiscal m130f|m114f] [--fiscal-faults PER_HOUR] [--lcd on|off]
+//               [--kinds all|automatic] [--incoming PER_HOUR]
 //               [--workdir DIR] [--report FILE]
 //               [--crash-soak KILLS [--kill-ms MIN-MAX]]
 //
@@ -35,7 +36,7 @@ int Usage() {
            "                   [--line-faults PER_HOUR] [--garbage PER_HOUR] "
            "[--collections N]\n"
            "                   [--fiscal m130f|m114f] [--fiscal-faults PER_HOUR]\n"
-           "                   [--lcd on|off]\n"
+           "                   [--lcd on|off] [--kinds all|automatic] [--incoming PER_HOUR]\n"
            "                   [--workdir DIR] [--report FILE]\n"
            "                   [--crash-soak KILLS [--kill-ms MIN-MAX]]\n";
     return 2;
@@ -116,6 +117,13 @@ int main(int argc, char** argv) {
                 ownFolder = false;
             } else if (arg == "--report") {
                 report = value;
+            } else if (arg == "--kinds") {
+                if (value != "all" && value != "automatic") {
+                    return Usage();
+                }
+                options.everyKind = value == "all";
+            } else if (arg == "--incoming") {
+                options.incomingPerHour = std::stod(value);
             } else if (arg == "--lcd") {
                 if (value != "on" && value != "off") {
                     return Usage();
@@ -183,6 +191,12 @@ int main(int argc, char** argv) {
         day.advancesRefused, day.midDialHangUps, day.unanswered, day.unpricedNumbers, day.topUps,
         day.settlements, day.collections, day.inductorTurns, day.shiftChanges, day.toneDialling,
         day.terminalScreens);
+    std::printf(
+        "universal and fax booths: rings %d, incoming talks %d, faxes in %d, page counts taken "
+        "%d (refused %d), faxes settled %d for %.2f; outgoing talks on the remote-line, "
+        "universal and fax booths %d\n",
+        day.rings, day.incomingTalks, day.faxesIn, day.faxesRecorded, day.pageRefusals,
+        day.faxesSettled, day.faxIncome / 100.0, day.talksOfOtherKinds);
     std::printf(
         "money: taken %.2f, charged %.2f, settled %.2f, held %.2f, collected %.2f; "
         "receipt documents %d\n",

@@ -1,5 +1,7 @@
 #include "app/modules/BoothsModule.h"
 
+#include <algorithm>
+
 #include "app/wiring/KabinCheck.h"
 #include "app/wiring/StateIndicator.h"
 #include "app/wiring/StoreAdapters.h"
@@ -26,7 +28,7 @@ std::optional<LoadError> BoothsModule::Load(ModuleContext& context) {
     BoothArray& booths = shelf.Need<BoothArray>();
     ledger_ = &shelf.Need<MoneyLedger>();
     calls_ = std::make_unique<JournalCallRecords>(context.ledger);
-    outbound_ = std::make_unique<NotedOutbound>(context.note);
+    outbound_ = std::make_unique<NotedOutbound>(context.note, &shelf);
     AdvanceDialogLink* dialog = shelf.Find<AdvanceDialogLink>();
     services_ = std::make_unique<BoothServices>(
         BoothServices{shelf.Need<ControllerLine>(), shelf.Need<TariffLookup>(), *calls_,
@@ -233,7 +235,23 @@ void BoothsModule::BillInterruptedTalk(const RunningCall& call) {
         d.Record(call.panel).state =
             StateCode(bill.advanceLeft == 0 ? BoothState::kAdvanceUsedUp : BoothState::kSwitchedOn);
     });
-    Kassa(kassa).BillBoothCall(bill.charge);
+    // The till books what the charge took of the part of the advance it holds.
+    Money tillSpent = 0;
+    switch (KindTraits(call.kind).till) {
+        case TillBooking::kWholeTurn:
+            tillSpent = bill.charge;
+            break;
+        case TillBooking::kTopUpsOnly:
+            if (const std::optional<TurnHistory> turn = TurnOf(call.panel, slot)) {
+                const Money held =
+                    std::clamp(turn->advanceTaken - turn->firstAdvance, 0, call.advanceLeft);
+                tillSpent = held - std::min(held, bill.advanceLeft);
+            }
+            break;
+        case TillBooking::kNone:
+            break;
+    }
+    Kassa(kassa).BillBoothCall(tillSpent);
     CallRow row;
     row.call.boothNumber = call.boothNumber;
     row.call.dialled = call.digits;
@@ -282,7 +300,7 @@ std::optional<TurnHistory> BoothsModule::TurnOf(int panel, const BoothSlotRecord
                     continue;
                 }
                 if (move.kind == MoneyMoveKind::kAdvance) {
-                    turn = OpenTurn{move.ticket, move.boothNumber, move.amount};
+                    turn = OpenTurn{move.ticket, move.boothNumber, move.amount, move.amount};
                     open = true;
                 } else if (move.kind == MoneyMoveKind::kTopUp) {
                     turn.taken += move.amount;
@@ -294,7 +312,8 @@ std::optional<TurnHistory> BoothsModule::TurnOf(int panel, const BoothSlotRecord
         if (!open || turn.boothNumber != record.boothNumber) {
             return std::nullopt;
         }
-        TurnHistory history{turn.ticket, turn.taken, CallsOfReceipt(context_->store, turn.ticket)};
+        TurnHistory history{turn.ticket, turn.taken, CallsOfReceipt(context_->store, turn.ticket),
+                            turn.first};
         ledger_->VisitPending([&](const JournalUnit& unit) {
             for (const JournalRecord& row : unit.rows) {
                 if (std::optional<InfoKabin> call = CallOfReceipt(row, turn.ticket)) {

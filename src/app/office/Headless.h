@@ -70,6 +70,7 @@ class HeadlessCommands {
             return commands_.dialogs_.shown;
         }
         void Show(const PromptRequest& message) override { commands_.dialogs_.Show(message); }
+        WindowOpener& Dialogs() override { return commands_.dialogs_; }
 
       private:
         HeadlessCommands& commands_;

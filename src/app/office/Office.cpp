@@ -181,6 +181,7 @@ std::optional<LoadError> Office::Start() {
         shelf_, host_.note, [this](const std::function<void()>& work) { OnEngine(work); },
         [this](const std::function<void()>& work) { RunOnEngine(work); }, host_.whileWaiting,
         host_.stop});
+    context_->windows = ownWindows_;
     for (const auto& module : modules_) {
         if (auto error = module->Load(*context_)) {
             return error;
@@ -258,6 +259,13 @@ MoneyState Office::MoneyStateNow() {
         }
     }
     return state;
+}
+
+void Office::OpenOwnWindowsWith(WindowOpener* windows) {
+    ownWindows_ = windows;
+    if (context_) {
+        context_->windows = windows;
+    }
 }
 
 void Office::MainTimerTick() {

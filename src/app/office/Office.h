@@ -268,6 +268,11 @@ class Office {
 
     // The menu commands and headless words the modules carry out.
     const DeskRegistry& ModuleDesk() const { return moduleDesk_; }
+    // Where the windows the office opens on its own (outside any menu command) are shown: the
+    // main window's dialogs, once they exist. Null (headless mode, tests): none opens, and
+    // what waits for one waits for a headless word instead.
+    void OpenOwnWindowsWith(WindowOpener* windows);
+
     // A service a module offers (the LCD line ...), for the office's tests and the gallery;
     // null when none is offered.
     template <class Service>
@@ -374,6 +379,7 @@ class Office {
     ServiceShelf shelf_;
     DeskRegistry moduleDesk_;
     std::unique_ptr<ModuleContext> context_;
+    WindowOpener* ownWindows_ = nullptr;
     std::unique_ptr<OfficeDuty> duty_;  // offered to the modules
     std::vector<std::unique_ptr<Module>> modules_;
     std::unique_ptr<OfficeCore> core_;

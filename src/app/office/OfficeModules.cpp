@@ -6,6 +6,8 @@
 #include "app/modules/LcdModule.h"
 #include "app/modules/LinkModule.h"
 #include "app/modules/OperatorLogModule.h"
+#include "services/fax/FaxModule.h"
+#include "services/handover/HandOverModule.h"
 #include "reports/MaintenanceModule.h"
 #include "reports/ReportsModule.h"
 
@@ -18,6 +20,8 @@ std::vector<std::unique_ptr<Module>> OfficeModules() {
     modules.push_back(std::make_unique<FiscalModule>());
     modules.push_back(std::make_unique<CashDeskModule>());
     modules.push_back(std::make_unique<LcdModule>());
+    modules.push_back(std::make_unique<HandOverModule>());
+    modules.push_back(std::make_unique<FaxModule>());
     modules.push_back(std::make_unique<ReportsModule>());
     modules.push_back(std::make_unique<MaintenanceModule>());
     // Last: the booths are built with every other module's services.

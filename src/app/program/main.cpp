@@ -497,6 +497,9 @@ struct DemoController {
         if (auto error = PrepareDemoFolder(workdir, ProgramLayout().demo); !error.empty()) {
             return error;
         }
+        if (auto error = PlaceEveryBoothKind(workdir); !error.empty()) {
+            return error;
+        }
         console.Line("demo: working folder " + workdir.string());
         if (!pty.Create()) {
             return pty.Error();

@@ -22,6 +22,8 @@ class WindowCommands {
     void SetWindow(MainWindow* window) { dialogs_.SetWindow(window); }
 
     void Run(MenuCommand command, int panel) { desk_.Run(command, panel); }
+    // The main window's dialogs, for the windows the office opens on its own.
+    WindowOpener& Dialogs() { return dialogs_; }
     void Help(int topic) { desk_.Help(topic); }
 
     // Fills the hooks the main window calls with these commands.

@@ -48,7 +48,7 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
             built.restoredTotal += r.advance;
             continue;
         }
-        if (KindTraits(kind).tillHoldsAdvance) {  // the resume books it again
+        if (KindTraits(kind).till == TillBooking::kWholeTurn) {  // the resume books it again
             env.kassa.Modify([&](KassaData& k) {
                 k.Add(kKassaBoothAdvances, -r.advance);
                 k.Add(kKassaTotal, -r.advance);
@@ -57,7 +57,8 @@ BuiltBooths BuildBooths(bool kabinOpened, const BoothFactory& factory, BoothEnvi
         const std::optional<TurnHistory> turn = history ? history(i, r) : std::nullopt;
         built.booths[i]->Resume(r.advance, turn ? &*turn : nullptr);
         built.restored[i] = true;
-        built.restoredTotal += r.advance;
+        // What the till holds for it: the whole advance, the top-ups not spent, or nothing.
+        built.restoredTotal += built.booths[i]->TillHeld();
     }
     return built;
 }

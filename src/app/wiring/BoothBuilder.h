@@ -16,7 +16,7 @@ namespace miradel {
 struct BuiltBooths {
     std::array<std::unique_ptr<Kabina>, kBoothCount> booths;
     std::array<bool, kBoothCount> restored{};  // the panel's restored-at-start mark
-    int32_t restoredTotal = 0;                 // advances restored, hundredths
+    int32_t restoredTotal = 0;  // what the till holds of the advances restored, hundredths
 };
 
 // `kabinOpened` tells whether kabin.cfg was read into `env.kabin` (see LoadKabin). Without a

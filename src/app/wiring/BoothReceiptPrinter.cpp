@@ -41,6 +41,10 @@ std::vector<ReceiptCall> CallsOf(const BoothSnapshot& booth) {
 
 }  // namespace
 
+int ReceiptDeviceFor(const BoothSnapshot& booth, const AppConfig& config) {
+    return KindTraits(booth.kind).plainPrinterOnly ? kReceiptPrinter : config.Get(kReceiptDevice);
+}
+
 void BoothReceiptPrinter::PrintOnPaper(std::vector<std::string> lines, RawJobKind kind,
                                        const BoothSnapshot& booth) {
     if (!d_.plainPrinter) {
@@ -57,7 +61,7 @@ void BoothReceiptPrinter::PrintOnPaper(std::vector<std::string> lines, RawJobKin
 }
 
 void BoothReceiptPrinter::PrintAdvanceReceipt(const BoothSnapshot& booth) {
-    const int device = d_.config.Get(kReceiptDevice);
+    const int device = ReceiptDeviceFor(booth, d_.config);
     if (device == kReceiptPrinter) {
         AdvanceReceipt receipt;
         receipt.receiptNumber = booth.receiptNumber;
@@ -74,7 +78,7 @@ void BoothReceiptPrinter::PrintAdvanceReceipt(const BoothSnapshot& booth) {
 }
 
 void BoothReceiptPrinter::PrintSettlementReceipt(const BoothSnapshot& booth) {
-    const int device = d_.config.Get(kReceiptDevice);
+    const int device = ReceiptDeviceFor(booth, d_.config);
     if (device == kReceiptPrinter) {
         SettlementReceipt receipt;
         receipt.receiptNumber = booth.receiptNumber;
@@ -84,9 +88,13 @@ void BoothReceiptPrinter::PrintSettlementReceipt(const BoothSnapshot& booth) {
         receipt.calls = CallsOf(booth);
         receipt.advanceTaken = booth.advanceTaken;
         receipt.advanceLeft = booth.advanceLeft;
-        PrintOnPaper(
-            ComposeSettlementReceipt(d_.texts, receipt, ReceiptLayout::From(d_.config.Copy())),
-            RawJobKind::kSettlementReceipt, booth);
+        const SettlementReceiptKind layout =
+            KindTraits(booth.kind).settlementReceipt == SettlementReceiptFamily::kShort
+                ? SettlementReceiptKind::kShort
+                : SettlementReceiptKind::kFull;
+        PrintOnPaper(ComposeSettlementReceipt(d_.texts, receipt,
+                                              ReceiptLayout::From(d_.config.Copy()), layout),
+                     RawJobKind::kSettlementReceipt, booth);
     } else if (d_.fiscalQueue) {
         d_.fiscalQueue->Push(SettlementDocument(booth, device));
     }

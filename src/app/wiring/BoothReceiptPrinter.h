@@ -18,6 +18,10 @@ namespace miradel {
 class PrintJobQueue;
 class PrintQueue;
 
+// The device the booth's receipts go to: "Чеки и отчеты на", or the plain printer for a kind
+// that prints only there (the remote line).
+int ReceiptDeviceFor(const BoothSnapshot& booth, const AppConfig& config);
+
 class BoothReceiptPrinter final : public BoothReceipts {
   public:
     struct Dependencies {

@@ -9,15 +9,27 @@ void NotedOutbound::Note(const std::string& text) {
 }
 
 void NotedOutbound::Report(const IncomingFaxEnded& fax) {
+    if (DeskOutbound* desk = Desk()) {
+        desk->Report(fax);
+        return;
+    }
     Note("Кабина " + std::to_string(fax.boothNumber) + ": входящий факс окончен, " +
          std::to_string(fax.seconds) + " с");
 }
 
 void NotedOutbound::Report(const OrderTalkEnded& talk) {
+    if (DeskOutbound* desk = Desk()) {
+        desk->Report(talk);
+        return;
+    }
     Note("Завершен заказной переговор в кабине - " + std::to_string(talk.boothNumber));
 }
 
 void NotedOutbound::Report(const DialAroundNotice& notice) {
+    if (DeskOutbound* desk = Desk()) {
+        desk->Report(notice);
+        return;
+    }
     Note("Обзвон: " + notice.text);
 }
 

@@ -108,19 +108,23 @@ class LineTerminal final : public BoothTerminal {
     HeldOutput<Message> held_;
 };
 
-// What the booths report for the desk goes to the engineer's notes until the services that act
-// on it (incoming fax billing, order settlement, the remote station) take it over.
+// What the booths report for the desk goes to the service that offers a DeskOutbound on the
+// shelf; without one, to the engineer's notes.
 class NotedOutbound final : public BoothOutbound {
   public:
-    explicit NotedOutbound(std::function<void(const std::string&)> note) : note_(std::move(note)) {}
+    explicit NotedOutbound(std::function<void(const std::string&)> note,
+                           const ServiceShelf* shelf = nullptr)
+        : note_(std::move(note)), shelf_(shelf) {}
     void Report(const IncomingFaxEnded& fax) override;
     void Report(const OrderTalkEnded& talk) override;
     void Report(const DialAroundNotice& notice) override;
 
   private:
     void Note(const std::string& text);
+    DeskOutbound* Desk() const { return shelf_ ? shelf_->Find<DeskOutbound>() : nullptr; }
 
     std::function<void(const std::string&)> note_;
+    const ServiceShelf* shelf_;
 };
 
 class TrftorTariffs final : public TariffLookup {

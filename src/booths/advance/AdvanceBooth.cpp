@@ -3,6 +3,8 @@
 // AdvanceBoothEvents.cpp, the transitions in AdvanceBoothTransitions.cpp.
 #include "booths/advance/AdvanceBooth.h"
 
+#include <algorithm>
+
 #include "booths/BoothKindRegistry.h"
 #include "common/Money.h"
 #include "state/Kassa.h"
@@ -93,7 +95,7 @@ void AdvanceBooth::AddAdvance(int32_t amount) {
     account_.TopUp(amount);
     SetMoneyHint("");
     WriteSlot(S::kSwitchedOn, account_.left);
-    BookAdvanceOnTill(amount);
+    BookTopUpOnTill(amount);
     NoteMove(MoneyMoveKind::kTopUp, account_.receiptNumber, amount);
     if (State() == S::kTalk) {
         meter_.TopUp(amount);
@@ -131,6 +133,10 @@ StartRule AdvanceBooth::TalkStartRule() const {
     const int32_t mode = Option(kAutoTariffStart);  // 0 "Цифра", 1 "Переполюсовка"
     return {
         .byDigit = mode == 0, .byPolarity = mode == 1, .byTime = mode == 0 && Option(kStartByTime)};
+}
+
+int AdvanceBooth::SettlementCopies(bool forced) const {
+    return forced || Option(kPrintSettlement) ? 1 : 0;
 }
 
 BillingOptions AdvanceBooth::Billing() const {
@@ -183,21 +189,34 @@ void AdvanceBooth::SwitchLine(LineState state) {
 }
 
 void AdvanceBooth::BookAdvanceOnTill(Money amount) {
-    if (KindTraits(Kind()).tillHoldsAdvance) {
+    if (KindTraits(Kind()).till == TillBooking::kWholeTurn) {
         Kassa(Env().kassa).TakeBoothAdvance(amount);
+        tillHeld_ += amount;
     }
 }
 
-void AdvanceBooth::BookCallOnTill(Money charge) {
-    if (KindTraits(Kind()).tillHoldsAdvance) {
-        Kassa(Env().kassa).BillBoothCall(charge);
+void AdvanceBooth::BookTopUpOnTill(Money amount) {
+    if (KindTraits(Kind()).till != TillBooking::kNone) {
+        Kassa(Env().kassa).TakeBoothAdvance(amount);
+        tillHeld_ += amount;
     }
 }
 
-void AdvanceBooth::PayBackOnTill(Money rest) {
-    if (KindTraits(Kind()).tillHoldsAdvance) {
-        Kassa(Env().kassa).PayBackBoothAdvance(rest);
+void AdvanceBooth::BookCallOnTill() {
+    // The till's part is spent last: what the call took of it is what the advance left no
+    // longer covers. For a whole turn that is the charge itself.
+    const Money spent = tillHeld_ - std::min(tillHeld_, account_.left);
+    if (spent > 0) {
+        Kassa(Env().kassa).BillBoothCall(spent);
+        tillHeld_ -= spent;
     }
+}
+
+void AdvanceBooth::PayBackOnTill() {
+    if (KindTraits(Kind()).till != TillBooking::kNone) {
+        Kassa(Env().kassa).PayBackBoothAdvance(tillHeld_);
+    }
+    tillHeld_ = 0;
 }
 
 ExtraCharge AdvanceBooth::ExtraChargeOption() const {

@@ -48,8 +48,14 @@ struct AdvanceBoothRules {
     // A new state shows on the next second tick, with the recovery of a picture that cannot
     // be set; otherwise the button is repainted at once.
     bool redrawOnTick = true;
-    bool terminal = true;     // texts to its LCD terminal, and a lamp
-    bool idleControl = true;  // "Простой кабины"
+    bool terminal = true;       // texts to its LCD terminal, and a lamp
+    bool idleControl = true;    // "Простой кабины"
+    bool digitEndsTalk = true;  // a digit during talk bills it and is an error; else ignored
+    // A digit with the number complete starts the start delay again.
+    bool digitsResetStartWait = true;
+    // A talk starts only on a number priced above 0 (no free numbers); otherwise a number
+    // priced at 0 talks for its hour.
+    bool talkNeedsPrice = false;
 };
 
 // How metering starts once the number is complete (a free or flat number may start it sooner).
@@ -85,6 +91,7 @@ class AdvanceBooth : public Kabina {
     void EndTalkForSettlement() override;
     void ShowOnTerminal() override;
     std::optional<bool> LampLit() const override;
+    int32_t TillHeld() const override { return tillHeld_; }
 
     // For tests and the debug window.
     int32_t Remaining() const { return meter_.remaining; }
@@ -104,6 +111,9 @@ class AdvanceBooth : public Kabina {
     // written out at a hang-up. Kinds without the log keep none.
     virtual void ProtocolMark(std::string_view /*mark*/) {}
     virtual void ProtocolFlush() {}
+    // Copies of the settlement receipt of a turn with calls: one when the operator asks for it
+    // ("Печать") or "Печать расчета" is on.
+    virtual int SettlementCopies(bool forced) const;
     // The options the kind's registration bills its talks with.
     BillingOptions Billing() const;
 
@@ -161,14 +171,18 @@ class AdvanceBooth : public Kabina {
     void Lcd(LcdMessage type, int32_t value = 0);
     void Lamp(bool on);
     void SwitchLine(LineState state);
-    // The till's part of a move, when the kind's till holds its advances.
+    // The till's part of each move, by the kind's till booking: the switch-on's advance, a
+    // top-up, what a call spent of the till's part (after the account is charged), the till's
+    // part paid back at the settlement.
     void BookAdvanceOnTill(Money amount);
-    void BookCallOnTill(Money charge);
-    void PayBackOnTill(Money rest);
+    void BookTopUpOnTill(Money amount);
+    void BookCallOnTill();
+    void PayBackOnTill();
     bool Option(appcfg::Flag flag) const { return Env().config.Get(flag); }
     int32_t Option(appcfg::I32 field) const { return Env().config.Get(field); }
     int32_t Option(appcfg::I16 field) const { return Env().config.Get(field); }
-    ExtraCharge ExtraChargeOption() const;
+    // "Дополнительная стоимость"; a kind without it gives none.
+    virtual ExtraCharge ExtraChargeOption() const;
 
     // ---- What the booth holds ----
     BoothServices& services_;
@@ -183,6 +197,7 @@ class AdvanceBooth : public Kabina {
     BoothState savedState_ = BoothState::kAbsent;  // before the call to the operator
     InductorBlock inductor_;
     int32_t idleSeconds_ = 0;
+    Money tillHeld_ = 0;  // the part of the advance left in the till's counter 0
     bool resuming_ = false;
     const TurnHistory* resumedTurn_ = nullptr;  // while resuming with the turn's history
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "booths/BoothKindRegistry.h"
 #include "booths/advance/AdvanceBooth.h"
 #include "common/EngineThread.h"
 #include "common/Money.h"
@@ -91,6 +92,11 @@ void AdvanceBooth::SwitchOn(int32_t amount) {
         SetMoneyText(MoneyPanelText(amount));
         WriteSlot(S::kSwitchedOn, amount);
         BookAdvanceOnTill(amount);
+        if (resumedTurn_ != nullptr && KindTraits(Kind()).till == TillBooking::kTopUpsOnly) {
+            // The till kept the top-ups it took this turn, as far as they are not spent.
+            tillHeld_ =
+                std::clamp(resumedTurn_->advanceTaken - resumedTurn_->firstAdvance, 0, amount);
+        }
         if (!resuming_) {
             NoteMove(MoneyMoveKind::kAdvance, account_.receiptNumber, amount);
             if (Option(kPrintAdvance)) {
@@ -133,6 +139,9 @@ int16_t AdvanceBooth::Digit(int32_t value) {
         return kResultOk;
     }
     if (State() == S::kTalk) {  // dialling during talk ends the call
+        if (!rules_.digitEndsTalk) {
+            return kResultOk;
+        }
         HangUpAndBill();
         ResetOnError();
         return kResultOk;
@@ -197,6 +206,7 @@ std::optional<int16_t> AdvanceBooth::AnalyseNumber() {
         }
     }
     if (number_.Priceable()) {
+        number_.MarkPriced();
         meter_.tariff = PriceOfMinute(number_.Digits());
         if (meter_.tariff != -1 && number_.Free()) {
             StartTalk();
@@ -231,7 +241,7 @@ void AdvanceBooth::StartByDigit(int32_t value) {
     if (startWait_ >= Option(kStartDelay) && value == Option(kStartDigit)) {
         StartTalk();
     }
-    if (State() == S::kNumberComplete) {
+    if (State() == S::kNumberComplete && rules_.digitsResetStartWait) {
         startWait_ = 0;
     }
 }

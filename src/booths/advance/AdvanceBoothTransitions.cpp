@@ -59,10 +59,13 @@ void AdvanceBooth::ClearedByCalledParty() {
 
 void AdvanceBooth::Settle(bool forceReceipt) {
     // The receipt, the rest of the advance back to the client, the booth cleared.
-    if (!account_.calls.empty() && (forceReceipt || Option(kPrintSettlement))) {
-        services_.receipts.PrintSettlementReceipt(GetInfo());
+    if (!account_.calls.empty()) {
+        const BoothSnapshot turn = GetInfo();
+        for (int copy = SettlementCopies(forceReceipt); copy > 0; --copy) {
+            services_.receipts.PrintSettlementReceipt(turn);
+        }
     }
-    PayBackOnTill(account_.left);
+    PayBackOnTill();
     if (State() != S::kSwitchedOff) {
         NoteMove(MoneyMoveKind::kSettle, account_.receiptNumber, account_.left);
     }
@@ -96,6 +99,12 @@ void AdvanceBooth::ReadyToDial() {
 }
 
 void AdvanceBooth::StartTalk() {
+    if (rules_.talkNeedsPrice && meter_.tariff <= 0) {
+        // A number never priced (its analysis length beyond its length) talks at no price:
+        // refused as a number that cannot be priced.
+        DiallingError(kResultNoPrice);
+        return;
+    }
     meter_.Start(account_.left, ExtraChargeOption());
     SetState(S::kTalk);
     ShowState();
@@ -191,7 +200,7 @@ void AdvanceBooth::BillCall(const Bill& bill) {
     account_.calls.push_back(current_);
     meter_.elapsed = 0;
     WriteCallRecord(account_.calls.back());
-    BookCallOnTill(bill.charge);
+    BookCallOnTill();
     NoteMove(MoneyMoveKind::kCharge, account_.receiptNumber, bill.charge);
     // kabin.cfg keeps a spent advance as such, so the booth resumes as it was.
     WriteSlot(exhausted ? S::kAdvanceUsedUp : S::kSwitchedOn, account_.left);

@@ -22,7 +22,9 @@ void DialledNumber::TakePrefix(const PrefixMatch& match) {
     }
     maximum_ =
         numberLength_ < 8 ? numberLength_ + rules_.extraShort : numberLength_ + rules_.extraLong;
-    if (rules_.maximumCap > 0) {
+    if (!rules_.limitDigits) {
+        maximum_ = 0;
+    } else if (rules_.maximumCap > 0) {
         maximum_ = std::min(maximum_, rules_.maximumCap);
     }
 }
@@ -30,6 +32,7 @@ void DialledNumber::TakePrefix(const PrefixMatch& match) {
 void DialledNumber::ClearDigits() {
     digits_.clear();
     count_ = 0;
+    priced_ = false;
 }
 
 void DialledNumber::ClearClasses() {

@@ -28,7 +28,11 @@ struct NumberRules {
     int extraShort = 2;
     int extraLong = 4;
     int maximumCap = kMaxDialledDigits;
-    bool classes = true;  // zone files 90..94 are free numbers, 95..99 flat-price ones
+    bool limitDigits = true;  // false: no number is ever too long
+    bool classes = true;      // zone files 90..94 are free numbers, 95..99 flat-price ones
+    // The number is priced once, at the first digit that makes it priceable; otherwise again
+    // at every further digit.
+    bool priceOnce = false;
 };
 
 class DialledNumber {
@@ -55,8 +59,11 @@ class DialledNumber {
     bool Free() const { return free_; }
     bool Flat() const { return flat_; }
 
-    // Enough digits to price the number.
-    bool Priceable() const { return analysisLength_ > 0 && count_ >= analysisLength_; }
+    // Enough digits to price the number (and, priced once, not priced yet).
+    bool Priceable() const {
+        return analysisLength_ > 0 && count_ >= analysisLength_ && !(rules_.priceOnce && priced_);
+    }
+    void MarkPriced() { priced_ = true; }
     // The digit count equals the number's length ...
     bool Complete() const { return count_ == numberLength_; }
     // ... or has reached a known length.
@@ -67,7 +74,10 @@ class DialledNumber {
     // The digits and their count: a new number starts.
     void ClearDigits();
     void ClearKept() { digits_.clear(); }  // the kept digits only; the count stays
-    void ResetCount() { count_ = 0; }
+    void ResetCount() {
+        count_ = 0;
+        priced_ = false;
+    }
     void ForgetMaximum() { maximum_ = 0; }
     void ClearFree() { free_ = false; }
     void ClearFlat() { flat_ = false; }
@@ -84,6 +94,7 @@ class DialledNumber {
     int maximum_ = 0;
     bool free_ = false;
     bool flat_ = false;
+    bool priced_ = false;
 };
 
 }  // namespace miradel

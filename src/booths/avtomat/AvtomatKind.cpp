@@ -31,7 +31,7 @@ constexpr BoothKindTraits kTraits{
     .settingsName = "Автомат",
     .click = BoothClickAction::kAdvanceDialog,
     .holdsAdvance = true,
-    .tillHoldsAdvance = true,
+    .till = TillBooking::kWholeTurn,
     .advanceReceipt = AdvanceReceiptFamily::kAutomatic,
 };
 

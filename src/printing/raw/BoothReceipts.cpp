@@ -52,11 +52,15 @@ std::string Number(int32_t value) {
 
 std::vector<std::string> ComposeSettlementReceipt(const ReceiptTexts& texts,
                                                   const SettlementReceipt& r,
-                                                  const ReceiptLayout& layout) {
+                                                  const ReceiptLayout& layout,
+                                                  SettlementReceiptKind kind) {
+    const bool full = kind == SettlementReceiptKind::kFull;
     ReceiptLines out(texts, layout);
     out.Add(0);
-    out.Add(15);
-    out.Add(16);
+    if (full) {
+        out.Add(15);
+        out.Add(16);
+    }
     out.Add(1, {{11, Number(r.receiptNumber)}, {18, Number(r.operatorNumber)}});
     out.Add(2);
     out.Add(11, {{9, ReceiptDateText(r.printedAt)}});
@@ -72,6 +76,10 @@ std::vector<std::string> ComposeSettlementReceipt(const ReceiptTexts& texts,
         out.Add(10);
     }
     out.Add(7, {{13, ReceiptMoneyText(r.advanceTaken)}});
+    if (!full) {
+        out.Add(9);
+        return out.Finish();
+    }
     const int64_t spent = int64_t{r.advanceTaken} - r.advanceLeft;
     out.Add(14, {{13, ReceiptMoneyText(static_cast<Money>(spent))}});
     out.Add(8, {{13, ReceiptMoneyText(r.advanceLeft)}});

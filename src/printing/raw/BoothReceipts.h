@@ -49,10 +49,14 @@ struct AdvanceReceipt {
 // universal booths print no text 25 and the receipt number before the date.
 enum class AdvanceReceiptKind { kAutomatic, kFaxOrUniversal };
 
+// The full settlement receipt ends with the advance taken, spent and left; the remote line's
+// short one with the advance taken.
+enum class SettlementReceiptKind { kFull, kShort };
+
 // Every line laid out by the layout's columns, then its "Протяжка" feed lines.
-std::vector<std::string> ComposeSettlementReceipt(const ReceiptTexts& texts,
-                                                  const SettlementReceipt& receipt,
-                                                  const ReceiptLayout& layout);
+std::vector<std::string> ComposeSettlementReceipt(
+    const ReceiptTexts& texts, const SettlementReceipt& receipt, const ReceiptLayout& layout,
+    SettlementReceiptKind kind = SettlementReceiptKind::kFull);
 std::vector<std::string> ComposeAdvanceReceipt(const ReceiptTexts& texts,
                                                const AdvanceReceipt& receipt,
                                                AdvanceReceiptKind kind,

@@ -4,11 +4,13 @@
 #include <system_error>
 
 #include "common/AtomicFile.h"
+#include "common/BoothCodes.h"
 #include "common/Cp1251.h"
 #include "common/WorkingFolder.h"
 #include "controller/PortMap.h"
 #include "state/AppConfig.h"
 #include "state/AppConfigFields.h"
+#include "state/KabinCfg.h"
 #include "state/StateFiles.h"
 
 namespace miradel::office {
@@ -17,7 +19,8 @@ namespace {
 
 constexpr const char* kExampleFiles[] = {
     "ticket.cfg",  "avans.cfg", "incass.cfg", "prefix.dat", "kz_1.dat",   "zt_1.dat",  "year.dat",
-    "printer.cfg", "lcd.cfg",   "fiscal.cfg", "rkabin.cfg", "report.cfg", "repstr.cfg"};
+    "printer.cfg", "lcd.cfg",   "fiscal.cfg", "rkabin.cfg", "report.cfg", "repstr.cfg", "entfax.cfg",
+    "repfax.cfg"};
 
 std::string WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     return WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -101,6 +104,28 @@ std::string SwitchLcdLineOn(const std::filesystem::path& folder) {
     d.Set(appcfg::kLightingControl, true);
     const auto& out = d.bytes();
     return WriteFileAtomically(folder / kAppCfgName, std::vector<uint8_t>(out.begin(), out.end()));
+}
+
+std::string PlaceEveryBoothKind(const std::filesystem::path& folder) {
+    if (std::filesystem::exists(folder / kKabinCfgName)) {
+        return {};
+    }
+    KabinData kabin;
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        BoothKind kind = BoothKind::kAvtomat;
+        if (panel == kBoothCount - 3) {
+            kind = BoothKind::kVinos;
+        } else if (panel == kBoothCount - 2) {
+            kind = BoothKind::kUniver;
+        } else if (panel == kBoothCount - 1) {
+            kind = BoothKind::kFax;
+        }
+        kabin.Record(panel) = {StateCode(BoothState::kSwitchedOff), static_cast<int16_t>(panel + 1),
+                               KindCode(kind), 0};
+    }
+    const auto bytes = kabin.ToBytes();
+    return WriteFileAtomically(folder / kKabinCfgName,
+                               std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 std::string PointPortAt(const std::filesystem::path& folder, int comIndex,

@@ -23,6 +23,12 @@ inline constexpr int kDemoLcdCom = 1;
 // demo's files run the office without the line. Empty on success, otherwise what failed.
 std::string SwitchLcdLineOn(const std::filesystem::path& folder);
 
+// The demo's booths, when the folder has none yet: automatic booths, and on the last three
+// positions a remote line, a universal booth and a fax booth, so a newcomer sees every advance
+// kind. Only the demo does: the programs that play an office day on the demo's files keep the
+// automatic booths. Empty on success, otherwise what failed.
+std::string PlaceEveryBoothKind(const std::filesystem::path& folder);
+
 // Points COM port `comIndex` of the folder's ports.cfg at `device`.
 std::string PointPortAt(const std::filesystem::path& folder, int comIndex,
                         const std::string& device);

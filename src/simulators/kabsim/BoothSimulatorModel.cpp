@@ -76,6 +76,17 @@ void KabSimClients::Inductor(int line) {
     scheduler_.Post([&sim = simulator_, line] { sim.Inductor(line); });
 }
 
+void KabSimClients::ReceiveFax(int line, int seconds) {
+    constexpr int64_t kAnswerMs = 1000;
+    const int64_t transmitMs = int64_t{std::clamp(seconds, 0, 86400)} * 1000;
+    scheduler_.Post([&sim = simulator_, &scheduler = scheduler_, line, transmitMs] {
+        sim.Inductor(line);
+        const int64_t now = scheduler.NowMs();
+        scheduler.ScheduleAt(now + kAnswerMs, [&sim, line] { sim.Answer(line); });
+        scheduler.ScheduleAt(now + kAnswerMs + transmitMs, [&sim, line] { sim.HangUp(line); });
+    });
+}
+
 std::string LineStatusText(const LineRecord& record) {
     return fmt::format("{}; line {}; office dialled: {}", HandsetText(record.condition),
                        SwitchText(record.switchStates), DigitsText(record.dialled));

@@ -23,6 +23,9 @@ class SimulatedClients {
     virtual void Dial(int line, int digit) = 0;  // 1..9, 10 for 0
     virtual void Answer(int line) = 0;
     virtual void Inductor(int line) = 0;
+    // A fax comes in on the line: it rings ("F"), the fax machine answers a second later
+    // ("D"), and the line is released ("B") once `seconds` of transmission have passed.
+    virtual void ReceiveFax(int line, int seconds) = 0;
 };
 
 // The clients on a KabSim. Every call is posted to the simulator's scheduler, because the
@@ -38,6 +41,7 @@ class KabSimClients final : public SimulatedClients {
     void Dial(int line, int digit) override;
     void Answer(int line) override;
     void Inductor(int line) override;
+    void ReceiveFax(int line, int seconds) override;
 
   private:
     KabSim& simulator_;
@@ -111,6 +115,12 @@ class BoothSimulatorModel {
     void HangUp() { clients_.HangUp(line_); }
     void Answer() { clients_.Answer(line_); }
     void Inductor() { clients_.Inductor(line_); }
+    // The booth's line rings (the same message as the inductor: the universal and fax booths
+    // take it as an incoming call).
+    void Ring() { clients_.Inductor(line_); }
+    // A fax of so many seconds comes in on the booth's line.
+    static constexpr int kFaxInSeconds = 60;
+    void FaxIn(int seconds = kFaxInSeconds) { clients_.ReceiveFax(line_, seconds); }
     // Sends the field's digits one by one, in order; returns how many were sent.
     int Dial();
     // The same digits as key presses on the booth's DTMF keypad; 0 without a keypad.

@@ -262,11 +262,12 @@ class StepParser {
             return Fail(Shown(lineToken) + " is not a line number 0..15");
         }
         const std::string word = Next();
-        if (word == "lift" || word == "hangup" || word == "inductor" || word == "clear") {
-            const ActionKind kind = word == "lift"       ? ActionKind::kLift
-                                    : word == "hangup"   ? ActionKind::kHangUp
-                                    : word == "inductor" ? ActionKind::kInductor
-                                                         : ActionKind::kClear;
+        if (word == "lift" || word == "hangup" || word == "inductor" || word == "ring" ||
+            word == "clear") {
+            const ActionKind kind = word == "lift"                         ? ActionKind::kLift
+                                    : word == "hangup"                     ? ActionKind::kHangUp
+                                    : word == "inductor" || word == "ring" ? ActionKind::kInductor
+                                                                           : ActionKind::kClear;
             parsed.push_back(Action(time, kind, *line, 0));
             return true;
         }
@@ -283,6 +284,18 @@ class StepParser {
                 time += *after;
             }
             parsed.push_back(Action(time, ActionKind::kAnswer, *line, 0));
+            return true;
+        }
+        if (word == "faxin") {
+            const std::optional<int64_t> seconds = Seconds("faxin");
+            if (!seconds) {
+                return false;
+            }
+            parsed.push_back(Action(time, ActionKind::kInductor, *line, 0));
+            time += 1000;
+            parsed.push_back(Action(time, ActionKind::kAnswer, *line, 0));
+            time += *seconds;
+            parsed.push_back(Action(time, ActionKind::kHangUp, *line, 0));
             return true;
         }
         if (word == "talk") {
@@ -308,10 +321,11 @@ class StepParser {
         if (word.empty()) {
             return Fail(
                 "what the line does is missing (lift, hangup, dial, answer, clear, "
-                "inductor, talk, is)");
+                "inductor, ring, faxin, talk, is)");
         }
         return Fail("unknown line step " + Shown(word) +
-                    ", expected lift, hangup, dial, answer, clear, inductor, talk or is");
+                    ", expected lift, hangup, dial, answer, clear, inductor, ring, faxin, talk "
+                    "or is");
     }
 
     bool Dial(int line, int64_t& time, std::vector<ScriptAction>& parsed) {

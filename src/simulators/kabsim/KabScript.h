@@ -22,6 +22,11 @@
 //                | "answer" [ "after" SECONDS ]        "D", the called party answers
 //                | "clear"                             "D", the called party hangs up
 //                | "inductor"                          "F", the inductor handle is turned
+//                | "ring"                              "F", the line rings (an incoming call
+//                                                      on a universal or fax booth)
+//                | "faxin" SECONDS                     a fax comes in: "F", the fax machine's
+//                                                      answer "D" a second later, and "B"
+//                                                      SECONDS after that
 //                | "talk" SECONDS                      nothing happens for a while
 //                | "is" ( "down" | "lifted" | "reversed" )   the state the controller
 //                                                      reports for the line, without a message
@@ -38,9 +43,10 @@
 // "talk S" take S seconds; "dial" sends its first digit one pace after the step starts and
 // each next one a pace later (0.3 s when not given), so the step ends at the last digit;
 // "answer after S" sends "D" S seconds after the step starts (0 when not given) and ends
-// there. Everything else takes no time. "at T" starts the step T seconds after the script
-// starts; T must not be earlier than where the steps before it end. Messages are queued
-// at their time and go out one at a time, each after the previous one is confirmed.
+// there; "faxin S" takes 1 + S seconds and ends with its "B". Everything else takes no time. "at T"
+// starts the step T seconds after the script starts; T must not be earlier than where the steps
+// before it end. Messages are queued at their time and go out one at a time, each after the
+// previous one is confirmed.
 
 #include <cstdint>
 #include <string>

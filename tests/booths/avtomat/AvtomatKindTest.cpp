@@ -18,7 +18,7 @@ TEST(AvtomatKind, RegistersTheAutomaticBoothWithItsTraits) {
     EXPECT_EQ(t.firstMoneyText, "0.00");
     EXPECT_EQ(t.click, BoothClickAction::kAdvanceDialog);
     EXPECT_TRUE(t.holdsAdvance);
-    EXPECT_TRUE(t.tillHoldsAdvance);
+    EXPECT_EQ(t.till, TillBooking::kWholeTurn);
     EXPECT_EQ(t.advanceReceipt, AdvanceReceiptFamily::kAutomatic);
     EXPECT_FALSE(t.idleAtExitWhileWaiting);
     EXPECT_TRUE(t.activeForCollection);

@@ -45,6 +45,11 @@ BoothSimulatorWindow::BoothSimulatorWindow(kabsim::SimulatedClients& clients, Li
     auto* answer = new QPushButton("Answer", this);
     auto* hangUp = new QPushButton("Hang up", this);
     auto* inductor = new QPushButton("Turn inductor", this);
+    auto* ring = new QPushButton("Ring", this);
+    ring->setToolTip("The booth's line rings: an incoming call on a universal or fax booth");
+    auto* faxIn = new QPushButton("Fax in", this);
+    faxIn->setToolTip(QString("A fax of %1 s comes in on the booth's line")
+                          .arg(kabsim::BoothSimulatorModel::kFaxInSeconds));
     status_->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +65,7 @@ BoothSimulatorWindow::BoothSimulatorWindow(kabsim::SimulatedClients& clients, Li
     grid->addWidget(keypadDial, 1, 3);
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {lift, answer, hangUp, inductor}) {
+    for (QPushButton* b : {lift, answer, hangUp, inductor, ring, faxIn}) {
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
@@ -91,6 +96,8 @@ BoothSimulatorWindow::BoothSimulatorWindow(kabsim::SimulatedClients& clients, Li
     connect(answer, &QPushButton::clicked, this, [this] { model_.Answer(); });
     connect(hangUp, &QPushButton::clicked, this, [this] { model_.HangUp(); });
     connect(inductor, &QPushButton::clicked, this, [this] { model_.Inductor(); });
+    connect(ring, &QPushButton::clicked, this, [this] { model_.Ring(); });
+    connect(faxIn, &QPushButton::clicked, this, [this] { model_.FaxIn(); });
     connect(&refresh_, &QTimer::timeout, this, &BoothSimulatorWindow::RefreshStatus);
     refresh_.setInterval(kRefreshMs);  // the first reading comes when the window is shown
 }

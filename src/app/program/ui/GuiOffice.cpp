@@ -40,6 +40,7 @@
 #include "peripherals/ui/PeripheralsWindows.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportsWindows.h"
+#include "services/fax/ui/FaxWindows.h"
 #include "state/AppConfigFields.h"
 #include "tariff/BoothStateSource.h"
 #include "tariff/ui/TariffWindows.h"
@@ -148,6 +149,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     factories.openFile = OpenWithDesktop;
     RegisterPeripheralsWindows(factories.views, prompt, [&window] { return window; });
     RegisterReportsWindows(factories.views, prompt, [&window] { return window; });
+    RegisterFaxWindows(factories.views, prompt, [&window] { return window; });
     RegisterTariffWindows(factories.views, prompt, [&window] { return window; });
     RegisterControllerWindows(factories.views, debugWindow, [&window] { return window; });
     factories.paintedBooths = &boothStates;
@@ -162,6 +164,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     prompt.SetParentWindow(window);
     loginParent = window;
     commands->SetWindow(window);
+    office.OpenOwnWindowsWith(&commands->Dialogs());
     window->SetBoardWidth(office.WindowWidth());
     window->show();
     if (options.besideMainWindow) {
@@ -210,6 +213,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     });
     const int code = app.exec();
     mainTimer.stop();
+    office.OpenOwnWindowsWith(nullptr);
     publisher.Stop();
     debugWindow.reset();
     if (signalled) {

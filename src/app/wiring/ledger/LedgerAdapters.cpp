@@ -30,7 +30,8 @@ bool JournalCallRecords::WriteCallRecord(const BilledCall& billed) {
 }
 
 void DurableReceipts::PrintAdvanceReceipt(const BoothSnapshot& booth) {
-    const int device = config_.Get(appcfg::kReceiptDevice);
+    // The booth's own device: a remote line prints on the plain printer whatever the desk uses.
+    const int device = ReceiptDeviceFor(booth, config_);
     if (device != kReceiptPrinter) {
         fiscal_.QueueWithMovement(ledger_, printer_.AdvanceDocument(booth, device));
         return;
@@ -39,7 +40,7 @@ void DurableReceipts::PrintAdvanceReceipt(const BoothSnapshot& booth) {
 }
 
 void DurableReceipts::PrintSettlementReceipt(const BoothSnapshot& booth) {
-    const int device = config_.Get(appcfg::kReceiptDevice);
+    const int device = ReceiptDeviceFor(booth, config_);
     if (device != kReceiptPrinter) {
         fiscal_.QueueWithMovement(ledger_, printer_.SettlementDocument(booth, device));
         return;
