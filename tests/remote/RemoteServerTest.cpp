@@ -86,7 +86,9 @@ TEST(RemoteServer, OnlyAnExactCommandInOneReadIsTaken) {
         "g:msg.wav",
         "G" + std::string(70, 'a'),
         "G:msg\x01.wav",
-        std::string(1500, 'Z'),  // longer than one read: its tail is not taken either
+        std::string(1500, 'Z'),       // longer than one read: its tail is not taken either
+        std::string(512, 'Z') + "S",  // a tail that looks like a command
+        std::string(512, 'Z') + "G:msg.wav",
     };
     uint64_t sent = 0;
     for (const std::string& read : ignored) {
