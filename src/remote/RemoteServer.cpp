@@ -351,6 +351,8 @@ struct RemoteServer::Core : std::enable_shared_from_this<Core> {
             }
             u->bytes.insert(u->bytes.end(), u->buffer.begin(), u->buffer.begin() + n);
             u->lastMs = self->timers.NowMs();
+            const std::size_t size = u->bytes.size();
+            self->deliver([size](RemoteStation& s) { s.UploadProgress(size); });
             self->ReadUpload(u);
         });
     }

@@ -107,6 +107,10 @@ void RemoteStation::UploadContacted(const std::string&) {
     Status(kStatusUploadContacted);
 }
 
+void RemoteStation::UploadProgress(std::size_t bytes) {
+    Status("Client Upgrade Reading " + std::to_string(bytes) + " bytes");
+}
+
 void RemoteStation::Uploaded(const std::vector<uint8_t>& bytes) {
     if (!RemoteMode()) {
         return;

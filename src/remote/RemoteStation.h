@@ -62,6 +62,7 @@ class RemoteStation final : public RemoteNoticeSink {
 
     // The stream channel: a client came, an upload ended whole, one was dropped.
     void UploadContacted(const std::string& address);
+    void UploadProgress(std::size_t bytes);
     void Uploaded(const std::vector<uint8_t>& bytes);
     void UploadDropped(const std::string& why);
 

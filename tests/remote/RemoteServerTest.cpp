@@ -295,6 +295,30 @@ TEST(RemoteServer, AnOversizedOrSilentUploadNeverReplacesTheList) {
     EXPECT_EQ(ReadUntil(client, "2026:"), "B:A:3:1:0:0:14.12.2026:");
 }
 
+TEST(RemoteServer, AnUploadsIdleTimeRunsFromItsLastBytes) {
+    RemoteRig rig;
+    auto client = rig.Connect();
+    std::string error;
+    auto upload = remote::CommandChannel::Connect("127.0.0.1", rig.server->StreamPort(), error);
+    ASSERT_TRUE(upload.has_value()) << error;
+    ASSERT_TRUE(
+        rig.WaitUntil([&] { return rig.label.Latest().status == "Client Upgrade Contacted"; }));
+    rig.timers.RunFor(6000);
+    ASSERT_TRUE(upload->Send("5550001\r\n"));
+    ASSERT_TRUE(rig.WaitUntil(
+        [&] { return rig.label.Latest().status == "Client Upgrade Reading 9 bytes"; }));
+    // Ten seconds after it came, four after its last bytes: its time runs on.
+    rig.timers.RunFor(4000);
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (rig.timers.Waiting() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();  // the network thread looks and sets the next time
+    }
+    ASSERT_TRUE(upload->Send("5550002\r\n"));
+    ASSERT_EQ(shutdown(upload->Descriptor(), SHUT_WR), 0);
+    EXPECT_EQ(ReadUntil(client, "2026:"), "B:A:3:1:0:0:14.12.2026:");
+    EXPECT_EQ(rig.UploadFile(), "5550001\r\n5550002\r\n");
+}
+
 TEST(RemoteServer, AClientThatNeverReadsIsLetGo) {
     RemoteSettings settings;
     settings.sendQueueLimitBytes = 1024;
