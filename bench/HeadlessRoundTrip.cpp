@@ -53,6 +53,10 @@ int Run(int count, const std::string& program, fs::path workdir, bool receipts, 
         std::cerr << error << "\n";
         return 2;
     }
+    if (auto error = office::ListenOnFreeRemotePorts(workdir); !error.empty()) {
+        std::cerr << error << "\n";
+        return 2;
+    }
     if (!receipts) {
         const auto bytes = ReadWholeFile(workdir / "app.cfg");
         if (!bytes || bytes->size() != AppConfigData::kSize) {

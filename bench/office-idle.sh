@@ -4,6 +4,8 @@
 #
 #   bench/office-idle.sh [seconds] [lcd]  (default 60; needs build/bin and a C compiler)
 #
+# The remote station's server listens on both its channels (on free ports of 127.0.0.1);
+# REMOTE=off measures the office without it.
 # With `lcd` the office also runs its LCD and DTMF line (texts, DTMF and lamps on, COM2) on
 # miradel-lcdsim, and the span starts once the terminals show their greeting.
 set -euo pipefail
@@ -43,6 +45,11 @@ cfg = bytearray(open(sys.argv[1], "rb").read())
 cfg[190] = cfg[496] = cfg[497] = 0
 open(sys.argv[1], "wb").write(bytes(cfg))
 PY
+fi
+if [ "${REMOTE:-on}" = off ]; then
+    printf 'enabled = 0\n' > "$work/office/remote.cfg"
+else
+    printf 'bind_address = 127.0.0.1\ncommand_port = 0\nstream_port = 0\n' > "$work/office/remote.cfg"
 fi
 mkfifo "$work/in"
 (echo "login qzr40316258"; sleep $((secs + 30))) > "$work/in" &

@@ -12,6 +12,7 @@ packages=(
     libcups2-dev
     libxlsxwriter-dev
     libsystemd-dev
+    libasio-dev
     pxlib-dev
     clang-format
     clang libclang-rt-14-dev

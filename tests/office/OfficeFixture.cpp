@@ -68,6 +68,8 @@ void WriteOfficeFiles(const std::filesystem::path& dir) {
     for (const char* name : {"rkabin.cfg", "report.cfg", "repstr.cfg"}) {
         WriteText(dir / name, ReadUtf8(std::filesystem::path(MIRADEL_DEMO_EXAMPLES) / name));
     }
+    // The remote station's server on ports the system picks: offices run side by side.
+    WriteText(dir / "remote.cfg", "bind_address = 127.0.0.1\ncommand_port = 0\nstream_port = 0\n");
     ASSERT_EQ(WriteFileAtomically(dir / "kassa.dat", std::vector<uint8_t>(32, 0)), "");
 }
 

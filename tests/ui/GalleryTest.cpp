@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "BoothSimulatorModel.h"
+#include "RemoteClient.h"
 #include "app/office/Login.h"
 #include "app/office/OfficeWindowServices.h"
 #include "app/office/desk/DeskCommands.h"
@@ -72,6 +73,8 @@
 #include "office/OfficeFixture.h"
 #include "peripherals/ui/LampsWindow.h"
 #include "peripherals/ui/LcdSettingsWindow.h"
+#include "remote/RemoteLabel.h"
+#include "remote/RemoteServer.h"
 #include "reports/ui/FiscalProtocolWindow.h"
 #include "reports/ui/PurgeWindowView.h"
 #include "reports/ui/RepairWindows.h"
@@ -604,6 +607,45 @@ std::vector<Entry> Windows() {
                  office.ApplyBoothSettings(panel, outcome);
              }
              g.office().Run(1500);
+         }},
+        {"main-window-remote",
+         [](Gallery& g) {
+             // Remote dial-around mode: the "Remote" label green while a station is
+             // connected, red once it left.
+             GalleryOffice& o = g.office();
+             MenuSetup setup = o.rig.office->Menus();
+             setup.remoteAround = true;
+             o.window->ApplyMenuSetup(setup);
+             const RemoteServer* server = o.rig.office->Offered<RemoteServer>();
+             const RemoteLabelModel* label = o.rig.office->Offered<RemoteLabelModel>();
+             if (server == nullptr || label == nullptr) {
+                 g.Fault("main-window-remote: no remote station's server");
+                 return;
+             }
+             const auto showsUntil = [&](RemoteLabelColour colour) {
+                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                 while (label->Latest().colour != colour &&
+                        std::chrono::steady_clock::now() < deadline) {
+                     o.Run(10);  // the station's events come through the engine
+                 }
+                 o.Run(10);
+                 return label->Latest().colour == colour;
+             };
+             std::string error;
+             auto station =
+                 remote::CommandChannel::Connect("127.0.0.1", server->CommandPort(), error);
+             if (!station || !showsUntil(RemoteLabelColour::kGreen)) {
+                 g.Fault("main-window-remote: no station connected " + error);
+                 return;
+             }
+             g.Look("main-window-remote-green", *g.Main());
+             station->Abandon();
+             if (!showsUntil(RemoteLabelColour::kRed)) {
+                 g.Fault("main-window-remote: the label stays green after the station left");
+             }
+             g.Look("main-window-remote-red", *g.Main());
+             setup.remoteAround = false;
+             o.window->ApplyMenuSetup(setup);
          }},
         {"advance-dialog-calls",
          [](Gallery& g) {

@@ -388,6 +388,10 @@ int Run(const Options& options) {
         std::cerr << "miradel-crash: " << error << "\n";
         return 2;
     }
+    if (auto error = office::ListenOnFreeRemotePorts(workdir); !error.empty()) {
+        std::cerr << "miradel-crash: " << error << "\n";
+        return 2;
+    }
     if (!options.fiscal.empty()) {
         if (auto error = UseFiscalEmulator(workdir, options); !error.empty()) {
             std::cerr << "miradel-crash: " << error << "\n";

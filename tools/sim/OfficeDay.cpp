@@ -357,6 +357,9 @@ class Day {
         if (!prepared.empty()) {
             throw std::runtime_error(prepared);
         }
+        if (auto error = office::ListenOnFreeRemotePorts(options_.folder); !error.empty()) {
+            throw std::runtime_error(error);
+        }
         WriteTariffSet();
         if (options_.everyKind) {
             const std::string placed = office::PlaceEveryBoothKind(options_.folder);

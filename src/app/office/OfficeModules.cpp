@@ -6,10 +6,11 @@
 #include "app/modules/LcdModule.h"
 #include "app/modules/LinkModule.h"
 #include "app/modules/OperatorLogModule.h"
-#include "services/fax/FaxModule.h"
-#include "services/handover/HandOverModule.h"
+#include "remote/RemoteModule.h"
 #include "reports/MaintenanceModule.h"
 #include "reports/ReportsModule.h"
+#include "services/fax/FaxModule.h"
+#include "services/handover/HandOverModule.h"
 
 namespace miradel {
 
@@ -24,6 +25,7 @@ std::vector<std::unique_ptr<Module>> OfficeModules() {
     modules.push_back(std::make_unique<FaxModule>());
     modules.push_back(std::make_unique<ReportsModule>());
     modules.push_back(std::make_unique<MaintenanceModule>());
+    modules.push_back(std::make_unique<RemoteModule>());
     // Last: the booths are built with every other module's services.
     modules.push_back(std::make_unique<BoothsModule>());
     return modules;

@@ -108,6 +108,16 @@ void MainWindow::Refresh() {
         SetLabel(tariff_, QString::fromStdString(tariff),
                  tariff == "Тариф - обычный" ? "color: black;" : "color: red;");
     }
+    if (hooks_.remote && remote_ != nullptr) {
+        const RemoteLabelModel::Look look = hooks_.remote();
+        SetLabel(remote_, "Remote",
+                 look.colour == RemoteLabelColour::kGreen ? "color: green; font-weight: bold;"
+                                                          : "color: red; font-weight: bold;");
+        const QString tip = QString::fromStdString(look.status);
+        if (remote_->toolTip() != tip) {
+            remote_->setToolTip(tip);
+        }
+    }
     // A longer state text or date widens the window rather than being cut.
     if (const int bars = BarsWidth(); bars > width()) {
         resize(bars, height());

@@ -21,6 +21,7 @@
 #include "app/ui/BoothPanel.h"
 #include "app/ui/PanelFeed.h"
 #include "common/Clock.h"
+#include "remote/RemoteLabel.h"
 
 namespace miradel {
 
@@ -46,6 +47,9 @@ struct MainWindowHooks {
     std::function<void()> debugWindow;
     // A click on the state indicator (drops the temporary privileges while they are on).
     std::function<void()> stateClicked;
+    // The "Remote" label's colour and the remote station's last status (its tip), read once
+    // a refresh; empty: red, as before any client came.
+    std::function<RemoteLabelModel::Look()> remote;
 };
 
 inline constexpr int kRefreshPeriodMs = 200;

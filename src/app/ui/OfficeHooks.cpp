@@ -1,5 +1,6 @@
 #include "app/ui/OfficeHooks.h"
 #include "app/office/Office.h"
+#include "remote/RemoteLabel.h"
 
 namespace miradel {
 
@@ -10,6 +11,9 @@ MainWindowHooks OfficeHooks(Office& office) {
     hooks.tariff = [&office] {
         return std::string(office.PreferentialTariff() ? "Тариф - льготный" : "Тариф - обычный");
     };
+    if (const RemoteLabelModel* remote = office.Offered<RemoteLabelModel>()) {
+        hooks.remote = [remote] { return remote->Latest(); };
+    }
     return hooks;
 }
 

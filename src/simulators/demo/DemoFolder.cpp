@@ -17,10 +17,10 @@ namespace miradel::office {
 
 namespace {
 
-constexpr const char* kExampleFiles[] = {
-    "ticket.cfg",  "avans.cfg", "incass.cfg", "prefix.dat", "kz_1.dat",   "zt_1.dat",  "year.dat",
-    "printer.cfg", "lcd.cfg",   "fiscal.cfg", "rkabin.cfg", "report.cfg", "repstr.cfg", "entfax.cfg",
-    "repfax.cfg"};
+constexpr const char* kExampleFiles[] = {"ticket.cfg", "avans.cfg",  "incass.cfg", "prefix.dat",
+                                         "kz_1.dat",   "zt_1.dat",   "year.dat",   "printer.cfg",
+                                         "lcd.cfg",    "fiscal.cfg", "rkabin.cfg", "report.cfg",
+                                         "repstr.cfg", "entfax.cfg", "repfax.cfg", "remote.cfg"};
 
 std::string WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     return WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -126,6 +126,11 @@ std::string PlaceEveryBoothKind(const std::filesystem::path& folder) {
     const auto bytes = kabin.ToBytes();
     return WriteFileAtomically(folder / kKabinCfgName,
                                std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+std::string ListenOnFreeRemotePorts(const std::filesystem::path& folder) {
+    return WriteBytes(folder / "remote.cfg",
+                      "bind_address = 127.0.0.1\ncommand_port = 0\nstream_port = 0\n");
 }
 
 std::string PointPortAt(const std::filesystem::path& folder, int comIndex,

@@ -29,6 +29,10 @@ std::string SwitchLcdLineOn(const std::filesystem::path& folder);
 // automatic booths. Empty on success, otherwise what failed.
 std::string PlaceEveryBoothKind(const std::filesystem::path& folder);
 
+// The remote station's server of the folder on ports the system picks, on this computer only:
+// for the programs that run many offices side by side (the day simulator, the crash probes).
+std::string ListenOnFreeRemotePorts(const std::filesystem::path& folder);
+
 // Points COM port `comIndex` of the folder's ports.cfg at `device`.
 std::string PointPortAt(const std::filesystem::path& folder, int comIndex,
                         const std::string& device);
