@@ -13,6 +13,7 @@ packages=(
     libxlsxwriter-dev
     libsystemd-dev
     pxlib-dev
+    libsndfile1-dev libasound2-dev
     clang-format
     clang libclang-rt-14-dev
     qt6-base-dev
