@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "booths/around/AroundKind.h"
 #include "booths/avtomat/AvtomatKind.h"
 
 namespace miradel {
@@ -51,16 +52,6 @@ constexpr BoothKindRegistration kFaxNotBuilt{BoothKindTraits{
     .tillHoldsAdvance = true,
     .advanceReceipt = Receipt::kFaxUniversal,
 }};
-constexpr BoothKindRegistration kAroundNotBuilt{BoothKindTraits{
-    .kind = BoothKind::kAround,
-    .nameText = " Обзвон ",
-    .nameColour = Colour::Red,
-    .buttonHint = "Кабина обзвона - оповещение должников",
-    .firstMoneyText = "",
-    .settingsName = "Обзвон",
-    .click = Click::kAroundInfo,
-    .activeForCollection = false,
-}};
 constexpr BoothKindRegistration kUniverNotBuilt{BoothKindTraits{
     .kind = BoothKind::kUniver,
     .nameText = "Универ. ",
@@ -83,7 +74,7 @@ const BoothKindRegistration& KindRegistration(BoothKind kind) {
         &kZakazNotBuilt,   // 2
         &kVinosNotBuilt,   // 3
         &kFaxNotBuilt,     // 4
-        &kAroundNotBuilt,  // 5
+        &AroundKind(),     // 5, booths/around
         &kUniverNotBuilt,  // 6
     };
     const int code = KindCode(kind);
