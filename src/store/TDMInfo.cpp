@@ -1,5 +1,7 @@
 #include "store/TDMInfo.h"
 
+#include <algorithm>
+
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
 #include <fmt/format.h>
@@ -146,12 +148,14 @@ bool TDMInfo::WriteFaxRecord(int32_t operatorNumber, int32_t durationSeconds, in
     });
 }
 
-uint16_t TDMInfo::RebuildRingRound(const std::filesystem::path& listFile) {
+int32_t TDMInfo::RebuildRingRound(const std::filesystem::path& listFile) {
     // The file is read first: a list that cannot be read never costs the office its old list.
-    const auto numbers = ReadDialAroundList(listFile);
-    if (!numbers) {
+    auto numbers = ReadDialAroundList(listFile);
+    if (!numbers || numbers->size() > kMaxDialAroundNumbers) {
         return 0;
     }
+    std::sort(numbers->begin(), numbers->end());
+    numbers->erase(std::unique(numbers->begin(), numbers->end()), numbers->end());
     Table& table = tblRingRound;
     Connection& conn = table.connection();
     auto lock = conn.Lock();
@@ -185,7 +189,7 @@ uint16_t TDMInfo::RebuildRingRound(const std::filesystem::path& listFile) {
         throw;
     }
     table.Close();
-    return static_cast<uint16_t>(numbers->size());
+    return static_cast<int32_t>(numbers->size());
 }
 
 bool TDMInfo::WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance,

@@ -8,6 +8,7 @@
 #include "app/modules/OperatorLogModule.h"
 #include "reports/MaintenanceModule.h"
 #include "reports/ReportsModule.h"
+#include "services/around/AroundModule.h"
 
 namespace miradel {
 
@@ -20,6 +21,7 @@ std::vector<std::unique_ptr<Module>> OfficeModules() {
     modules.push_back(std::make_unique<LcdModule>());
     modules.push_back(std::make_unique<ReportsModule>());
     modules.push_back(std::make_unique<MaintenanceModule>());
+    modules.push_back(std::make_unique<AroundModule>());
     // Last: the booths are built with every other module's services.
     modules.push_back(std::make_unique<BoothsModule>());
     return modules;

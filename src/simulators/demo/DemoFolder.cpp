@@ -15,9 +15,10 @@ namespace miradel::office {
 
 namespace {
 
-constexpr const char* kExampleFiles[] = {
-    "ticket.cfg",  "avans.cfg", "incass.cfg", "prefix.dat", "kz_1.dat",   "zt_1.dat",  "year.dat",
-    "printer.cfg", "lcd.cfg",   "fiscal.cfg", "rkabin.cfg", "report.cfg", "repstr.cfg"};
+constexpr const char* kExampleFiles[] = {"ticket.cfg", "avans.cfg",  "incass.cfg", "prefix.dat",
+                                         "kz_1.dat",   "zt_1.dat",   "year.dat",   "printer.cfg",
+                                         "lcd.cfg",    "fiscal.cfg", "rkabin.cfg", "report.cfg",
+                                         "repstr.cfg", "hround.cfg"};
 
 std::string WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     return WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
