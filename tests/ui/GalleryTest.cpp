@@ -76,6 +76,8 @@
 #include "reports/ui/PurgeWindowView.h"
 #include "reports/ui/RepairWindows.h"
 #include "reports/ui/ReportsWindows.h"
+#include "services/around/DialAroundService.h"
+#include "services/around/ui/AroundDialogs.h"
 #include "state/AppConfigFields.h"
 #include "support/OffscreenApp.h"
 #include "tariff/ui/TariffWindows.h"
@@ -718,6 +720,39 @@ std::vector<Entry> Windows() {
              model.Open();
              PurgeWindowView window(model, rig.prompt, g.Main());
              g.Modal("purge-unclaimed", [&] { window.exec(); });
+         }},
+        {"around-settings",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             AroundSettingsModel model(rig.office->Config(), false, {});
+             AroundSettingsDialog window(model, rig.prompt, g.Main());
+             g.Modal("around-settings", [&] { window.exec(); });
+         }},
+        {"around-info",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             DialAroundService* service = rig.office->Offered<DialAroundService>();
+             ASSERT_NE(service, nullptr);
+             auto* window =
+                 new AroundInfoDialog(AroundInfoModel(*service, rig.office->Config()), g.Main());
+             g.Modal("around-info", [&] { window->exec(); });
+         }},
+        {"around-correction",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             std::ofstream(rig.dir / "around.txt") << "2345678\n2345680\n84951234567\n";
+             rig.office->Store().RebuildRingRound(rig.dir / "around.txt");
+             AroundCorrectionModel model(rig.office->Store());
+             AroundCorrectionDialog window(model, rig.prompt, g.Main());
+             g.Modal("around-correction", [&] { window.exec(); });
+         }},
+        {"around-report",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             AroundReportModel model(rig.office->Store(), rig.clock, {"Сводка на "});
+             model.Search();
+             AroundReportDialog window(model, rig.prompt, g.Main());
+             g.Modal("around-report", [&] { window.exec(); });
          }},
         {"reindex",
          [](Gallery& g) {

@@ -40,6 +40,8 @@
 #include "peripherals/ui/PeripheralsWindows.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportsWindows.h"
+#include "services/around/ui/AroundWindows.h"
+#include "sound/ProgramSound.h"
 #include "state/AppConfigFields.h"
 #include "tariff/BoothStateSource.h"
 #include "tariff/ui/TariffWindows.h"
@@ -101,6 +103,11 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     SummaryPdfWriter summaryPdf = ProgramPdfWriter();
     ServiceShelf programServices;
     programServices.Offer(summaryPdf);
+    // The dial-around message's sound device.
+    const std::unique_ptr<SoundPlayer> sound = ProgramSoundPlayer();
+    if (sound) {
+        programServices.Offer<SoundPlayer>(*sound);
+    }
     OfficeProcess process(
         workdir, options.device,
         OperatorSide{prompt,
@@ -148,6 +155,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     factories.openFile = OpenWithDesktop;
     RegisterPeripheralsWindows(factories.views, prompt, [&window] { return window; });
     RegisterReportsWindows(factories.views, prompt, [&window] { return window; });
+    RegisterAroundWindows(factories.views, prompt, [&window] { return window; });
     RegisterTariffWindows(factories.views, prompt, [&window] { return window; });
     RegisterControllerWindows(factories.views, debugWindow, [&window] { return window; });
     factories.paintedBooths = &boothStates;
