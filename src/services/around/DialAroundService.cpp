@@ -17,10 +17,11 @@ namespace {
 
 using namespace appcfg;
 
-// The formation date is kept terminated inside its 32 characters; an image never written
-// holds 32 '0'.
+// The formation date is kept terminated inside its 32 characters. A list never formed has
+// no date (the field then holds 32 '0').
 std::string TableDateText(const std::string& raw) {
-    return raw.substr(0, raw.find('\0'));
+    const std::string text = raw.substr(0, raw.find('\0'));
+    return text.find_first_not_of('0') == std::string::npos ? std::string() : text;
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ TEST(AroundInfoModel, FormingAListShowsItsCountAndTheFirstPass) {
     AroundStore s;
     s.config.Set(kAroundPass, int16_t{4});
     s.config.Set(kAroundAttempts, 17);
+    EXPECT_EQ(s.service.StatisticsMessage(), "A:0:4:17:0::");  // no list formed, no date
     const FormOutcome formed = s.service.FormList(s.List("  4512\n0\nabc\n4513;x\n\n4514\n"));
     EXPECT_EQ(formed.count, 2);
     ASSERT_TRUE(formed.message);
