@@ -3,7 +3,7 @@
 //   miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]
 //               [--line-faults PER_HOUR] [--garbage PER_HOUR] [--collections N]
 //               [--fiscal m130f|m114f] [--fiscal-faults PER_HOUR] [--lcd on|off]
-//               [--workdir DIR] [--report FILE]
+//               [--around NUMBERS] [--workdir DIR] [--report FILE]
 //               [--crash-soak KILLS [--kill-ms MIN-MAX]]
 //
 // Prints a summary and every violated invariant; --report writes the same as JSON. Exit
@@ -35,7 +35,7 @@ int Usage() {
            "                   [--line-faults PER_HOUR] [--garbage PER_HOUR] "
            "[--collections N]\n"
            "                   [--fiscal m130f|m114f] [--fiscal-faults PER_HOUR]\n"
-           "                   [--lcd on|off]\n"
+           "                   [--lcd on|off] [--around NUMBERS]\n"
            "                   [--workdir DIR] [--report FILE]\n"
            "                   [--crash-soak KILLS [--kill-ms MIN-MAX]]\n";
     return 2;
@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
                 }
             } else if (arg == "--fiscal-faults") {
                 options.fiscalFaultsPerHour = std::stod(value);
+            } else if (arg == "--around") {
+                options.aroundNumbers = std::stoi(value);
             } else if (arg == "--workdir") {
                 options.folder = value;
                 ownFolder = false;
@@ -136,7 +138,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
         return Usage();
     }
-    if (options.booths < 1 || options.booths > 16 || options.hours <= 0 || options.hours > 24) {
+    if (options.aroundNumbers > 0) {
+        options.booths = std::min(options.booths, 15);  // panel 16 is the dial-around line
+    }
+    if (options.booths < 1 || options.booths > 16 || options.hours <= 0 || options.hours > 24 ||
+        options.aroundNumbers < 0) {
         return Usage();
     }
     if (ownFolder) {
@@ -183,6 +189,10 @@ int main(int argc, char** argv) {
         day.advancesRefused, day.midDialHangUps, day.unanswered, day.unpricedNumbers, day.topUps,
         day.settlements, day.collections, day.inductorTurns, day.shiftChanges, day.toneDialling,
         day.terminalScreens);
+    if (options.aroundNumbers > 0) {
+        std::printf("dial-around: numbers taken %d, attempts recorded %d, messages delivered %d\n",
+                    day.aroundTaken, day.aroundRecorded, day.aroundDelivered);
+    }
     std::printf(
         "money: taken %.2f, charged %.2f, settled %.2f, held %.2f, collected %.2f; "
         "receipt documents %d\n",

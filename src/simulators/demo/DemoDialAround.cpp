@@ -1,0 +1,87 @@
+#include "simulators/demo/DemoDialAround.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+#include "common/AtomicFile.h"
+#include "common/RegularFile.h"
+#include "sound/SoundImage.h"
+#include "state/AppConfig.h"
+#include "state/AppConfigFields.h"
+#include "state/KabinCfg.h"
+#include "state/StateFiles.h"
+
+extern char** environ;
+
+namespace miradel::office {
+
+namespace {
+
+constexpr const char* kPhrase =
+    "Уважаемый абонент! За вашим телефоном числится задолженность. Просим оплатить счёт.";
+
+// espeak-ng writes the phrase as a WAV file; false when it is not installed or fails.
+bool Speak(const std::filesystem::path& file) {
+    const std::string out = file.string();
+    std::vector<std::string> args{"espeak-ng", "-v", "ru", "-s", "140", "-w", out, kPhrase};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "espeak-ng", nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return false;
+    }
+    return LoadSoundFile(file).error == SoundLoadError::kNone;
+}
+
+}  // namespace
+
+std::string AddDemoDialAround(const std::filesystem::path& folder) {
+    const auto message = folder / "around.waw";
+    if (!std::filesystem::exists(message) && !Speak(message)) {
+        const std::vector<uint8_t> tone = ToneWav(4000, 440);
+        if (auto error = WriteFileAtomically(message, tone); !error.empty()) {
+            return error;
+        }
+    }
+    if (!std::filesystem::exists(folder / kDemoAroundList)) {
+        const std::string list = "2345671\r\n2345672\r\n2345673\r\n2345674\r\n2345675\r\n";
+        if (auto error = WriteFileAtomically(folder / kDemoAroundList,
+                                             std::vector<uint8_t>(list.begin(), list.end()));
+            !error.empty()) {
+            return error;
+        }
+    }
+    if (std::filesystem::exists(folder / kKabinCfgName)) {
+        return {};
+    }
+    KabinData kabin;
+    for (int panel = 0; panel < kBoothCount; ++panel) {
+        kabin.Record(panel) = {
+            1, static_cast<int16_t>(panel + 1),
+            KindCode(panel == kDemoAroundPanel ? BoothKind::kAround : BoothKind::kAvtomat), 0};
+    }
+    const auto kabinBytes = kabin.ToBytes();
+    if (auto error = WriteFileAtomically(
+            folder / kKabinCfgName, std::vector<uint8_t>(kabinBytes.begin(), kabinBytes.end()));
+        !error.empty()) {
+        return error;
+    }
+    AppConfig config{AppConfigData::Defaults()};
+    LoadAppConfig(folder, config);
+    config.Set(appcfg::kAroundPanel, kDemoAroundPanel);
+    config.Set(appcfg::kAroundHours, std::string(24, '1'));
+    const auto& bytes = config.Copy().bytes();
+    return WriteFileAtomically(folder / kAppCfgName,
+                               std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+}  // namespace miradel::office
