@@ -79,7 +79,8 @@ std::string AddDemoDialAround(const std::filesystem::path& folder) {
     LoadAppConfig(folder, config);
     config.Set(appcfg::kAroundPanel, kDemoAroundPanel);
     config.Set(appcfg::kAroundHours, std::string(24, '1'));
-    const auto& bytes = config.Copy().bytes();
+    const AppConfigData data = config.Copy();
+    const auto& bytes = data.bytes();
     return WriteFileAtomically(folder / kAppCfgName,
                                std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
