@@ -139,6 +139,18 @@ TEST(DialAroundRun, AFiveNumberListAgainstTheControllerSimulator) {
     EXPECT_EQ(n.Count("A:5:1:1:0:05.03.2009:"), 1);  // after the first number taken
     EXPECT_EQ(n.Count("A:5:1:5:2:05.03.2009:"), 1);
     EXPECT_EQ(n.Count("Q:"), 0);
+    const auto report = office.cmd->Execute("around report 05.03.2009 05.03.2009 4514");
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0].substr(0, 7), "4514 3 ");
+    EXPECT_EQ(report[1], "ok 1 results");
+    EXPECT_EQ(
+        office.cmd->Execute("around info"),
+        (std::vector<std::string>{"Требуется обзвонить - 5", "Проход - 1", "Всего попыток - 5",
+                                  "Успешных попыток - 3", "Дата формирования таблицы - 05.03.2009",
+                                  "Имя файла сообщения - around.waw", "ok stopped"}));
+    EXPECT_EQ(office.Do("around mode answer=30 hours=000000001111111111000000"), "ok applied");
+    EXPECT_EQ(office.Counter(kAroundAnswerWait), 30);
+    EXPECT_EQ(office.Do("around mode answer=x"), "error 'x' is not a valid integer value");
     const std::string log = office.rig.LogText();
     EXPECT_NE(log.find("Формирование новой таблицы обзвона"), std::string::npos);
     EXPECT_NE(log.find("Старт обзвона"), std::string::npos);
