@@ -1,6 +1,7 @@
 #include "services/around/AroundModule.h"
 
 #include "app/wiring/StateIndicator.h"
+#include "controller/BoothEventSink.h"
 #include "controller/ControllerExchange.h"
 #include "printing/raw/PrintJobQueue.h"
 #include "services/around/AroundCorrectionModel.h"
@@ -87,8 +88,29 @@ std::optional<LoadError> AroundModule::Load(ModuleContext& context) {
 }
 
 void AroundModule::Stop(ModuleContext& context, StopReason reason) {
-    if (reason != StopReason::kShutdown && service_) {
-        context.onEngine([this] { service_->StopRun(); });
+    if (reason == StopReason::kShutdown || !service_) {
+        return;
+    }
+    context.onEngine([this, &context] {
+        const bool wasRunning = service_->RunOn();
+        service_->StopRun();
+        // A line in the middle of a call is released now, while the exchange still sends (the
+        // booths' tick has already ended).
+        const int panel = context.config.Get(appcfg::kAroundPanel);
+        BoothEventSink* booths = context.shelf.Find<BoothEventSink>();
+        if (wasRunning && booths != nullptr && panel >= 0 && panel < kBoothCount) {
+            booths->RaiseBoothEvent(panel, BoothEvent::kTenthTick, 0);
+        }
+    });
+    // The release goes out before the exchange stops: a second at most.
+    ControllerExchange* exchange = context.shelf.Find<ControllerExchange>();
+    for (int step = 0; exchange != nullptr && step < 50; ++step) {
+        bool sent = false;
+        context.readOnEngine([exchange, &sent] { sent = exchange->AllSent(); });
+        if (sent) {
+            break;
+        }
+        context.ExitWaitStep(std::chrono::milliseconds(20), false);
     }
 }
 

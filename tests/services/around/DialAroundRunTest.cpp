@@ -49,7 +49,8 @@ std::vector<std::vector<std::string>> Rows(const std::filesystem::path& file,
 }
 
 struct AroundOffice {
-    explicit AroundOffice(const std::function<void(AppConfig&)>& settings = {}) {
+    explicit AroundOffice(const std::function<void(AppConfig&)>& settings = {},
+                          const std::function<void(OfficeRig&)>& rigging = {}) {
         KabinData kabin;
         kabin.Record(kLinePanel) = {1, 3, KindCode(BoothKind::kAround), 0};
         AppConfig config{AppConfigData::Defaults()};
@@ -69,6 +70,9 @@ struct AroundOffice {
         rig.controller.SetCalledParties(
             kLinePanel, {[](const std::string& number) { return (number.back() - '0') % 2 == 0; }});
         rig.programServices.Offer<RemoteNoticeSink>(notices);
+        if (rigging) {
+            rigging(rig);
+        }
         rig.StartAndRun();
         cmd = std::make_unique<HeadlessCommands>(*rig.office, [this](int64_t ms) { rig.Run(ms); });
     }
@@ -170,6 +174,25 @@ TEST(DialAroundRun, EveryNumberReachedEndsTheRunWithQ) {
     EXPECT_EQ(office.Counter(kAroundAttempts), 2);
     EXPECT_EQ(office.Query("SELECT COUNT(*) FROM TABLEROUND"),
               (std::vector<std::vector<std::string>>{{"2"}}));
+}
+
+TEST(DialAroundRun, AStopBySignalReleasesALineInTheMiddleOfACall) {
+    AroundOffice office([](AppConfig&) {},
+                        [](OfficeRig& rig) {
+                            rig.whileWaiting = [&rig] {
+                                rig.Run(20);
+                            };  // the office's time goes on at the exit
+                        });
+    ASSERT_EQ(office.Do("around load " + office.List("4512\n").string()), "ok listed 1");
+    ASSERT_EQ(office.Do("around start"), "ok running");
+    ASSERT_TRUE(office.RunUntil([&] { return office.notices.Count("S:") == 1; }));
+    const auto& states = office.rig.controller.Line(kLinePanel).switchStates;
+    ASSERT_EQ(states.back(), uint8_t(LineState::kTalk));  // the message plays into the line
+    office.rig.stop.Request();
+    office.rig.office->Terminate();
+    office.rig.Run(200);
+    EXPECT_EQ(states.back(), uint8_t(LineState::kOff));
+    EXPECT_EQ(office.notices.texts.back(), "F:");
 }
 
 TEST(DialAroundRun, TestModeDialsTheTestNumberAndWritesNothing) {
