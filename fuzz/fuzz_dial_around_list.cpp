@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace miradel;
     fuzz::WriteFile("around.lst", data, size);
     const auto numbers = ReadDialAroundList(fuzz::Folder() / "around.lst");
-    if (!numbers || numbers->size() > kMaxDialAroundNumbers) {
+    if (!numbers || numbers->size() > kMaxDialAroundNumbers + 1) {
         std::abort();
     }
     for (const int32_t number : *numbers) {

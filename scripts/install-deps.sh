@@ -14,6 +14,7 @@ packages=(
     libsystemd-dev
     libasio-dev
     pxlib-dev
+    libsndfile1-dev libasound2-dev
     clang-format
     clang libclang-rt-14-dev
     qt6-base-dev

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "booths/around/AroundKind.h"
 #include "booths/avtomat/AvtomatKind.h"
 #include "booths/fax/FaxKind.h"
 #include "booths/univer/UniverKind.h"
@@ -31,29 +32,19 @@ constexpr BoothKindRegistration kZakazNotBuilt{BoothKindTraits{
     .settingsName = "Заказ",
     .click = Click::kOrderEvent,
 }};
-constexpr BoothKindRegistration kAroundNotBuilt{BoothKindTraits{
-    .kind = BoothKind::kAround,
-    .nameText = " Обзвон ",
-    .nameColour = Colour::Red,
-    .buttonHint = "Кабина обзвона - оповещение должников",
-    .firstMoneyText = "",
-    .settingsName = "Обзвон",
-    .click = Click::kAroundInfo,
-    .activeForCollection = false,
-}};
 
 }  // namespace
 
 const BoothKindRegistration& KindRegistration(BoothKind kind) {
     // One registration per kind code, in code order.
     static const std::array<const BoothKindRegistration*, kKindCount> kRegistrations{
-        &kNoBooth,         // 0
-        &AvtomatKind(),    // 1, booths/avtomat
-        &kZakazNotBuilt,   // 2
-        &VinosKind(),      // 3, booths/vinos
-        &FaxKind(),        // 4, booths/fax
-        &kAroundNotBuilt,  // 5
-        &UniverKind(),     // 6, booths/univer
+        &kNoBooth,        // 0
+        &AvtomatKind(),   // 1, booths/avtomat
+        &kZakazNotBuilt,  // 2
+        &VinosKind(),     // 3, booths/vinos
+        &FaxKind(),       // 4, booths/fax
+        &AroundKind(),    // 5, booths/around
+        &UniverKind(),    // 6, booths/univer
     };
     const int code = KindCode(kind);
     return *kRegistrations[BoothKindFromCode(code) ? code : KindCode(BoothKind::kNone)];

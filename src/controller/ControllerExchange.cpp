@@ -206,6 +206,10 @@ bool ControllerExchange::SenderMayRearm() const {
 // The sender's turn has nothing to do while no frame waits to be sent (or the sent one awaits
 // its acknowledgement), no frame is going out, no confirmation is owed and the LCD line wants
 // no turn; it then rests until something of that changes.
+bool ControllerExchange::AllSent() const {
+    return !running_ || (QueueLength() == 0 && remaining_ == 0 && !waitingAck_);
+}
+
 bool ControllerExchange::SenderIdle() const {
     if (lcdWantsTurn_) {
         return false;

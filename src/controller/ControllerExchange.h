@@ -124,6 +124,9 @@ class ControllerExchange final : private MessageTarget {
     bool Stopped() const { return stopped_; }
     bool LinkLost() const { return linkLost_; }
     bool WaitingForAck() const { return waitingAck_; }
+    // Engine thread: every queued frame has gone and been acknowledged (or the exchange is
+    // not running, and nothing will go).
+    bool AllSent() const;
     bool TimersEnabled() const { return timersEnabled_; }
     bool Abnormal() const { return abnormal_; }
     std::size_t QueueLength() const;

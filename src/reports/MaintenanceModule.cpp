@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "booths/around/DialAroundRun.h"
 #include "reports/PurgeWindowModel.h"
 #include "reports/RepairModels.h"
 #include "store/TDMInfo.h"
@@ -30,6 +31,9 @@ constexpr PurgeCommand kPurgeCommands[] = {
 };
 
 const PurgeCommand* PurgeCommandOf(std::string_view table) {
+    if (::strcasecmp(std::string(table).c_str(), "around") == 0) {
+        table = "TABLEROUND";  // the dial-around results
+    }
     for (const PurgeCommand& command : kPurgeCommands) {
         if (::strcasecmp(command.table, std::string(table).c_str()) == 0) {
             return &command;
@@ -92,6 +96,13 @@ bool MaintenanceModule::OpenPurgeWindow(std::string_view tableName, WindowOpener
 void MaintenanceModule::RegisterDesk(DeskRegistry& desk) {
     for (const PurgeCommand& purge : kPurgeCommands) {
         desk.Command(purge.command, [this, table = purge.table](WindowOpener& dialogs) {
+            // The dial-around results are not touched while a run records them.
+            const DialAroundRun* run = context_->shelf.Find<DialAroundRun>();
+            if (std::string_view(table) == "TABLEROUND" && run != nullptr && run->RunOn()) {
+                dialogs.Show({"Кабина обзвона активна!", "Error Access Table", PromptButtons::Ok,
+                              PromptIcon::Error});
+                return false;
+            }
             return OpenPurgeWindow(table, dialogs);
         });
     }

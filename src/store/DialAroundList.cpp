@@ -38,7 +38,7 @@ std::optional<std::vector<int32_t>> ReadDialAroundList(const std::filesystem::pa
     }
     std::vector<int32_t> numbers;
     char piece[kPieceSize];
-    while (numbers.size() < kMaxDialAroundNumbers && std::fgets(piece, kPieceSize, in.get())) {
+    while (numbers.size() <= kMaxDialAroundNumbers && std::fgets(piece, kPieceSize, in.get())) {
         const std::string_view text(piece);
         if (text.empty() || text.front() == '\n' || text.substr(0, 2) == "\r\n") {
             break;

@@ -125,9 +125,11 @@ class TDMInfo {
     // The highest fax number ENTERFAX holds; -1 when it holds none. Throws StoreError.
     int32_t HighestFaxNumber();
     // Replaces the dial-around list with the numbers of the file, in one transaction, and
-    // closes the table. A file that cannot be opened leaves the list as it was. Returns the
-    // count loaded (0 also when the table was not ready).
-    uint16_t RebuildRingRound(const std::filesystem::path& listFile);
+    // closes the table. A number the file repeats is listed once (the run records each attempt
+    // on its number's one record). A file that cannot be opened, or holds more numbers than a
+    // list may, leaves the list as it was. Returns the count of numbers listed (0 also when
+    // the table was not ready).
+    int32_t RebuildRingRound(const std::filesystem::path& listFile);
     // One RETSUMMA row, FLAG 0 (unclaimed), by the operator on duty.
     bool WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance, int16_t boothNumber);
     // The same, by the given operator at the given time (a movement written later).

@@ -65,7 +65,7 @@ void WriteOfficeFiles(const std::filesystem::path& dir) {
     std::filesystem::copy_file(MIRADEL_DEMO_EXAMPLES "/incass.cfg", dir / "incass.cfg",
                                std::filesystem::copy_options::overwrite_existing);
     // So are the reports' texts, in the office's code page.
-    for (const char* name : {"rkabin.cfg", "report.cfg", "repstr.cfg"}) {
+    for (const char* name : {"rkabin.cfg", "report.cfg", "repstr.cfg", "hround.cfg"}) {
         WriteText(dir / name, ReadUtf8(std::filesystem::path(MIRADEL_DEMO_EXAMPLES) / name));
     }
     // The remote station's server on ports the system picks: offices run side by side.
@@ -153,7 +153,8 @@ std::optional<LoadError> OfficeRig::Start() {
                             journalStep(step);
                         }
                     },
-                    &stop};
+                    &stop,
+                    &programServices};
     office = std::make_unique<Office>(dir.path(), host);
     return office->Start();
 }

@@ -104,6 +104,8 @@ class OfficeRig {
     std::function<void()> whileWaiting;
     // The program's stop signal.
     StopRequest stop;
+    // What the program offers the modules (a test's stand-ins); set before Start.
+    ServiceShelf programServices;
     std::unique_ptr<Office> office;
 };
 

@@ -41,6 +41,7 @@ TEST(OfficeStart, MissingFilesEndTheStartUpWithTheirTexts) {
     EXPECT_EQ(StartError("rkabin.cfg"), "Error open rkabin.cfg");
     EXPECT_EQ(StartError("report.cfg"), "Error load Report.cfg");
     EXPECT_EQ(StartError("repstr.cfg"), "Error load Repstr.cfg");
+    EXPECT_EQ(StartError("hround.cfg"), "Error open hround.cfg");
     EXPECT_EQ(StartError("prefix.dat"), "Error load Prefix");
     EXPECT_NE(StartError("year.dat"), "");
     EXPECT_EQ(StartError("printer.cfg"), "");  // the printer has its default

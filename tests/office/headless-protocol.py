@@ -71,7 +71,7 @@ def prepare_folder(folder):
     """The demonstration office's files, in the office's own encoding and line ends."""
     for name in ("ticket.cfg", "avans.cfg", "incass.cfg", "prefix.dat", "kz_1.dat",
                  "zt_1.dat", "year.dat", "lcd.cfg", "rkabin.cfg", "report.cfg", "repstr.cfg",
-                 "entfax.cfg", "repfax.cfg"):
+                 "entfax.cfg", "repfax.cfg", "hround.cfg"):
         text = pathlib.Path(EXAMPLES, name).read_text(encoding="utf-8")
         (folder / name).write_bytes(text.replace("\n", "\r\n").encode("cp1251"))
     (folder / "kassa.dat").write_bytes(bytes(32))

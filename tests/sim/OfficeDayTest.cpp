@@ -202,6 +202,30 @@ TEST(OfficeDay, AResumableDayIsTakenUpWhereItGot) {
     EXPECT_GT(again.resumedAtMs, static_cast<int64_t>(3600 * 1000));
 }
 
+// A dial-around line calls its list beside the booths all the while: every attempt recorded
+// once, the counters equal to the rows, and the booths' money checks unchanged.
+TEST(OfficeDay, ADialAroundLineBesideTheBooths) {
+    DayFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    DayOptions options;
+    options.booths = 4;
+    options.hours = 1;
+    options.seed = 11;
+    options.folder = folder.Path();
+    options.aroundNumbers = 40;
+    const DayReport day = RunOfficeDay(options);
+    for (const std::string& violation : day.violations) {
+        ADD_FAILURE() << violation;
+    }
+    for (const std::string& refusal : day.deskRefusals) {
+        EXPECT_EQ(refusal.find("around"), std::string::npos) << refusal;
+    }
+    EXPECT_GT(day.aroundRecorded, 20);  // about 16 s a call, an hour and more of calling
+    EXPECT_GT(day.aroundDelivered, 0);
+    EXPECT_LT(day.aroundDelivered, day.aroundRecorded);  // some parties never answer
+    EXPECT_GT(day.calls, 0);
+}
+
 // A kill can cut the journal's last line short: it is left out, and the lines before it kept.
 TEST(OfficeDay, AckJournalLeavesOutALineCutShort) {
     DayFolder folder;

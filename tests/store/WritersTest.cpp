@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "StoreTestSupport.h"
+#include "store/DialAroundList.h"
 #include "store/MoneyJournal.h"
 #include "store/StoreError.h"
 #include "store/WriteRetry.h"
@@ -115,6 +116,31 @@ TEST(StoreWriters, ADialAroundFileThatCannotBeOpenedLeavesTheListAsItWas) {
     ASSERT_EQ(office.dm->RebuildRingRound(list), 2);
     EXPECT_EQ(office.dm->RebuildRingRound(office.dir / "missing.txt"), 0);
     EXPECT_EQ(Count(office.Appd(), "RINGROUND"), 2);
+}
+
+TEST(StoreWriters, ARepeatedDialAroundNumberIsListedOnceAndTheListCountedInFull) {
+    StoreFixture office;
+    const auto list = office.dir / "list.txt";
+    {
+        std::ofstream out(list);
+        out << "4513\n4512\n4513\n";
+        for (int n = 100000; n < 140000; ++n) {  // beyond a 16-bit count
+            out << n << "\n";
+        }
+    }
+    EXPECT_EQ(office.dm->RebuildRingRound(list), 40002);
+    EXPECT_EQ(Rows(office.Appd(), "SELECT NUMBER FROM RINGROUND ORDER BY NUMBER LIMIT 3"),
+              (std::vector<std::vector<std::string>>{{"4512"}, {"4513"}, {"100000"}}));
+
+    // One number more than a list may hold: the file is refused whole, the list stays.
+    {
+        std::ofstream out(list);
+        for (std::size_t n = 0; n <= kMaxDialAroundNumbers; ++n) {
+            out << n + 1 << "\n";
+        }
+    }
+    EXPECT_EQ(office.dm->RebuildRingRound(list), 0);
+    EXPECT_EQ(Count(office.Appd(), "RINGROUND"), 40002);
 }
 
 class StoreRetry : public ::testing::Test {

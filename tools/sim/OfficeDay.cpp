@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -38,8 +39,10 @@
 #include "controller/MemoryLink.h"
 #include "controller/PortStandIns.h"
 #include "simulators/demo/DemoFolder.h"
+#include "sound/SoundImage.h"
 #include "state/AppConfig.h"
 #include "state/AppConfigFields.h"
+#include "state/KabinCfg.h"
 #include "state/StateFiles.h"
 #include "store/PendingJournal.h"
 #include "store/StoreError.h"
@@ -52,6 +55,10 @@ namespace {
 constexpr const char* kServicePassword = "qzr40316258";
 constexpr int64_t kSecond = 1000;
 constexpr const char* kAckJournal = "sim-acks";
+constexpr int kAroundLinePanel = 15;  // the dial-around line, when the day has one
+constexpr const char* kAroundListName = "around.txt";
+constexpr int32_t kAroundFirstNumber = 3000001;  // the list's numbers have seven digits
+constexpr std::size_t kAroundNumberDigits = 7;
 
 using crash::ReceiptIn;
 
@@ -302,6 +309,9 @@ class Day {
         office_->MainTimerTick();
         desk_ = std::make_unique<HeadlessCommands>(*office_,
                                                    [this](int64_t ms) { scheduler_.RunFor(ms); });
+        if (options_.aroundNumbers > 0) {
+            StartDialAround(resuming);
+        }
         // The day's own copy of the tariffs, to know what each number costs.
         TariffLoad load = TRFTOR::Load(options_.folder, clock_);
         if (!load.engine) {
@@ -375,8 +385,115 @@ class Day {
         if (options_.lcdLine) {
             UseLcdLine();
         }
+        if (options_.aroundNumbers > 0) {
+            UseDialAround();
+        }
         if (journal_ && !WriteDayProgress(options_.folder, 0)) {
             throw std::runtime_error("the day's progress cannot be written");
+        }
+    }
+
+    // Panel 16 a dial-around line with its message and list; the other panels automatic booths.
+    void UseDialAround() {
+        const auto wav = ToneWav(5000, 440);
+        std::string list;
+        for (int i = 0; i < options_.aroundNumbers; ++i) {
+            list += std::to_string(kAroundFirstNumber + 2 * i + i % 2) + "\r\n";
+        }
+        KabinData kabin;
+        for (int panel = 0; panel < kBoothCount; ++panel) {
+            kabin.Record(panel) = {
+                1, static_cast<int16_t>(panel + 1),
+                KindCode(panel == kAroundLinePanel ? BoothKind::kAround : BoothKind::kAvtomat), 0};
+        }
+        const auto kabinBytes = kabin.ToBytes();
+        for (const auto& [name, bytes] :
+             {std::pair{std::string("around.waw"), wav},
+              std::pair{std::string(kAroundListName),
+                        std::vector<uint8_t>(list.begin(), list.end())},
+              std::pair{std::string("kabin.cfg"),
+                        std::vector<uint8_t>(kabinBytes.begin(), kabinBytes.end())}}) {
+            if (const std::string error = WriteFileAtomically(options_.folder / name, bytes);
+                !error.empty()) {
+                throw std::runtime_error(error);
+            }
+        }
+        EditAppConfig([](AppConfigData& d) {
+            d.Set(appcfg::kAroundPanel, kAroundLinePanel);
+            d.Set(appcfg::kAroundHours, std::string(24, '1'));
+        });
+    }
+
+    // The run starts with the day (again after a restart: the run flag is not kept) and
+    // stops before the office closes.
+    void StartDialAround(bool resuming) {
+        controller_.SetCalledParties(kAroundLinePanel, {[](const std::string& number) {
+                                         return (number.back() - '0') % 2 == 1;
+                                     }});
+        // The list is formed once; a run killed before it was goes on to form it.
+        if (!resuming || office_->Config().Get(appcfg::kAroundTableSize) == 0) {
+            const auto loaded =
+                desk_->Execute("around load " + (options_.folder / kAroundListName).string());
+            if (!IsOk(loaded)) {
+                report_.deskRefusals.push_back("around load: " + loaded.back());
+            }
+        }
+        const auto started = desk_->Execute("around start");
+        if (!IsOk(started)) {
+            report_.deskRefusals.push_back("around start: " + started.back());
+        }
+    }
+
+    // Every attempt recorded once: a result row for each successful attempt, the counters equal
+    // to the rows (a number taken when a run stopped may be unrecorded).
+    void CheckDialAround(SQLite::Database& db, std::vector<std::string>& problems) {
+        const auto one = [&db](const char* sql) {
+            SQLite::Statement q(db, sql);
+            q.executeStep();
+            return q.getColumn(0).getInt64();
+        };
+        const int64_t rows = one("SELECT COUNT(*) FROM TABLEROUND");
+        const int64_t good = one("SELECT TOTAL(GOOD_ATTEMPT) FROM RINGROUND");
+        const int64_t bad = one("SELECT TOTAL(BAD_ATTEMPT) FROM RINGROUND");
+        AppConfig config{AppConfigData::Defaults()};
+        LoadAppConfig(options_.folder, config);
+        const int64_t attempts = config.Get(appcfg::kAroundAttempts);
+        const int64_t successes = config.Get(appcfg::kAroundSuccesses);
+        report_.aroundTaken = static_cast<int>(attempts);
+        report_.aroundRecorded = static_cast<int>(good + bad);
+        report_.aroundDelivered = static_cast<int>(rows);
+        if (rows != good) {
+            problems.push_back(fmt::format(
+                "dial-around: {} result rows but {} successful attempts on the list", rows, good));
+        }
+        if (successes != good) {
+            problems.push_back(
+                fmt::format("dial-around: the counter says {} successful attempts, the list {}",
+                            successes, good));
+        }
+        if (attempts < good + bad) {
+            problems.push_back(fmt::format("dial-around: {} numbers taken but {} attempts recorded",
+                                           attempts, good + bad));
+        }
+        // Every attempt needs a call dialled in full, and a call is recorded once; every
+        // message played is a result row (but for a run stopped during it). Only a day of one
+        // run saw every call at the far end.
+        if (!options_.resumable) {
+            int64_t dialled = 0;
+            for (const std::string& number : aroundCalls_) {
+                // (a frame the office repeated on a line fault may add a digit)
+                dialled += number.size() >= kAroundNumberDigits ? 1 : 0;
+            }
+            if (good + bad > dialled) {
+                problems.push_back(fmt::format(
+                    "dial-around: {} attempts recorded but only {} calls dialled in full",
+                    good + bad, dialled));
+            }
+            if (rows > aroundMessages_ || rows < aroundMessages_ - 1) {
+                problems.push_back(
+                    fmt::format("dial-around: {} messages played into the line but {} result rows",
+                                aroundMessages_, rows));
+            }
         }
     }
 
@@ -1073,6 +1190,9 @@ class Day {
         for (int i = 0; i < 1000 && IsOk(desk_->Execute("answer-fax 1")); ++i) {
             ++report_.faxesRecorded;
         }
+        if (options_.aroundNumbers > 0) {
+            desk_->Execute("around stop");
+        }
         for (int attempt = 0; attempt < 60; ++attempt) {
             const auto answer = desk_->Execute("quit");
             if (IsOk(answer)) {
@@ -1083,6 +1203,14 @@ class Day {
         office_->Shutdown();
         desk_.reset();
         office_.reset();
+        aroundCalls_ = controller_.ReleasedCalls(kAroundLinePanel);
+        const std::vector<uint8_t>& states = controller_.Line(kAroundLinePanel).switchStates;
+        // A frame repeated on a line fault comes twice: a message is a run of "talk" commands.
+        aroundMessages_ = 0;
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            const bool talk = states[i] == uint8_t(LineState::kTalk);
+            aroundMessages_ += talk && (i == 0 || states[i - 1] != states[i]) ? 1 : 0;
+        }
         controller_.Stop();
         if (options_.lcdLine) {
             terminals_.Stop();
@@ -1158,6 +1286,9 @@ class Day {
         for (const auto& entry :
              std::filesystem::directory_iterator(options_.folder / "receipts", ec)) {
             report_.receiptFiles += entry.is_regular_file() ? 1 : 0;
+        }
+        if (options_.aroundNumbers > 0) {
+            CheckDialAround(db, problems);
         }
         if (auto disorder = OperatorLogOutOfOrder(options_.folder / "hdop.log")) {
             problems.push_back(*disorder);
@@ -1292,6 +1423,9 @@ class Day {
     std::unique_ptr<AckJournal> journal_;  // a resumable day's acknowledged movements
     std::unique_ptr<Office> office_;
     std::unique_ptr<HeadlessCommands> desk_;
+    // The dial-around line's calls as the far end saw them (the digits of each).
+    std::vector<std::string> aroundCalls_;
+    int64_t aroundMessages_ = 0;  // times the line was given the message
     std::priority_queue<Action> agenda_;
     uint64_t sequence_ = 0;
     Booth booths_[kBoothCount];

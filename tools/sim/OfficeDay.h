@@ -51,6 +51,10 @@ struct DayOptions {
     // pages the desk types and settles.
     bool everyKind = true;
     double incomingPerHour = 3;  // rings on each of those lines
+    // A dial-around line on panel 16 calling a list of this many numbers all day beside the
+    // booths (which are then at most 15); its called parties answer numbers ending in an odd
+    // digit. 0: none. Not with `everyKind`.
+    int aroundNumbers = 0;
 };
 
 struct DayReport {
@@ -98,6 +102,10 @@ struct DayReport {
     std::array<int64_t, 8> till{};  // kassa.dat's counters 0..7 after the day, hundredths
     // Every talk a party answered, by why it was billed or not (see AnsweredTalks.h).
     std::map<std::string, int> talkReasons;
+    // The dial-around line: numbers taken, attempts recorded, messages delivered (rows).
+    int aroundTaken = 0;
+    int aroundRecorded = 0;
+    int aroundDelivered = 0;
     std::vector<std::string> deskRefusals;  // desk commands the office said no to, and why
     std::vector<std::string> violations;    // empty: every invariant held
 };

@@ -3,7 +3,7 @@
 //   miradel-sim [--booths N] [--hours H] [--seed S] [--clients PER_BOOTH_HOUR]
 //               [--line-faults PER_HOUR] [--garbage PER_HOUR] [--collections N]
 //               [--fiscal m130f|m114f] [--fiscal-faults PER_HOUR] [--lcd on|off]
-//               [--kinds all|automatic] [--incoming PER_HOUR]
+//               [--kinds all|automatic] [--incoming PER_HOUR] [--around NUMBERS]
 //               [--workdir DIR] [--report FILE]
 //               [--crash-soak KILLS [--kill-ms MIN-MAX]]
 //
@@ -37,6 +37,7 @@ int Usage() {
            "[--collections N]\n"
            "                   [--fiscal m130f|m114f] [--fiscal-faults PER_HOUR]\n"
            "                   [--lcd on|off] [--kinds all|automatic] [--incoming PER_HOUR]\n"
+           "                   [--around NUMBERS]\n"
            "                   [--workdir DIR] [--report FILE]\n"
            "                   [--crash-soak KILLS [--kill-ms MIN-MAX]]\n";
     return 2;
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
                 }
             } else if (arg == "--fiscal-faults") {
                 options.fiscalFaultsPerHour = std::stod(value);
+            } else if (arg == "--around") {
+                options.aroundNumbers = std::stoi(value);
             } else if (arg == "--workdir") {
                 options.folder = value;
                 ownFolder = false;
@@ -144,7 +147,14 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
         return Usage();
     }
-    if (options.booths < 1 || options.booths > 16 || options.hours <= 0 || options.hours > 24) {
+    if (options.aroundNumbers > 0) {
+        options.booths = std::min(options.booths, 15);  // panel 16 is the dial-around line
+        // The remote-line, universal and fax booths' positions include panel 16: a dial-around
+        // day plays automatic booths beside its line.
+        options.everyKind = false;
+    }
+    if (options.booths < 1 || options.booths > 16 || options.hours <= 0 || options.hours > 24 ||
+        options.aroundNumbers < 0) {
         return Usage();
     }
     if (ownFolder) {
@@ -191,6 +201,10 @@ int main(int argc, char** argv) {
         day.advancesRefused, day.midDialHangUps, day.unanswered, day.unpricedNumbers, day.topUps,
         day.settlements, day.collections, day.inductorTurns, day.shiftChanges, day.toneDialling,
         day.terminalScreens);
+    if (options.aroundNumbers > 0) {
+        std::printf("dial-around: numbers taken %d, attempts recorded %d, messages delivered %d\n",
+                    day.aroundTaken, day.aroundRecorded, day.aroundDelivered);
+    }
     std::printf(
         "universal and fax booths: rings %d, incoming talks %d, faxes in %d, page counts taken "
         "%d (refused %d), faxes settled %d for %.2f; outgoing talks on the remote-line, "

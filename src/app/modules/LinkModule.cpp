@@ -2,6 +2,7 @@
 
 #include "app/log/OperatorLog.h"
 #include "app/wiring/StateIndicator.h"
+#include "booths/around/DialAroundRun.h"
 #include "peripherals/LcdTerminal.h"
 #include "state/AppConfigFields.h"
 
@@ -13,7 +14,14 @@ std::optional<LoadError> LinkModule::Load(ModuleContext& context) {
     port_ = shelf.Need<ControllerPortFactory>().make(context.config.Get(appcfg::kComPortApp));
     exchange_ = std::make_unique<ControllerExchange>(ControllerExchange::Dependencies{
         context.engine, *port_, shelf.Need<BoothEventSink>(), shelf.Need<StateIndicator>(),
-        shelf.Need<OperatorLog>(), context.prompt, debug_, nullptr, nullptr, [&shelf] {
+        shelf.Need<OperatorLog>(), context.prompt, debug_,
+        // The dial-around booth's tick: its panel, and whether its run is on.
+        [&context] { return static_cast<int>(context.config.Get(appcfg::kAroundPanel)); },
+        [&shelf] {
+            const DialAroundRun* run = shelf.Find<DialAroundRun>();
+            return run != nullptr && run->RunOn();
+        },
+        [&shelf] {
             // The LCD line's frame builder takes the exchange's turn, when there is a line.
             LcdTerminal* lcd = shelf.Find<LcdTerminal>();
             return lcd != nullptr && lcd->BuilderTurn();

@@ -116,7 +116,7 @@ std::vector<MenuEntry> BuildEntries() {
     add(kAround, "Формирование таблицы", "", C::kAroundTable, {});
     add(kAround, "Коррекция", "", C::kAroundCorrection, {});
     add(kAround, "Сводная ведомость", "", C::kAroundSummary, {});
-    add(kAround, "Очистка базы данных", "", C::kAroundPurge, {});
+    add(kAround, "Очистка базы данных", "", C::kAroundPurge, {G::kAdministrator});
     add(kAround, "Режим работы", "", C::kAroundMode, {G::kAdministrator}, Visibility::kAlways,
         true);
     add(kAround, "Проверка звука", "", C::kAroundSoundCheck, {});

@@ -9,6 +9,7 @@
 #include "remote/RemoteModule.h"
 #include "reports/MaintenanceModule.h"
 #include "reports/ReportsModule.h"
+#include "services/around/AroundModule.h"
 #include "services/fax/FaxModule.h"
 #include "services/handover/HandOverModule.h"
 
@@ -26,6 +27,7 @@ std::vector<std::unique_ptr<Module>> OfficeModules() {
     modules.push_back(std::make_unique<ReportsModule>());
     modules.push_back(std::make_unique<MaintenanceModule>());
     modules.push_back(std::make_unique<RemoteModule>());
+    modules.push_back(std::make_unique<AroundModule>());
     // Last: the booths are built with every other module's services.
     modules.push_back(std::make_unique<BoothsModule>());
     return modules;

@@ -47,7 +47,9 @@
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
 #include "reports/SummaryPdf.h"
+#include "simulators/demo/DemoDialAround.h"
 #include "simulators/demo/DemoFolder.h"
+#include "sound/ProgramSound.h"
 #include "state/AppConfigFields.h"
 #include "state/StateFiles.h"
 #ifdef MIRADEL_WITH_GUI
@@ -197,6 +199,9 @@ class OfficeRun {
         if (summaryPdf_.write) {
             programServices_.Offer(summaryPdf_);
         }
+        if (sound_) {
+            programServices_.Offer<SoundPlayer>(*sound_);
+        }
         process_ = std::make_unique<OfficeProcess>(
             workdir, options.device,
             OperatorSide{prompt_,
@@ -324,6 +329,8 @@ class OfficeRun {
     ServiceNotifier* service_;
     // What the program offers the modules: the call summary's PDF pages where it has Qt.
     SummaryPdfWriter summaryPdf_ = HeadlessPdfWriter();
+    // And the sound device of the dial-around message.
+    std::unique_ptr<SoundPlayer> sound_ = ProgramSoundPlayer();
     ServiceShelf programServices_;
     std::unique_ptr<OfficeProcess> process_;
     Office* office_ = nullptr;
@@ -497,7 +504,11 @@ struct DemoController {
         if (auto error = PrepareDemoFolder(workdir, ProgramLayout().demo); !error.empty()) {
             return error;
         }
-        if (auto error = PlaceEveryBoothKind(workdir); !error.empty()) {
+        // Panels 13 to 15 a remote line, a universal and a fax booth; 16 the dial-around line.
+        if (auto error = PlaceEveryBoothKind(workdir, kDemoAroundPanel - 1); !error.empty()) {
+            return error;
+        }
+        if (auto error = AddDemoDialAround(workdir); !error.empty()) {
             return error;
         }
         console.Line("demo: working folder " + workdir.string());
@@ -519,6 +530,10 @@ struct DemoController {
             return lcdMaster->LastError();
         }
         controller = std::make_unique<kabsim::KabSim>(*master, scheduler);
+        // The dial-around line's called parties: numbers ending in an odd digit answer.
+        controller->SetCalledParties(kDemoAroundPanel, {[](const std::string& number) {
+                                         return (number.back() - '0') % 2 == 1;
+                                     }});
         controller->Start();
         // Nothing reads the records: the terminals print what they show as it changes.
         lcdsim::LcdSimOptions lcdOptions;

@@ -17,10 +17,10 @@ namespace miradel::office {
 
 namespace {
 
-constexpr const char* kExampleFiles[] = {"ticket.cfg", "avans.cfg",  "incass.cfg", "prefix.dat",
-                                         "kz_1.dat",   "zt_1.dat",   "year.dat",   "printer.cfg",
-                                         "lcd.cfg",    "fiscal.cfg", "rkabin.cfg", "report.cfg",
-                                         "repstr.cfg", "entfax.cfg", "repfax.cfg", "remote.cfg"};
+constexpr const char* kExampleFiles[] = {
+    "ticket.cfg", "avans.cfg",   "incass.cfg", "prefix.dat", "kz_1.dat",   "zt_1.dat",
+    "year.dat",   "printer.cfg", "lcd.cfg",    "fiscal.cfg", "rkabin.cfg", "report.cfg",
+    "repstr.cfg", "entfax.cfg",  "repfax.cfg", "remote.cfg", "hround.cfg"};
 
 std::string WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     return WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -106,18 +106,18 @@ std::string SwitchLcdLineOn(const std::filesystem::path& folder) {
     return WriteFileAtomically(folder / kAppCfgName, std::vector<uint8_t>(out.begin(), out.end()));
 }
 
-std::string PlaceEveryBoothKind(const std::filesystem::path& folder) {
+std::string PlaceEveryBoothKind(const std::filesystem::path& folder, int lastPanel) {
     if (std::filesystem::exists(folder / kKabinCfgName)) {
         return {};
     }
     KabinData kabin;
     for (int panel = 0; panel < kBoothCount; ++panel) {
         BoothKind kind = BoothKind::kAvtomat;
-        if (panel == kBoothCount - 3) {
+        if (panel == lastPanel - 2) {
             kind = BoothKind::kVinos;
-        } else if (panel == kBoothCount - 2) {
+        } else if (panel == lastPanel - 1) {
             kind = BoothKind::kUniver;
-        } else if (panel == kBoothCount - 1) {
+        } else if (panel == lastPanel) {
             kind = BoothKind::kFax;
         }
         kabin.Record(panel) = {StateCode(BoothState::kSwitchedOff), static_cast<int16_t>(panel + 1),

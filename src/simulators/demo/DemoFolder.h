@@ -4,6 +4,7 @@
 // reads them), an empty till, and an app.cfg set up for the simulated controller.
 #include <filesystem>
 #include <string>
+#include "common/BoothCodes.h"
 
 namespace miradel::office {
 
@@ -23,11 +24,12 @@ inline constexpr int kDemoLcdCom = 1;
 // demo's files run the office without the line. Empty on success, otherwise what failed.
 std::string SwitchLcdLineOn(const std::filesystem::path& folder);
 
-// The demo's booths, when the folder has none yet: automatic booths, and on the last three
-// positions a remote line, a universal booth and a fax booth, so a newcomer sees every advance
-// kind. Only the demo does: the programs that play an office day on the demo's files keep the
-// automatic booths. Empty on success, otherwise what failed.
-std::string PlaceEveryBoothKind(const std::filesystem::path& folder);
+// The demo's booths, when the folder has none yet: automatic booths, and on the three
+// positions up to `lastPanel` (0-based) a remote line, a universal booth and a fax booth, so a
+// newcomer sees every advance kind. Only the demo does: the programs that play an office day on the
+// demo's files keep the automatic booths. Empty on success, otherwise what failed.
+std::string PlaceEveryBoothKind(const std::filesystem::path& folder,
+                                int lastPanel = kBoothCount - 1);
 
 // The remote station's server of the folder on ports the system picks, on this computer only:
 // for the programs that run many offices side by side (the day simulator, the crash probes).

@@ -86,6 +86,12 @@ void KabSim::Start() {
 
 void KabSim::Stop() {
     started_ = false;
+    for (auto& [line, around] : aroundLines_) {
+        if (around.answerPlanned) {
+            scheduler_.Cancel(around.answerTask);
+            around.answerPlanned = false;
+        }
+    }
     if (pollTask_ != 0) {
         scheduler_.Cancel(pollTask_);
         pollTask_ = 0;
@@ -239,6 +245,7 @@ void KabSim::HandleCommand(std::span<const uint8_t> data, Reply& reply) {
         return;  // no line, or a line the controller does not have: acknowledged, no more
     }
     LineRecord& record = lines_[line];
+    AroundCommand(line, code, data, reply);
     if (code == Code(CommandCode::kSetLineState) && data.size() > 2) {
         record.switchStates.push_back(data[2]);
     } else if (code == Code(CommandCode::kDialDigit) && data.size() > 2) {
@@ -250,6 +257,67 @@ void KabSim::HandleCommand(std::span<const uint8_t> data, Reply& reply) {
         reply.answer = {Code(MessageCode::kLineState), static_cast<uint8_t>(line),
                         static_cast<uint8_t>(record.condition)};
     }
+}
+
+void KabSim::SetCalledParties(int line, CalledParties parties) {
+    if (ValidLine(line)) {
+        aroundLines_[line].parties = std::move(parties);
+    }
+}
+
+std::vector<std::string> KabSim::ReleasedCalls(int line) const {
+    const auto it = aroundLines_.find(line);
+    return it == aroundLines_.end() ? std::vector<std::string>{} : it->second.released;
+}
+
+bool KabSim::AroundCommand(int line, uint8_t code, std::span<const uint8_t> data, Reply& reply) {
+    const auto it = aroundLines_.find(line);
+    if (it == aroundLines_.end() || data.size() < 3) {
+        return false;
+    }
+    AroundLine& around = it->second;
+    const auto cancelAnswer = [this, &around] {
+        if (around.answerPlanned) {
+            scheduler_.Cancel(around.answerTask);
+            around.answerPlanned = false;
+        }
+    };
+    if (code == Code(CommandCode::kSetLineState)) {
+        const auto state = static_cast<LineState>(data[2]);
+        if (state == LineState::kConnected) {
+            cancelAnswer();
+            around.number.clear();
+            lines_[line].condition = LineCondition::kHandsetUp;
+            reply.answer = {Code(MessageCode::kHandsetUp), static_cast<uint8_t>(line)};
+        } else if (state == LineState::kOff) {
+            cancelAnswer();
+            if (!around.number.empty()) {
+                around.released.push_back(std::move(around.number));
+                around.number.clear();
+            }
+            if (lines_[line].condition != LineCondition::kHandsetDown) {
+                lines_[line].condition = LineCondition::kHandsetDown;
+                reply.answer = {Code(MessageCode::kHandsetDown), static_cast<uint8_t>(line)};
+            }
+        }
+        return true;
+    }
+    if (code == Code(CommandCode::kDialDigit)) {
+        const uint8_t digit = data[2];
+        around.number.push_back(digit == 10 ? '0' : static_cast<char>('0' + digit % 10));
+        reply.answer = {Code(MessageCode::kDigit), static_cast<uint8_t>(line), digit};
+        cancelAnswer();
+        if (around.parties.answers && around.parties.answers(around.number)) {
+            around.answerPlanned = true;
+            around.answerTask = scheduler_.ScheduleAt(
+                scheduler_.NowMs() + around.parties.answerAfterMs, [this, line] {
+                    aroundLines_[line].answerPlanned = false;
+                    Answer(line);
+                });
+        }
+        return true;
+    }
+    return false;
 }
 
 void KabSim::SendReplies(int64_t nowMs) {

@@ -24,8 +24,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "KabScript.h"
@@ -49,6 +51,14 @@ struct KabSimOptions {
 
 // The state "E" reports.
 enum class LineCondition : uint8_t { kHandsetDown = 0, kHandsetUp = 1, kReversed = 2 };
+
+// The far end of a dial-around line: the exchange gives the dial tone on connect ("A"), the
+// controller echoes each dialled digit ("C" with its code), a called party the rule picks
+// answers ("D") a while after the last digit, and a release puts the line down again ("B").
+struct CalledParties {
+    std::function<bool(const std::string& number)> answers;
+    int64_t answerAfterMs = 2500;
+};
 
 // What happened on one booth line.
 struct LineRecord {
@@ -129,6 +139,10 @@ class KabSim {
     void Clear(int line);            // "D": normal polarity again
     void Inductor(int line);
     void SetCondition(int line, LineCondition condition);  // no message
+    // The line is a dial-around line with these called parties.
+    void SetCalledParties(int line, CalledParties parties);
+    // The digits dialled on a dial-around line in each call it released, in order.
+    std::vector<std::string> ReleasedCalls(int line) const;
     // Any message: code and arguments.
     void SendMessage(std::span<const uint8_t> data);
 
@@ -174,6 +188,15 @@ class KabSim {
     MessageSender sender_;
     FrameReceiver receiver_;
     std::array<LineRecord, kBoothCount> lines_;
+    struct AroundLine {
+        CalledParties parties;
+        std::string number;  // dialled since the connect
+        std::vector<std::string> released;
+        Scheduler::TaskId answerTask = 0;
+        bool answerPlanned = false;
+    };
+    std::map<int, AroundLine> aroundLines_;
+    bool AroundCommand(int line, uint8_t code, std::span<const uint8_t> data, Reply& reply);
     KabCounters counters_;
     std::deque<KabEvent> events_;
     std::deque<Reply> replies_;

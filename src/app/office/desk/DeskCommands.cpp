@@ -241,7 +241,11 @@ void DeskCommands::Help(int topic) {
 }
 
 void DeskCommands::AroundInfo() {
-    // The dial-around booth's information window is still to come.
+    // The dial-around service's information window, when the office has the service.
+    if (const DeskCommand* run = office_.ModuleDesk().CommandFor(MenuCommand::kAroundInfo)) {
+        (*run)(dialogs_);
+        return;
+    }
     dialogs_.Show({kNotYetAvailable, "Обзвон", PromptButtons::Ok, PromptIcon::Information});
 }
 

@@ -40,7 +40,9 @@
 #include "peripherals/ui/PeripheralsWindows.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportsWindows.h"
+#include "services/around/ui/AroundWindows.h"
 #include "services/fax/ui/FaxWindows.h"
+#include "sound/ProgramSound.h"
 #include "state/AppConfigFields.h"
 #include "tariff/BoothStateSource.h"
 #include "tariff/ui/TariffWindows.h"
@@ -102,6 +104,11 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     SummaryPdfWriter summaryPdf = ProgramPdfWriter();
     ServiceShelf programServices;
     programServices.Offer(summaryPdf);
+    // The dial-around message's sound device.
+    const std::unique_ptr<SoundPlayer> sound = ProgramSoundPlayer();
+    if (sound) {
+        programServices.Offer<SoundPlayer>(*sound);
+    }
     OfficeProcess process(
         workdir, options.device,
         OperatorSide{prompt,
@@ -150,6 +157,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     RegisterPeripheralsWindows(factories.views, prompt, [&window] { return window; });
     RegisterReportsWindows(factories.views, prompt, [&window] { return window; });
     RegisterFaxWindows(factories.views, prompt, [&window] { return window; });
+    RegisterAroundWindows(factories.views, prompt, [&window] { return window; });
     RegisterTariffWindows(factories.views, prompt, [&window] { return window; });
     RegisterControllerWindows(factories.views, debugWindow, [&window] { return window; });
     factories.paintedBooths = &boothStates;
