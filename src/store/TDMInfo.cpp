@@ -187,104 +187,103 @@ bool TDMInfo::HasFaxRecord(int32_t number) {
     }
 }
 
-uint16_t TDMInfo::RebuildRingRound(const std::filesystem::path& listFile) {
-    int32_t TDMInfo::RebuildRingRound(const std::filesystem::path& listFile) {
-        // The file is read first: a list that cannot be read never costs the office its old list.
-        auto numbers = ReadDialAroundList(listFile);
-        if (!numbers || numbers->size() > kMaxDialAroundNumbers) {
-            return 0;
-        }
-        std::sort(numbers->begin(), numbers->end());
-        numbers->erase(std::unique(numbers->begin(), numbers->end()), numbers->end());
-        Table& table = tblRingRound;
-        Connection& conn = table.connection();
-        auto lock = conn.Lock();
-        if (!table.Active()) {
-            table.Open();
-        }
-        if (table.State() != TableState::Browse) {
-            return 0;
-        }
-        try {
-            SQLite::Transaction transaction(conn.Db(), SQLite::TransactionBehavior::IMMEDIATE);
-            conn.Db().exec("DELETE FROM " + QuoteName(table.Def().name));
-            for (int32_t number : *numbers) {
-                table.Append();
-                try {
-                    table.FieldByName("NUMBER").SetInteger(number);
-                    table.FieldByName("BAD_ATTEMPT").SetInteger(0);
-                    table.FieldByName("GOOD_ATTEMPT").SetInteger(0);
-                    table.Post();
-                } catch (...) {
-                    table.Cancel();
-                    throw;
-                }
+int32_t TDMInfo::RebuildRingRound(const std::filesystem::path& listFile) {
+    // The file is read first: a list that cannot be read never costs the office its old list.
+    auto numbers = ReadDialAroundList(listFile);
+    if (!numbers || numbers->size() > kMaxDialAroundNumbers) {
+        return 0;
+    }
+    std::sort(numbers->begin(), numbers->end());
+    numbers->erase(std::unique(numbers->begin(), numbers->end()), numbers->end());
+    Table& table = tblRingRound;
+    Connection& conn = table.connection();
+    auto lock = conn.Lock();
+    if (!table.Active()) {
+        table.Open();
+    }
+    if (table.State() != TableState::Browse) {
+        return 0;
+    }
+    try {
+        SQLite::Transaction transaction(conn.Db(), SQLite::TransactionBehavior::IMMEDIATE);
+        conn.Db().exec("DELETE FROM " + QuoteName(table.Def().name));
+        for (int32_t number : *numbers) {
+            table.Append();
+            try {
+                table.FieldByName("NUMBER").SetInteger(number);
+                table.FieldByName("BAD_ATTEMPT").SetInteger(0);
+                table.FieldByName("GOOD_ATTEMPT").SetInteger(0);
+                table.Post();
+            } catch (...) {
+                table.Cancel();
+                throw;
             }
-            transaction.commit();
-        } catch (const SQLite::Exception& error) {
-            table.Close();
-            throw EngineError(conn.Where(table.Def().name), error);
-        } catch (...) {
-            table.Close();
-            throw;
         }
+        transaction.commit();
+    } catch (const SQLite::Exception& error) {
         table.Close();
-        return static_cast<int32_t>(numbers->size());
+        throw EngineError(conn.Where(table.Def().name), error);
+    } catch (...) {
+        table.Close();
+        throw;
     }
+    table.Close();
+    return static_cast<int32_t>(numbers->size());
+}
 
-    bool TDMInfo::WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance,
-                                        int16_t boothNumber) {
-        return WriteUnclaimedBalance(ticket, balance, advance, boothNumber, OperatorOnDuty(),
-                                     clock_.Now());
-    }
+bool TDMInfo::WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance,
+                                    int16_t boothNumber) {
+    return WriteUnclaimedBalance(ticket, balance, advance, boothNumber, OperatorOnDuty(),
+                                 clock_.Now());
+}
 
-    bool TDMInfo::WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance,
-                                        int16_t boothNumber, int operatorOnDuty,
-                                        const LocalDateTime& now) {
-        return AppendRecord(tblReturn, [&](Table& t) {
-            t.FieldByName("_DATE").SetDate(DateOf(now));
-            t.FieldByName("_TIME").SetTime(TimeOf(now));
-            t.FieldByName("ATICKET").SetString(std::to_string(ticket));
-            t.FieldByName("RET_SUMMA").SetString(MoneyFieldText(balance));
-            t.FieldByName("AVANS").SetString(MoneyFieldText(advance));
-            t.FieldByName("NUMBER").SetInteger(boothNumber);
-            t.FieldByName("OPERATOR").SetInteger(operatorOnDuty);
-            t.FieldByName("FLAG").SetInteger(0);
-        });
-    }
+bool TDMInfo::WriteUnclaimedBalance(int32_t ticket, Money balance, Money advance,
+                                    int16_t boothNumber, int operatorOnDuty,
+                                    const LocalDateTime& now) {
+    return AppendRecord(tblReturn, [&](Table& t) {
+        t.FieldByName("_DATE").SetDate(DateOf(now));
+        t.FieldByName("_TIME").SetTime(TimeOf(now));
+        t.FieldByName("ATICKET").SetString(std::to_string(ticket));
+        t.FieldByName("RET_SUMMA").SetString(MoneyFieldText(balance));
+        t.FieldByName("AVANS").SetString(MoneyFieldText(advance));
+        t.FieldByName("NUMBER").SetInteger(boothNumber);
+        t.FieldByName("OPERATOR").SetInteger(operatorOnDuty);
+        t.FieldByName("FLAG").SetInteger(0);
+    });
+}
 
-    bool TDMInfo::WritePaymentLine(const PaymentLine& line) {
-        const LocalDateTime now = clock_.Now();
-        const int operatorOnDuty = OperatorOnDuty();
-        return AppendRecord(tblPay, [&](Table& t) {
-            t.FieldByName("NTPAY").SetInteger(line.kind);
-            t.FieldByName("NSEC").SetInteger(line.section);
-            t.FieldByName("NTICKET").SetInteger(line.receipt);
-            t.FieldByName("GOODS").SetString(line.goods);
-            t.FieldByName("PRICE").SetInteger(line.price);
-            t.FieldByName("QUANTITY").SetInteger(line.quantity);
-            t.FieldByName("SUMMI").SetInteger(line.sum);
-            t.FieldByName("SUMMA").SetString(MoneyFieldText(line.sum));
-            t.FieldByName("OPERATOR").SetInteger(operatorOnDuty);
-            t.FieldByName("_DATE").SetDate(DateOf(now));
-            t.FieldByName("_TIME").SetTime(TimeOf(now));
-        });
-    }
+bool TDMInfo::WritePaymentLine(const PaymentLine& line) {
+    const LocalDateTime now = clock_.Now();
+    const int operatorOnDuty = OperatorOnDuty();
+    return AppendRecord(tblPay, [&](Table& t) {
+        t.FieldByName("NTPAY").SetInteger(line.kind);
+        t.FieldByName("NSEC").SetInteger(line.section);
+        t.FieldByName("NTICKET").SetInteger(line.receipt);
+        t.FieldByName("GOODS").SetString(line.goods);
+        t.FieldByName("PRICE").SetInteger(line.price);
+        t.FieldByName("QUANTITY").SetInteger(line.quantity);
+        t.FieldByName("SUMMI").SetInteger(line.sum);
+        t.FieldByName("SUMMA").SetString(MoneyFieldText(line.sum));
+        t.FieldByName("OPERATOR").SetInteger(operatorOnDuty);
+        t.FieldByName("_DATE").SetDate(DateOf(now));
+        t.FieldByName("_TIME").SetTime(TimeOf(now));
+    });
+}
 
-    bool TDMInfo::WriteAdvance(int32_t ticket, Money amount, int16_t flag) {
-        return WriteAdvance(ticket, amount, flag, OperatorOnDuty(), clock_.Now());
-    }
+bool TDMInfo::WriteAdvance(int32_t ticket, Money amount, int16_t flag) {
+    return WriteAdvance(ticket, amount, flag, OperatorOnDuty(), clock_.Now());
+}
 
-    bool TDMInfo::WriteAdvance(int32_t ticket, Money amount, int16_t flag, int operatorOnDuty,
-                               const LocalDateTime& now) {
-        return AppendRecord(tblAvans, [&](Table& t) {
-            t.FieldByName("OPERATOR").SetInteger(operatorOnDuty);
-            t.FieldByName("TICKET").SetInteger(ticket);
-            t.FieldByName("SUMMA").SetString(MoneyFieldText(amount));
-            t.FieldByName("FLAG").SetInteger(flag);
-            t.FieldByName("_DATE").SetDate(DateOf(now));
-            t.FieldByName("_TIME").SetTime(TimeOf(now));
-        });
-    }
+bool TDMInfo::WriteAdvance(int32_t ticket, Money amount, int16_t flag, int operatorOnDuty,
+                           const LocalDateTime& now) {
+    return AppendRecord(tblAvans, [&](Table& t) {
+        t.FieldByName("OPERATOR").SetInteger(operatorOnDuty);
+        t.FieldByName("TICKET").SetInteger(ticket);
+        t.FieldByName("SUMMA").SetString(MoneyFieldText(amount));
+        t.FieldByName("FLAG").SetInteger(flag);
+        t.FieldByName("_DATE").SetDate(DateOf(now));
+        t.FieldByName("_TIME").SetTime(TimeOf(now));
+    });
+}
 
 }  // namespace miradel
