@@ -559,595 +559,584 @@ void ShowMessage(Gallery& g, const std::string& name, const PromptRequest& reque
 std::vector<Entry> Windows() {
     return {
         {"main-window", [](Gallery& g) { g.Look("main-window", *g.Main()); }},
-            {"main-window-narrow",
-             [](Gallery& g) {
-                 // Five columns of booths: the narrowest window the office opens, as wide as the
-                 // office asks and without the columns it does not use.
-                 const int narrow = MainWindowWidth(KabinData{});
-                 g.office().window->SetBoardWidth(narrow);
-                 g.Look("main-window-narrow", *g.Main());
-                 // No wider than the office asks, or than its menus and status texts need.
-                 if (g.Main()->width() > std::max(narrow, g.office().window->BarsWidth())) {
-                     g.Fault("main-window-narrow: " + std::to_string(g.Main()->width()) +
-                             " px wide, the office asks " + std::to_string(narrow));
+        {"main-window-narrow",
+         [](Gallery& g) {
+             // Five columns of booths: the narrowest window the office opens, as wide as the
+             // office asks and without the columns it does not use.
+             const int narrow = MainWindowWidth(KabinData{});
+             g.office().window->SetBoardWidth(narrow);
+             g.Look("main-window-narrow", *g.Main());
+             // No wider than the office asks, or than its menus and status texts need.
+             if (g.Main()->width() > std::max(narrow, g.office().window->BarsWidth())) {
+                 g.Fault("main-window-narrow: " + std::to_string(g.Main()->width()) +
+                         " px wide, the office asks " + std::to_string(narrow));
+             }
+             for (int panel = 2 * BoardColumns(narrow); panel < kBoothCount; ++panel) {
+                 if (g.office().window->Panel(panel).isVisibleTo(g.Main())) {
+                     g.Fault("main-window-narrow: panel " + std::to_string(panel + 1) +
+                             " beyond the window's columns is shown");
                  }
-                 for (int panel = 2 * BoardColumns(narrow); panel < kBoothCount; ++panel) {
-                     if (g.office().window->Panel(panel).isVisibleTo(g.Main())) {
-                         g.Fault("main-window-narrow: panel " + std::to_string(panel + 1) +
-                                 " beyond the window's columns is shown");
-                     }
+             }
+             g.office().window->SetBoardWidth(g.office().rig.office->WindowWidth());
+         }},
+        {"main-window-every-kind",
+         [](Gallery& g) {
+             // The last three positions a remote line, a universal booth ringing and a fax
+             // booth receiving a fax; then automatic booths again for the windows after.
+             Office& office = *g.office().rig.office;
+             const BoothKind kinds[] = {BoothKind::kVinos, BoothKind::kUniver, BoothKind::kFax};
+             for (int i = 0; i < 3; ++i) {
+                 const int panel = kBoothCount - 3 + i;
+                 BoothSettingsOutcome outcome;
+                 outcome.kind = kinds[i];
+                 outcome.boothNumber = static_cast<int16_t>(panel + 1);
+                 office.ApplyBoothSettings(panel, outcome);
+             }
+             g.office().Run(1500);
+             g.office().rig.controller.Inductor(kBoothCount - 2);
+             g.office().rig.controller.Inductor(kBoothCount - 1);
+             g.office().Run(500);
+             g.office().rig.controller.Answer(kBoothCount - 1);
+             g.office().Run(2500);
+             g.Look("main-window-every-kind", *g.Main());
+             g.office().rig.controller.HangUp(kBoothCount - 2);
+             g.office().rig.controller.HangUp(kBoothCount - 1);
+             g.office().Run(7000);
+             for (int panel = kBoothCount - 3; panel < kBoothCount; ++panel) {
+                 BoothSettingsOutcome outcome;
+                 outcome.kind = BoothKind::kAvtomat;
+                 outcome.boothNumber = static_cast<int16_t>(panel + 1);
+                 office.ApplyBoothSettings(panel, outcome);
+             }
+             g.office().Run(1500);
+         }},
+        {"main-window-remote",
+         [](Gallery& g) {
+             // Remote dial-around mode: the "Remote" label green while a station is
+             // connected, red once it left.
+             GalleryOffice& o = g.office();
+             MenuSetup setup = o.rig.office->Menus();
+             setup.remoteAround = true;
+             o.window->ApplyMenuSetup(setup);
+             const RemoteServer* server = o.rig.office->Offered<RemoteServer>();
+             const RemoteLabelModel* label = o.rig.office->Offered<RemoteLabelModel>();
+             if (server == nullptr || label == nullptr) {
+                 g.Fault("main-window-remote: no remote station's server");
+                 return;
+             }
+             const auto showsUntil = [&](RemoteLabelColour colour) {
+                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                 while (label->Latest().colour != colour &&
+                        std::chrono::steady_clock::now() < deadline) {
+                     o.Run(10);  // the station's events come through the engine
                  }
-                 g.office().window->SetBoardWidth(g.office().rig.office->WindowWidth());
-             }},
-            {"main-window-every-kind",
-             [](Gallery& g) {
-                 // The last three positions a remote line, a universal booth ringing and a fax
-                 // booth receiving a fax; then automatic booths again for the windows after.
-                 Office& office = *g.office().rig.office;
-                 const BoothKind kinds[] = {BoothKind::kVinos, BoothKind::kUniver, BoothKind::kFax};
-                 for (int i = 0; i < 3; ++i) {
-                     const int panel = kBoothCount - 3 + i;
-                     BoothSettingsOutcome outcome;
-                     outcome.kind = kinds[i];
-                     outcome.boothNumber = static_cast<int16_t>(panel + 1);
-                     office.ApplyBoothSettings(panel, outcome);
-                 }
-                 g.office().Run(1500);
-                 g.office().rig.controller.Inductor(kBoothCount - 2);
-                 g.office().rig.controller.Inductor(kBoothCount - 1);
-                 g.office().Run(500);
-                 g.office().rig.controller.Answer(kBoothCount - 1);
-                 g.office().Run(2500);
-                 g.Look("main-window-every-kind", *g.Main());
-                 g.office().rig.controller.HangUp(kBoothCount - 2);
-                 g.office().rig.controller.HangUp(kBoothCount - 1);
-                 g.office().Run(7000);
-                 for (int panel = kBoothCount - 3; panel < kBoothCount; ++panel) {
-                     BoothSettingsOutcome outcome;
-                     outcome.kind = BoothKind::kAvtomat;
-                     outcome.boothNumber = static_cast<int16_t>(panel + 1);
-                     office.ApplyBoothSettings(panel, outcome);
-                 }
-                 g.office().Run(1500);
-             }},
-            {"main-window-remote",
-             [](Gallery& g) {
-                 // Remote dial-around mode: the "Remote" label green while a station is
-                 // connected, red once it left.
-                 GalleryOffice& o = g.office();
-                 MenuSetup setup = o.rig.office->Menus();
-                 setup.remoteAround = true;
-                 o.window->ApplyMenuSetup(setup);
-                 const RemoteServer* server = o.rig.office->Offered<RemoteServer>();
-                 const RemoteLabelModel* label = o.rig.office->Offered<RemoteLabelModel>();
-                 if (server == nullptr || label == nullptr) {
-                     g.Fault("main-window-remote: no remote station's server");
-                     return;
-                 }
-                 const auto showsUntil = [&](RemoteLabelColour colour) {
-                     const auto deadline =
-                         std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                     while (label->Latest().colour != colour &&
-                            std::chrono::steady_clock::now() < deadline) {
-                         o.Run(10);  // the station's events come through the engine
-                     }
-                     o.Run(10);
-                     return label->Latest().colour == colour;
-                 };
-                 std::string error;
-                 auto station =
-                     remote::CommandChannel::Connect("127.0.0.1", server->CommandPort(), error);
-                 if (!station || !showsUntil(RemoteLabelColour::kGreen)) {
-                     g.Fault("main-window-remote: no station connected " + error);
-                     return;
-                 }
-                 g.Look("main-window-remote-green", *g.Main());
-                 station->Abandon();
-                 if (!showsUntil(RemoteLabelColour::kRed)) {
-                     g.Fault("main-window-remote: the label stays green after the station left");
-                 }
-                 g.Look("main-window-remote-red", *g.Main());
-                 setup.remoteAround = false;
-                 o.window->ApplyMenuSetup(setup);
-             }},
-            {"advance-dialog-calls",
-             [](Gallery& g) {
-                 g.Modal("advance-dialog-calls", [&g] { g.office().window->ClickPanel(0); });
-             }},
-            {"advance-dialog-talking",
-             [](Gallery& g) {
-                 g.Modal("advance-dialog-talking", [&g] { g.office().window->ClickPanel(1); });
-             }},
-            {"advance-dialog-off",
-             [](Gallery& g) {
-                 g.Modal("advance-dialog-off", [&g] { g.office().window->ClickPanel(6); });
-             }},
-            {"booth-settings",
-             [](Gallery& g) {
-                 g.Modal("booth-settings", [&g] {
-                     g.office().window->Action(MenuCommand::kBoothSettings, 6)->trigger();
-                 });
-             }},
-            {"cash-window-view",
-             [](Gallery& g) { ShowCashWindow(g, "cash-window-view", KassaMode::kView); }},
-            {"cash-window-collection",
-             [](Gallery& g) {
-                 ShowCashWindow(g, "cash-window-collection", KassaMode::kCollection);
-             }},
-            {"top-up",
-             [](Gallery& g) {
-                 TopUpDialogModel model;
-                 TopUpDialog topUp(model, g.office().rig.prompt, {}, g.Main());
-                 g.Modal("top-up", [&] {
-                     topUp.Open(0, 1);
-                     topUp.exec();
-                 });
-             }},
-            {"main-options",
-             [](Gallery& g) {
-                 g.Modal([&g] { g.office().window->Action(MenuCommand::kMainOptions)->trigger(); },
-                         [&g](QWidget& window) {
-                             auto* options = qobject_cast<MainOptionsWindow*>(&window);
-                             ASSERT_NE(options, nullptr);
-                             for (int page = 0; page < options->Pages()->count(); ++page) {
-                                 options->Pages()->setCurrentIndex(page);
-                                 g.Look("main-options-" + std::to_string(page + 1), window);
-                             }
-                         });
-             }},
-            {"com-ports",
-             [](Gallery& g) {
-                 OfficeWindowServices services(*g.office().rig.office);
-                 ComPortModel model(services.SetupFiles().Options(), g.office().rig.dir.path());
-                 ComPortWindow window(model, g.Main());
-                 g.Modal("com-ports", [&] { window.exec(); });
-             }},
-            {"printer-setup",
-             [](Gallery& g) {
-                 g.Modal("printer-setup",
-                         [&g] { g.office().window->Action(MenuCommand::kPrinter)->trigger(); });
-             }},
-            {"printer-font",
-             [](Gallery& g) {
-                 // "Font's" of the printer setup window, over that window.
-                 OfficeWindowServices services(*g.office().rig.office);
-                 PrinterSetupModel model(services.SetupFiles().Options(),
-                                         g.office().rig.dir.path());
-                 PrinterSetupWindow window(model, g.Main());
-                 g.Modal([&] { window.exec(); },
-                         [&g, &window](QWidget&) {
-                             g.Modal("printer-font", [&window] { window.FontButton()->click(); });
-                         });
-             }},
-            {"printer-target",
-             [](Gallery& g) {
-                 PrinterConfig current;
-                 PrinterTargetDialog dialog(current, {"Kassa_Receipts", "Office"}, g.Main());
-                 g.Modal("printer-target", [&] { dialog.exec(); });
-             }},
-            {"passwords",
-             [](Gallery& g) {
-                 OfficeWindowServices services(*g.office().rig.office);
-                 const std::unique_ptr<PasswordRows> rows = services.Passwords().Rows();
-                 for (PasswordRow row : {PasswordRow{"alpha", 1, 1, "Петрова Анна Сергеевна"},
-                                         PasswordRow{"beta", 12, 2, "Сидоров А."}}) {
-                     rows->Insert(row);
-                 }
-                 rows->Close();
-                 g.Modal("passwords",
-                         [&g] { g.office().window->Action(MenuCommand::kPasswords)->trigger(); });
-             }},
-            {"app-log",
-             [](Gallery& g) {
-                 std::ofstream(g.office().rig.dir.path() / "app.log", std::ios::binary)
-                     << Utf8ToCp1251(
-                            "Автомат 1 Вкл. 50.00 05.03.2009 10:00:02\n"
-                            "Автомат 1 N84951234567 01:05 1.65 05.03.2009 10:01:09\n"
-                            "Автомат 2 Вкл. 10.00 05.03.2009 10:00:02\n");
-                 g.Modal("app-log",
-                         [&g] { g.office().window->Action(MenuCommand::kReadAppLog)->trigger(); });
-             }},
-            {"about",
-             [](Gallery& g) {
-                 g.Modal("about",
-                         [&g] { g.office().window->Action(MenuCommand::kAbout)->trigger(); });
-             }},
-            {"calendar",
-             [](Gallery& g) {
-                 g.Modal("calendar",
-                         [&g] { g.office().window->Action(MenuCommand::kCalendar)->trigger(); });
-             }},
-            {"lcd-settings",
-             [](Gallery& g) {
-                 const std::string texts = Utf8ToCp1251(
-                     "Телефон выключен\nДобро пожаловать!\nТелефон включен\n\nНаберите номер\n\n"
-                     "Разговор\n\nОшибка набора\nПовторите набор\nКончились деньги\n"
-                     "Положите трубку\n");
-                 std::ofstream(g.office().rig.dir.path() / "lcd.cfg", std::ios::binary) << texts;
-                 LcdSettingsModel model(g.office().rig.dir.path(),
-                                        g.office().rig.office->Offered<LcdTerminal>());
-                 LcdSettingsWindow window(model, g.office().rig.prompt, g.Main());
-                 g.Modal("lcd-settings", [&] { window.exec(); });
-             }},
-            {"call-summary",
-             [](Gallery& g) {
-                 AddSomeCalls(g.office().rig);
-                 g.Modal("call-summary",
-                         [&g] { g.office().window->Action(MenuCommand::kCallSummary)->trigger(); });
-             }},
-            {"office-report",
-             [](Gallery& g) {
-                 AddSomeCalls(g.office().rig);
-                 g.Modal("office-report",
-                         [&g] { g.office().window->Action(MenuCommand::kCallReport)->trigger(); });
-             }},
-            {"fiscal-protocol",
-             [](Gallery& g) {
-                 testing::OfficeRig& rig = g.office().rig;
-                 FiscalProtocolLog& log = *rig.office->Offered<FiscalProtocolLog>();
-                 const LocalDateTime now = rig.clock.Now();
-                 log.Append({0, 41, 0, "Чек напечатан", now, std::nullopt});
-                 log.Append({0, 42, 3, "Нет бумаги", now, int16_t{12}});
-                 FiscalProtocolViewerModel model(log, rig.clock, rig.office->Offered<PrintQueue>());
-                 model.Open();
-                 FiscalProtocolWindow window(model, rig.prompt, g.Main());
-                 g.Modal("fiscal-protocol", [&] { window.exec(); });
-             }},
-            {"purge-unclaimed",
-             [](Gallery& g) {
-                 testing::OfficeRig& rig = g.office().rig;
-                 RecordingOperatorLog log;
-                 PurgeWindowModel model(*PurgeWindowOf("RETSUMMA"), rig.office->Store().tblReturn,
-                                        rig.clock, log);
-                 model.Open();
-                 PurgeWindowView window(model, rig.prompt, g.Main());
-                 g.Modal("purge-unclaimed", [&] { window.exec(); });
-             }},
-            {"page-count",
-             [](Gallery& g) {
-                 PageCountModel model(12, 150);
-                 PageCountDialog dialog(model, g.office().rig.prompt, g.Main());
-                 g.Modal("page-count", [&] { dialog.exec(); });
-             }},
-            {"fax-window",
-             [](Gallery& g) {
-                 TDMInfo& store = g.office().rig.office->Store();
-                 store.WriteFaxRecordNumbered(7, 1, 95, 3);
-                 store.WriteFaxRecordNumbered(8, 2, 610, 12);
-                 store.WriteFaxRecordNumbered(9, 1, 42, 1);
-                 g.Modal("fax-window",
-                         [&g] { g.office().window->Action(MenuCommand::kIncomingFax)->trigger(); });
-             }},
-            {"fax-report",
-             [](Gallery& g) {
-                 g.Modal("fax-report", [&g] {
-                     g.office().window->Action(MenuCommand::kIncomingFaxReport)->trigger();
-                 });
-             }},
-        {
-            "purge-incoming-fax", [](Gallery& g) {
-                testing::OfficeRig& rig = g.office().rig;
-                RecordingOperatorLog log;
-                PurgeWindowModel model(*PurgeWindowOf("ENTERFAX"), rig.office->Store().tblEnterFax,
-                                       rig.clock, log);
-                model.Open();
-                PurgeWindowView window(model, rig.prompt, g.Main());
-                g.Modal("purge-incoming-fax", [&] { window.exec(); });
-                {"around-settings",
-                 [](Gallery& g) {
-                     testing::OfficeRig& rig = g.office().rig;
-                     AroundSettingsModel model(rig.office->Config(), false, {});
-                     AroundSettingsDialog window(model, rig.prompt, g.Main());
-                     g.Modal("around-settings", [&] { window.exec(); });
-                 }},
-                    {"around-info",
-                     [](Gallery& g) {
-                         testing::OfficeRig& rig = g.office().rig;
-                         DialAroundService* service = rig.office->Offered<DialAroundService>();
-                         ASSERT_NE(service, nullptr);
-                         auto* window = new AroundInfoDialog(
-                             AroundInfoModel(*service, rig.office->Config()), g.Main());
-                         g.Modal("around-info", [&] { window->exec(); });
-                     }},
-                    {"around-correction",
-                     [](Gallery& g) {
-                         testing::OfficeRig& rig = g.office().rig;
-                         std::ofstream(rig.dir / "around.txt") << "2345678\n2345680\n84951234567\n";
-                         rig.office->Store().RebuildRingRound(rig.dir / "around.txt");
-                         AroundCorrectionModel model(rig.office->Store());
-                         AroundCorrectionDialog window(model, rig.prompt, g.Main());
-                         g.Modal("around-correction", [&] { window.exec(); });
-                     }},
-                    {"around-report",
-                     [](Gallery& g) {
-                         testing::OfficeRig& rig = g.office().rig;
-                         AroundReportModel model(rig.office->Store(), rig.clock, {"Сводка на "});
-                         model.Search();
-                         AroundReportDialog window(model, rig.prompt, g.Main());
-                         g.Modal("around-report", [&] { window.exec(); });
-                     }},
-                    {"reindex",
-                     [](Gallery& g) {
-                         ReindexWindowModel model(g.office().rig.dir.path());
-                         ReindexWindow window(model, g.office().rig.prompt, g.Main());
-                         window.Panel(2)->setText("Осталось - 15 таблиц");
-                         g.Modal("reindex", [&] { window.exec(); });
-                     }},
-                    {"repair",
-                     [](Gallery& g) {
-                         RepairWindowModel model(g.office().rig.dir.path(), g.office().rig.clock);
-                         RepairWindow window(model, g.office().rig.prompt, g.Main());
-                         window.Message()->setText("Верификация завершена. В таблице нет ошибок.");
-                         g.Modal("repair", [&] { window.exec(); });
-                     }},
-                    {"lamps",
-                     [](Gallery& g) {
-                         LampsModel model(g.office().rig.office->Config());
-                         LampsWindow window(model, g.office().rig.prompt, g.Main());
-                         g.Modal("lamps", [&] { window.exec(); });
-                     }},
-                    {"debug-window",
-                     [](Gallery& g) {
-                         // F12, as the administrator opens it: beside the main window, not modal.
-                         QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
-                         QApplication::sendEvent(g.Main(), &f12);
-                         ASSERT_TRUE(g.office().debugWindow);
-                         DebugWindow& window = *g.office().debugWindow;
-                         EXPECT_FALSE(window.isModal());
-                         g.office().Run(500);
-                         window.Refresh();
-                         g.Look("debug-window", window);
-                         window.close();
-                     }},
-                    {"login",
-                     [](Gallery& g) {
-                         g.Modal(
-                             [&g] { AskLoginPassword(g.Main()); },
-                             [&g](QWidget& window) {
-                                 window.findChild<QLineEdit*>("password")->setText("qzr40316258");
-                                 g.Look("login", window);
-                             });
-                     }},
-                    {"booth-number",
-                     [](Gallery& g) {
-                         g.Modal([&g] { AskBoothNumber(g.Main()); },
-                                 [&g](QWidget& window) {
-                                     window.findChild<QLineEdit*>()->setText("12");
-                                     g.Look("booth-number", window);
-                                 });
-                     }},
-                    {"message-box",
-                     [](Gallery& g) {
-                         // The office's answer to closing the window while a booth is active.
-                         g.office().window->close();
-                         ASSERT_FALSE(g.office().rig.prompt.Asked().empty());
-                         const PromptRequest asked = g.office().rig.prompt.Asked().back();
-                         MessagePrompt prompt;
-                         prompt.SetParentWindow(g.Main());
-                         g.Modal("message-box", [&] { prompt.Ask(asked); });
-                     }},
-                    {"message-password-unknown",
-                     [](Gallery& g) {
-                         ShowMessage(
-                             g, "message-password-unknown",
-                             {std::string(kPasswordUnknown), std::string(kPasswordUnknownCaption),
-                              PromptButtons::Ok, PromptIcon::Error});
-                     }},
-                    {"message-exit",
-                     [](Gallery& g) {
-                         ShowMessage(g, "message-exit",
-                                     {kExitQuestion, kExitQuestionCaption, PromptButtons::OkCancel,
-                                      PromptIcon::Question});
-                     }},
-                    {"message-not-available",
-                     [](Gallery& g) {
-                         ShowMessage(g, "message-not-available",
-                                     {kNotYetAvailable, "Освещение", PromptButtons::Ok,
-                                      PromptIcon::Information});
-                     }},
-                    {"own-viewer-help",
-                     [](Gallery& g) {
-                         ASSERT_TRUE(ShowInOwnViewer(
-                             std::filesystem::path(MIRADEL_HELP_DIR) / "index.html", g.Main()));
-                         auto* viewer = g.Main()->findChildren<QDialog*>().back();
-                         g.Look("own-viewer-help", *viewer);
-                         viewer->close();
-                     }},
-                    {"own-viewer-log",
-                     [](Gallery& g) {
-                         ASSERT_TRUE(
-                             ShowInOwnViewer(g.office().rig.dir.path() / "hdop.log", g.Main()));
-                         auto* viewer = g.Main()->findChildren<QDialog*>().back();
-                         g.Look("own-viewer-log", *viewer);
-                         viewer->close();
-                     }},
-                    {"booth-simulator", [](Gallery& g) {
-                         kabsim::KabSimClients clients(g.office().rig.controller,
-                                                       g.office().rig.scheduler);
-                         office::BoothSimulatorWindow window(clients, [&g](int line) {
-                             return g.office().rig.controller.Line(line);
-                         });
-                         // Beside the main window as the demo opens it, and wholly on the screen.
-                         const QPoint main = g.Main()->pos();
-                         window.PlaceBeside(*g.Main());
-                         window.show();
-                         g.Look("booth-simulator", window);
-                         if (!QRect(QPoint(0, 0), kScreen).contains(window.frameGeometry())) {
-                             g.Fault("booth-simulator: partly off the screen");
+                 o.Run(10);
+                 return label->Latest().colour == colour;
+             };
+             std::string error;
+             auto station =
+                 remote::CommandChannel::Connect("127.0.0.1", server->CommandPort(), error);
+             if (!station || !showsUntil(RemoteLabelColour::kGreen)) {
+                 g.Fault("main-window-remote: no station connected " + error);
+                 return;
+             }
+             g.Look("main-window-remote-green", *g.Main());
+             station->Abandon();
+             if (!showsUntil(RemoteLabelColour::kRed)) {
+                 g.Fault("main-window-remote: the label stays green after the station left");
+             }
+             g.Look("main-window-remote-red", *g.Main());
+             setup.remoteAround = false;
+             o.window->ApplyMenuSetup(setup);
+         }},
+        {"advance-dialog-calls",
+         [](Gallery& g) {
+             g.Modal("advance-dialog-calls", [&g] { g.office().window->ClickPanel(0); });
+         }},
+        {"advance-dialog-talking",
+         [](Gallery& g) {
+             g.Modal("advance-dialog-talking", [&g] { g.office().window->ClickPanel(1); });
+         }},
+        {"advance-dialog-off",
+         [](Gallery& g) {
+             g.Modal("advance-dialog-off", [&g] { g.office().window->ClickPanel(6); });
+         }},
+        {"booth-settings",
+         [](Gallery& g) {
+             g.Modal("booth-settings", [&g] {
+                 g.office().window->Action(MenuCommand::kBoothSettings, 6)->trigger();
+             });
+         }},
+        {"cash-window-view",
+         [](Gallery& g) { ShowCashWindow(g, "cash-window-view", KassaMode::kView); }},
+        {"cash-window-collection",
+         [](Gallery& g) { ShowCashWindow(g, "cash-window-collection", KassaMode::kCollection); }},
+        {"top-up",
+         [](Gallery& g) {
+             TopUpDialogModel model;
+             TopUpDialog topUp(model, g.office().rig.prompt, {}, g.Main());
+             g.Modal("top-up", [&] {
+                 topUp.Open(0, 1);
+                 topUp.exec();
+             });
+         }},
+        {"main-options",
+         [](Gallery& g) {
+             g.Modal([&g] { g.office().window->Action(MenuCommand::kMainOptions)->trigger(); },
+                     [&g](QWidget& window) {
+                         auto* options = qobject_cast<MainOptionsWindow*>(&window);
+                         ASSERT_NE(options, nullptr);
+                         for (int page = 0; page < options->Pages()->count(); ++page) {
+                             options->Pages()->setCurrentIndex(page);
+                             g.Look("main-options-" + std::to_string(page + 1), window);
                          }
-                         g.Main()->move(main);
-                     }},
-            };
+                     });
+         }},
+        {"com-ports",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             ComPortModel model(services.SetupFiles().Options(), g.office().rig.dir.path());
+             ComPortWindow window(model, g.Main());
+             g.Modal("com-ports", [&] { window.exec(); });
+         }},
+        {"printer-setup",
+         [](Gallery& g) {
+             g.Modal("printer-setup",
+                     [&g] { g.office().window->Action(MenuCommand::kPrinter)->trigger(); });
+         }},
+        {"printer-font",
+         [](Gallery& g) {
+             // "Font's" of the printer setup window, over that window.
+             OfficeWindowServices services(*g.office().rig.office);
+             PrinterSetupModel model(services.SetupFiles().Options(), g.office().rig.dir.path());
+             PrinterSetupWindow window(model, g.Main());
+             g.Modal([&] { window.exec(); },
+                     [&g, &window](QWidget&) {
+                         g.Modal("printer-font", [&window] { window.FontButton()->click(); });
+                     });
+         }},
+        {"printer-target",
+         [](Gallery& g) {
+             PrinterConfig current;
+             PrinterTargetDialog dialog(current, {"Kassa_Receipts", "Office"}, g.Main());
+             g.Modal("printer-target", [&] { dialog.exec(); });
+         }},
+        {"passwords",
+         [](Gallery& g) {
+             OfficeWindowServices services(*g.office().rig.office);
+             const std::unique_ptr<PasswordRows> rows = services.Passwords().Rows();
+             for (PasswordRow row : {PasswordRow{"alpha", 1, 1, "Петрова Анна Сергеевна"},
+                                     PasswordRow{"beta", 12, 2, "Сидоров А."}}) {
+                 rows->Insert(row);
+             }
+             rows->Close();
+             g.Modal("passwords",
+                     [&g] { g.office().window->Action(MenuCommand::kPasswords)->trigger(); });
+         }},
+        {"app-log",
+         [](Gallery& g) {
+             std::ofstream(g.office().rig.dir.path() / "app.log", std::ios::binary) << Utf8ToCp1251(
+                 "Автомат 1 Вкл. 50.00 05.03.2009 10:00:02\n"
+                 "Автомат 1 N84951234567 01:05 1.65 05.03.2009 10:01:09\n"
+                 "Автомат 2 Вкл. 10.00 05.03.2009 10:00:02\n");
+             g.Modal("app-log",
+                     [&g] { g.office().window->Action(MenuCommand::kReadAppLog)->trigger(); });
+         }},
+        {"about",
+         [](Gallery& g) {
+             g.Modal("about", [&g] { g.office().window->Action(MenuCommand::kAbout)->trigger(); });
+         }},
+        {"calendar",
+         [](Gallery& g) {
+             g.Modal("calendar",
+                     [&g] { g.office().window->Action(MenuCommand::kCalendar)->trigger(); });
+         }},
+        {"lcd-settings",
+         [](Gallery& g) {
+             const std::string texts = Utf8ToCp1251(
+                 "Телефон выключен\nДобро пожаловать!\nТелефон включен\n\nНаберите номер\n\n"
+                 "Разговор\n\nОшибка набора\nПовторите набор\nКончились деньги\n"
+                 "Положите трубку\n");
+             std::ofstream(g.office().rig.dir.path() / "lcd.cfg", std::ios::binary) << texts;
+             LcdSettingsModel model(g.office().rig.dir.path(),
+                                    g.office().rig.office->Offered<LcdTerminal>());
+             LcdSettingsWindow window(model, g.office().rig.prompt, g.Main());
+             g.Modal("lcd-settings", [&] { window.exec(); });
+         }},
+        {"call-summary",
+         [](Gallery& g) {
+             AddSomeCalls(g.office().rig);
+             g.Modal("call-summary",
+                     [&g] { g.office().window->Action(MenuCommand::kCallSummary)->trigger(); });
+         }},
+        {"office-report",
+         [](Gallery& g) {
+             AddSomeCalls(g.office().rig);
+             g.Modal("office-report",
+                     [&g] { g.office().window->Action(MenuCommand::kCallReport)->trigger(); });
+         }},
+        {"fiscal-protocol",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             FiscalProtocolLog& log = *rig.office->Offered<FiscalProtocolLog>();
+             const LocalDateTime now = rig.clock.Now();
+             log.Append({0, 41, 0, "Чек напечатан", now, std::nullopt});
+             log.Append({0, 42, 3, "Нет бумаги", now, int16_t{12}});
+             FiscalProtocolViewerModel model(log, rig.clock, rig.office->Offered<PrintQueue>());
+             model.Open();
+             FiscalProtocolWindow window(model, rig.prompt, g.Main());
+             g.Modal("fiscal-protocol", [&] { window.exec(); });
+         }},
+        {"purge-unclaimed",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             RecordingOperatorLog log;
+             PurgeWindowModel model(*PurgeWindowOf("RETSUMMA"), rig.office->Store().tblReturn,
+                                    rig.clock, log);
+             model.Open();
+             PurgeWindowView window(model, rig.prompt, g.Main());
+             g.Modal("purge-unclaimed", [&] { window.exec(); });
+         }},
+        {"page-count",
+         [](Gallery& g) {
+             PageCountModel model(12, 150);
+             PageCountDialog dialog(model, g.office().rig.prompt, g.Main());
+             g.Modal("page-count", [&] { dialog.exec(); });
+         }},
+        {"fax-window",
+         [](Gallery& g) {
+             TDMInfo& store = g.office().rig.office->Store();
+             store.WriteFaxRecordNumbered(7, 1, 95, 3);
+             store.WriteFaxRecordNumbered(8, 2, 610, 12);
+             store.WriteFaxRecordNumbered(9, 1, 42, 1);
+             g.Modal("fax-window",
+                     [&g] { g.office().window->Action(MenuCommand::kIncomingFax)->trigger(); });
+         }},
+        {"fax-report",
+         [](Gallery& g) {
+             g.Modal("fax-report", [&g] {
+                 g.office().window->Action(MenuCommand::kIncomingFaxReport)->trigger();
+             });
+         }},
+        {"purge-incoming-fax",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             RecordingOperatorLog log;
+             PurgeWindowModel model(*PurgeWindowOf("ENTERFAX"), rig.office->Store().tblEnterFax,
+                                    rig.clock, log);
+             model.Open();
+             PurgeWindowView window(model, rig.prompt, g.Main());
+             g.Modal("purge-incoming-fax", [&] { window.exec(); });
+         }},
+        {"around-settings",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             AroundSettingsModel model(rig.office->Config(), false, {});
+             AroundSettingsDialog window(model, rig.prompt, g.Main());
+             g.Modal("around-settings", [&] { window.exec(); });
+         }},
+        {"around-info",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             DialAroundService* service = rig.office->Offered<DialAroundService>();
+             ASSERT_NE(service, nullptr);
+             auto* window =
+                 new AroundInfoDialog(AroundInfoModel(*service, rig.office->Config()), g.Main());
+             g.Modal("around-info", [&] { window->exec(); });
+         }},
+        {"around-correction",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             std::ofstream(rig.dir / "around.txt") << "2345678\n2345680\n84951234567\n";
+             rig.office->Store().RebuildRingRound(rig.dir / "around.txt");
+             AroundCorrectionModel model(rig.office->Store());
+             AroundCorrectionDialog window(model, rig.prompt, g.Main());
+             g.Modal("around-correction", [&] { window.exec(); });
+         }},
+        {"around-report",
+         [](Gallery& g) {
+             testing::OfficeRig& rig = g.office().rig;
+             AroundReportModel model(rig.office->Store(), rig.clock, {"Сводка на "});
+             model.Search();
+             AroundReportDialog window(model, rig.prompt, g.Main());
+             g.Modal("around-report", [&] { window.exec(); });
+         }},
+        {"reindex",
+         [](Gallery& g) {
+             ReindexWindowModel model(g.office().rig.dir.path());
+             ReindexWindow window(model, g.office().rig.prompt, g.Main());
+             window.Panel(2)->setText("Осталось - 15 таблиц");
+             g.Modal("reindex", [&] { window.exec(); });
+         }},
+        {"repair",
+         [](Gallery& g) {
+             RepairWindowModel model(g.office().rig.dir.path(), g.office().rig.clock);
+             RepairWindow window(model, g.office().rig.prompt, g.Main());
+             window.Message()->setText("Верификация завершена. В таблице нет ошибок.");
+             g.Modal("repair", [&] { window.exec(); });
+         }},
+        {"lamps",
+         [](Gallery& g) {
+             LampsModel model(g.office().rig.office->Config());
+             LampsWindow window(model, g.office().rig.prompt, g.Main());
+             g.Modal("lamps", [&] { window.exec(); });
+         }},
+        {"debug-window",
+         [](Gallery& g) {
+             // F12, as the administrator opens it: beside the main window, not modal.
+             QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+             QApplication::sendEvent(g.Main(), &f12);
+             ASSERT_TRUE(g.office().debugWindow);
+             DebugWindow& window = *g.office().debugWindow;
+             EXPECT_FALSE(window.isModal());
+             g.office().Run(500);
+             window.Refresh();
+             g.Look("debug-window", window);
+             window.close();
+         }},
+        {"login",
+         [](Gallery& g) {
+             g.Modal([&g] { AskLoginPassword(g.Main()); },
+                     [&g](QWidget& window) {
+                         window.findChild<QLineEdit*>("password")->setText("qzr40316258");
+                         g.Look("login", window);
+                     });
+         }},
+        {"booth-number",
+         [](Gallery& g) {
+             g.Modal([&g] { AskBoothNumber(g.Main()); },
+                     [&g](QWidget& window) {
+                         window.findChild<QLineEdit*>()->setText("12");
+                         g.Look("booth-number", window);
+                     });
+         }},
+        {"message-box",
+         [](Gallery& g) {
+             // The office's answer to closing the window while a booth is active.
+             g.office().window->close();
+             ASSERT_FALSE(g.office().rig.prompt.Asked().empty());
+             const PromptRequest asked = g.office().rig.prompt.Asked().back();
+             MessagePrompt prompt;
+             prompt.SetParentWindow(g.Main());
+             g.Modal("message-box", [&] { prompt.Ask(asked); });
+         }},
+        {"message-password-unknown",
+         [](Gallery& g) {
+             ShowMessage(g, "message-password-unknown",
+                         {std::string(kPasswordUnknown), std::string(kPasswordUnknownCaption),
+                          PromptButtons::Ok, PromptIcon::Error});
+         }},
+        {"message-exit",
+         [](Gallery& g) {
+             ShowMessage(g, "message-exit",
+                         {kExitQuestion, kExitQuestionCaption, PromptButtons::OkCancel,
+                          PromptIcon::Question});
+         }},
+        {"message-not-available",
+         [](Gallery& g) {
+             ShowMessage(
+                 g, "message-not-available",
+                 {kNotYetAvailable, "Освещение", PromptButtons::Ok, PromptIcon::Information});
+         }},
+        {"own-viewer-help",
+         [](Gallery& g) {
+             ASSERT_TRUE(
+                 ShowInOwnViewer(std::filesystem::path(MIRADEL_HELP_DIR) / "index.html", g.Main()));
+             auto* viewer = g.Main()->findChildren<QDialog*>().back();
+             g.Look("own-viewer-help", *viewer);
+             viewer->close();
+         }},
+        {"own-viewer-log",
+         [](Gallery& g) {
+             ASSERT_TRUE(ShowInOwnViewer(g.office().rig.dir.path() / "hdop.log", g.Main()));
+             auto* viewer = g.Main()->findChildren<QDialog*>().back();
+             g.Look("own-viewer-log", *viewer);
+             viewer->close();
+         }},
+        {"booth-simulator",
+         [](Gallery& g) {
+             kabsim::KabSimClients clients(g.office().rig.controller, g.office().rig.scheduler);
+             office::BoothSimulatorWindow window(
+                 clients, [&g](int line) { return g.office().rig.controller.Line(line); });
+             // Beside the main window as the demo opens it, and wholly on the screen.
+             const QPoint main = g.Main()->pos();
+             window.PlaceBeside(*g.Main());
+             window.show();
+             g.Look("booth-simulator", window);
+             if (!QRect(QPoint(0, 0), kScreen).contains(window.frameGeometry())) {
+                 g.Fault("booth-simulator: partly off the screen");
+             }
+             g.Main()->move(main);
+         }},
+    };
+}
+
+// In the two sizes of a desktop's font.
+class GalleryInFont : public ::testing::TestWithParam<int> {};
+
+TEST_P(GalleryInFont, EveryWindowFitsTheScreenAndShowsItsTextsWhole) {
+    App();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kScreen);
+    DesktopLook look(GetParam());
+    GalleryOffice office;
+    office.Populate();
+    office.Run(100);
+    Gallery gallery(office, GetParam());
+    for (const Entry& entry : Windows()) {
+        SCOPED_TRACE(entry.name);
+        const int before = gallery.Looks();
+        entry.open(gallery);
+        EXPECT_GT(gallery.Looks(), before) << entry.name << " was not shown";
+    }
+    std::string faults;
+    for (const std::string& fault : gallery.Faults()) {
+        faults += fault + "\n";
+    }
+    EXPECT_TRUE(gallery.Faults().empty()) << faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gallery, GalleryInFont, ::testing::Values(10, 11),
+                         [](const ::testing::TestParamInfo<int>& font) {
+                             return std::to_string(font.param) + "pt";
+                         });
+
+// The clients' moves the simulator window makes, by name and line.
+class RecordingClients final : public kabsim::SimulatedClients {
+  public:
+    void Lift(int line) override { moves.push_back("lift " + std::to_string(line)); }
+    void HangUp(int line) override { moves.push_back("hang up " + std::to_string(line)); }
+    void Dial(int line, int digit) override {
+        moves.push_back("dial " + std::to_string(line) + " " + std::to_string(digit));
+    }
+    void Answer(int line) override { moves.push_back("answer " + std::to_string(line)); }
+    void Inductor(int line) override { moves.push_back("inductor " + std::to_string(line)); }
+    void ReceiveFax(int line, int seconds) override {
+        moves.push_back("fax " + std::to_string(line) + " " + std::to_string(seconds));
+    }
+    std::vector<std::string> moves;
+};
+
+// Counts the mouse presses that reach a widget.
+class PressCounter final : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+        return false;
+    }
+    int presses = 0;
+};
+
+// Clicks `widget` the way the window system does, so that modality applies.
+void SystemClick(QWidget& widget) {
+    QTest::mouseClick(widget.window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      widget.mapTo(widget.window(), widget.rect().center()));
+}
+
+// The demo's booth simulator stands beside the office, as `miradel --demo` shows it: while
+// the operator has a booth's dialog open, the main window waits, and the simulator's
+// clients still hang up.
+TEST(BoothSimulator, PlaysTheClientsWhileABoothDialogIsOpen) {
+    GalleryOffice office;
+    RecordingClients clients;
+    office::BoothSimulatorWindow simulator(clients, {});
+    simulator.setAttribute(Qt::WA_QuitOnClose, false);
+    simulator.show();
+    QPushButton* hangUp = nullptr;
+    for (QPushButton* button : simulator.findChildren<QPushButton*>()) {
+        hangUp = button->text() == "Hang up" ? button : hangUp;
+    }
+    ASSERT_NE(hangUp, nullptr);
+    QToolButton* panel = office.window->Panel(2).findChild<QToolButton*>();
+    ASSERT_NE(panel, nullptr);
+    PressCounter boardPresses;
+    panel->installEventFilter(&boardPresses);
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<AdvanceDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        SystemClick(*panel);
+        SystemClick(*hangUp);
+        dialog->close();
+    });
+    office.window->ClickPanel(0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(boardPresses.presses, 0);  // the main window waited for the dialog
+    EXPECT_EQ(clients.moves, std::vector<std::string>{"hang up 0"});
+    // Without a dialog the board hears the click again: booth 3's dialog opens.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialog->close();
         }
+    });
+    SystemClick(*panel);
+    EXPECT_EQ(boardPresses.presses, 1);
+}
 
-        // In the two sizes of a desktop's font.
-        class GalleryInFont : public ::testing::TestWithParam<int> {};
-
-        TEST_P(GalleryInFont, EveryWindowFitsTheScreenAndShowsItsTextsWhole) {
-            App();
-            ASSERT_EQ(QGuiApplication::primaryScreen()->size(), kScreen);
-            DesktopLook look(GetParam());
-            GalleryOffice office;
-            office.Populate();
-            office.Run(100);
-            Gallery gallery(office, GetParam());
-            for (const Entry& entry : Windows()) {
-                SCOPED_TRACE(entry.name);
-                const int before = gallery.Looks();
-                entry.open(gallery);
-                EXPECT_GT(gallery.Looks(), before) << entry.name << " was not shown";
-            }
-            std::string faults;
-            for (const std::string& fault : gallery.Faults()) {
-                faults += fault + "\n";
-            }
-            EXPECT_TRUE(gallery.Faults().empty()) << faults;
-        }
-
-        INSTANTIATE_TEST_SUITE_P(Gallery, GalleryInFont, ::testing::Values(10, 11),
-                                 [](const ::testing::TestParamInfo<int>& font) {
-                                     return std::to_string(font.param) + "pt";
-                                 });
-
-        // The clients' moves the simulator window makes, by name and line.
-        class RecordingClients final : public kabsim::SimulatedClients {
-          public:
-            void Lift(int line) override { moves.push_back("lift " + std::to_string(line)); }
-            void HangUp(int line) override { moves.push_back("hang up " + std::to_string(line)); }
-            void Dial(int line, int digit) override {
-                moves.push_back("dial " + std::to_string(line) + " " + std::to_string(digit));
-            }
-            void Answer(int line) override { moves.push_back("answer " + std::to_string(line)); }
-            void Inductor(int line) override {
-                moves.push_back("inductor " + std::to_string(line));
-            }
-            void ReceiveFax(int line, int seconds) override {
-                moves.push_back("fax " + std::to_string(line) + " " + std::to_string(seconds));
-            }
-            std::vector<std::string> moves;
-        };
-
-        // Counts the mouse presses that reach a widget.
-        class PressCounter final : public QObject {
-          public:
-            bool eventFilter(QObject*, QEvent* event) override {
-                presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
-                return false;
-            }
-            int presses = 0;
-        };
-
-        // Clicks `widget` the way the window system does, so that modality applies.
-        void SystemClick(QWidget & widget) {
-            QTest::mouseClick(widget.window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                              widget.mapTo(widget.window(), widget.rect().center()));
-        }
-
-        // The demo's booth simulator stands beside the office, as `miradel --demo` shows it: while
-        // the operator has a booth's dialog open, the main window waits, and the simulator's
-        // clients still hang up.
-        TEST(BoothSimulator, PlaysTheClientsWhileABoothDialogIsOpen) {
-            GalleryOffice office;
-            RecordingClients clients;
-            office::BoothSimulatorWindow simulator(clients, {});
-            simulator.setAttribute(Qt::WA_QuitOnClose, false);
-            simulator.show();
-            QPushButton* hangUp = nullptr;
-            for (QPushButton* button : simulator.findChildren<QPushButton*>()) {
-                hangUp = button->text() == "Hang up" ? button : hangUp;
-            }
-            ASSERT_NE(hangUp, nullptr);
-            QToolButton* panel = office.window->Panel(2).findChild<QToolButton*>();
-            ASSERT_NE(panel, nullptr);
-            PressCounter boardPresses;
-            panel->installEventFilter(&boardPresses);
-
-            bool shown = false;
-            QTimer::singleShot(0, [&] {
-                auto* dialog = qobject_cast<AdvanceDialog*>(QApplication::activeModalWidget());
-                ASSERT_NE(dialog, nullptr);
-                shown = true;
-                SystemClick(*panel);
-                SystemClick(*hangUp);
-                dialog->close();
-            });
-            office.window->ClickPanel(0);
-            EXPECT_TRUE(shown);
-            EXPECT_EQ(boardPresses.presses, 0);  // the main window waited for the dialog
-            EXPECT_EQ(clients.moves, std::vector<std::string>{"hang up 0"});
-            // Without a dialog the board hears the click again: booth 3's dialog opens.
-            QTimer::singleShot(0, [] {
-                if (QWidget* dialog = QApplication::activeModalWidget()) {
-                    dialog->close();
-                }
-            });
-            SystemClick(*panel);
-            EXPECT_EQ(boardPresses.presses, 1);
-        }
-
-        // F1 in a modal window opens the help there: above that window and not held up by it, so
-        // the help's keys and its close box work while the window stays open.
-        TEST(Help, AskedInADialogBelongsToThatDialog) {
-            GalleryOffice office;
-            OfficeWindowServices services(*office.rig.office);
-            CashDeskServices& desk = services.CashDesk();
-            KassaWindow kassa(
-                desk.Window(), [&desk] { return desk.Desk(); }, [&desk] { return desk.Now(); },
-                desk.Output(), office.rig.prompt,
-                [&office](int topic) { office.commands->Help(topic); }, office.window.get());
-            bool shown = false;
-            bool closedByEscape = false;
-            QTimer::singleShot(0, [&] {
-                EXPECT_EQ(QApplication::activeModalWidget(), &kassa);
-                QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-                QApplication::sendEvent(&kassa, &f1);
-                QPointer<QWidget> help;  // it goes once closed
-                for (QWidget* window : QApplication::topLevelWidgets()) {
-                    if (window->isVisible() && window->windowTitle() == "Справка") {
-                        help = window;
-                    }
-                }
-                shown = help != nullptr;
-                if (help != nullptr) {
-                    // As the window system hands it over, where a window held up by a dialog hears
-                    // nothing.
-                    QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
-                    QApplication::processEvents();
-                    closedByEscape = help == nullptr || !help->isVisible();
-                    if (help != nullptr) {
-                        help->close();
-                    }
-                }
-                kassa.CloseButton()->click();
-            });
-            kassa.Open(KassaMode::kView, 0);
-            kassa.exec();
-            EXPECT_TRUE(shown);
-            EXPECT_TRUE(closedByEscape);
-        }
-
-        // Whatever a window manager offers on a dialog's title bar, a dialog never stays minimised
-        // or maximised: a minimised modal dialog takes its main window along, and both come back.
-        TEST(DialogFrames, ADialogNeverStaysMinimisedOrMaximised) {
-            GalleryOffice office;
-            for (const Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
-                bool restored = false;
-                QTimer::singleShot(0, [&] {
-                    QWidget* dialog = QApplication::activeModalWidget();
-                    ASSERT_NE(dialog, nullptr);
-                    if (state == Qt::WindowMinimized) {
-                        office.window->setWindowState(Qt::WindowMinimized);
-                    }
-                    dialog->setWindowState(state);
-                    QApplication::processEvents();
-                    restored = dialog->windowState() == Qt::WindowNoState && dialog->isVisible() &&
-                               !(office.window->windowState() & Qt::WindowMinimized);
-                    dialog->close();
-                });
-                office.window->ClickPanel(6);  // booth 7's advance dialog
-                EXPECT_TRUE(restored) << "state " << state;
+// F1 in a modal window opens the help there: above that window and not held up by it, so
+// the help's keys and its close box work while the window stays open.
+TEST(Help, AskedInADialogBelongsToThatDialog) {
+    GalleryOffice office;
+    OfficeWindowServices services(*office.rig.office);
+    CashDeskServices& desk = services.CashDesk();
+    KassaWindow kassa(
+        desk.Window(), [&desk] { return desk.Desk(); }, [&desk] { return desk.Now(); },
+        desk.Output(), office.rig.prompt, [&office](int topic) { office.commands->Help(topic); },
+        office.window.get());
+    bool shown = false;
+    bool closedByEscape = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), &kassa);
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&kassa, &f1);
+        QPointer<QWidget> help;  // it goes once closed
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowTitle() == "Справка") {
+                help = window;
             }
         }
+        shown = help != nullptr;
+        if (help != nullptr) {
+            // As the window system hands it over, where a window held up by a dialog hears
+            // nothing.
+            QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+            QApplication::processEvents();
+            closedByEscape = help == nullptr || !help->isVisible();
+            if (help != nullptr) {
+                help->close();
+            }
+        }
+        kassa.CloseButton()->click();
+    });
+    kassa.Open(KassaMode::kView, 0);
+    kassa.exec();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(closedByEscape);
+}
 
-    }  // namespace
+// Whatever a window manager offers on a dialog's title bar, a dialog never stays minimised
+// or maximised: a minimised modal dialog takes its main window along, and both come back.
+TEST(DialogFrames, ADialogNeverStaysMinimisedOrMaximised) {
+    GalleryOffice office;
+    for (const Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+        bool restored = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            if (state == Qt::WindowMinimized) {
+                office.window->setWindowState(Qt::WindowMinimized);
+            }
+            dialog->setWindowState(state);
+            QApplication::processEvents();
+            restored = dialog->windowState() == Qt::WindowNoState && dialog->isVisible() &&
+                       !(office.window->windowState() & Qt::WindowMinimized);
+            dialog->close();
+        });
+        office.window->ClickPanel(6);  // booth 7's advance dialog
+        EXPECT_TRUE(restored) << "state " << state;
+    }
+}
+
+}  // namespace
 }  // namespace miradel
