@@ -247,9 +247,9 @@ TEST(Headless, AKindNotInThisBuildTakesNoAdvanceAndConnectsNoLine) {
     testing::OfficeRig rig;
     rig.StartAndRun();
     HeadlessCommands cmd(*rig.office, [&](int64_t ms) { rig.Run(ms); });
-    ASSERT_EQ(cmd.Execute("set-booth 2 5 22").back().rfind("ok", 0), 0u);
+    ASSERT_EQ(cmd.Execute("set-booth 2 2 22").back().rfind("ok", 0), 0u);
     const std::string refused = cmd.Execute("advance 2 10.00").back();
-    EXPECT_EQ(refused.rfind("error Кабины вида \"Обзвон\"", 0), 0u) << refused;
+    EXPECT_EQ(refused.rfind("error Кабины вида \"Заказ\"", 0), 0u) << refused;
     rig.Run(500);
     for (const auto& command : rig.LineCommands()) {
         EXPECT_FALSE(command == ControllerCommand::SetLine(1, LineState::kConnected))

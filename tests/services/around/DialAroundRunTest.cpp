@@ -69,6 +69,8 @@ struct AroundOffice {
         // Numbers ending in an even digit answer; the others let it ring.
         rig.controller.SetCalledParties(
             kLinePanel, {[](const std::string& number) { return (number.back() - '0') % 2 == 0; }});
+        // The run's notices go to the recording sink, not to a remote station's server.
+        std::ofstream(rig.dir / "remote.cfg") << "enabled = 0\n";
         rig.programServices.Offer<RemoteNoticeSink>(notices);
         if (rigging) {
             rigging(rig);
