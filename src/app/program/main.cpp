@@ -26,6 +26,7 @@
 #include "KabSim.h"
 #include "LcdSim.h"
 #include "OfficeProcess.h"
+#include "ProgramServices.h"
 #include "PseudoTerminal.h"
 #include "SignalWatcher.h"
 #include "app/channel/CommandQueue.h"
@@ -46,31 +47,19 @@
 #include "common/WorkingFolder.h"
 #include "controller/LinuxSerialPort.h"
 #include "controller/PortMap.h"
-#include "reports/SummaryPdf.h"
 #include "simulators/demo/DemoDialAround.h"
 #include "simulators/demo/DemoFolder.h"
-#include "sound/ProgramSound.h"
 #include "state/AppConfigFields.h"
 #include "state/StateFiles.h"
 #ifdef MIRADEL_WITH_GUI
 #include <QTimer>
 
-#include "reports/ui/ReportPreview.h"
 #include "ui/BoothSimulatorWindow.h"
 #include "ui/GuiOffice.h"
 #endif
 
 namespace miradel::office {
 namespace {
-
-// The call summary's PDF: laid out by the windows' toolkit where the program has it.
-SummaryPdfWriter HeadlessPdfWriter() {
-#ifdef MIRADEL_WITH_GUI
-    return ProgramPdfWriter();
-#else
-    return {};
-#endif
-}
 
 struct Options {
     bool headless = false;
@@ -196,12 +185,6 @@ class OfficeRun {
           prompt_(console, options.policy),
           status_(console, service),
           service_(service) {
-        if (summaryPdf_.write) {
-            programServices_.Offer(summaryPdf_);
-        }
-        if (sound_) {
-            programServices_.Offer<SoundPlayer>(*sound_);
-        }
         process_ = std::make_unique<OfficeProcess>(
             workdir, options.device,
             OperatorSide{prompt_,
@@ -220,7 +203,7 @@ class OfficeRun {
                          {},
                          {},
                          &stop,
-                         &programServices_});
+                         programServices_.Shelf()});
         office_ = &process_->office();
         commands_ = std::make_unique<HeadlessCommands>(
             *office_, [&stop](int64_t ms) { stop.WaitFor(std::chrono::milliseconds(ms)); });
@@ -327,11 +310,7 @@ class OfficeRun {
     ConsolePrompt prompt_;
     ConsoleStatus status_;
     ServiceNotifier* service_;
-    // What the program offers the modules: the call summary's PDF pages where it has Qt.
-    SummaryPdfWriter summaryPdf_ = HeadlessPdfWriter();
-    // And the sound device of the dial-around message.
-    std::unique_ptr<SoundPlayer> sound_ = ProgramSoundPlayer();
-    ServiceShelf programServices_;
+    ProgramServices programServices_;
     std::unique_ptr<OfficeProcess> process_;
     Office* office_ = nullptr;
     std::unique_ptr<HeadlessCommands> commands_;

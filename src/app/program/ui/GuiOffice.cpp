@@ -1,6 +1,7 @@
 #include "GuiOffice.h"
 
 #include "OfficeProcess.h"
+#include "ProgramServices.h"
 #include "SignalWatcher.h"
 
 #include <sys/resource.h>
@@ -38,11 +39,9 @@
 #include "controller/ui/ControllerWindows.h"
 #include "controller/ui/DebugWindow.h"
 #include "peripherals/ui/PeripheralsWindows.h"
-#include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportsWindows.h"
 #include "services/around/ui/AroundWindows.h"
 #include "services/fax/ui/FaxWindows.h"
-#include "sound/ProgramSound.h"
 #include "state/AppConfigFields.h"
 #include "tariff/BoothStateSource.h"
 #include "tariff/ui/TariffWindows.h"
@@ -100,15 +99,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
     PublishedProgramStatus status;
     DialogRelay relay;
     StopRequest stop;  // a stop signal: the exit's wait for the register ends at once
-    // What the program offers the modules: the call summary's PDF pages, laid out by Qt.
-    SummaryPdfWriter summaryPdf = ProgramPdfWriter();
-    ServiceShelf programServices;
-    programServices.Offer(summaryPdf);
-    // The dial-around message's sound device.
-    const std::unique_ptr<SoundPlayer> sound = ProgramSoundPlayer();
-    if (sound) {
-        programServices.Offer<SoundPlayer>(*sound);
-    }
+    const ProgramServices programServices;
     OfficeProcess process(
         workdir, options.device,
         OperatorSide{prompt,
@@ -125,7 +116,7 @@ int RunGui(const GuiOptions& options, int argc, char** argv) {
                      },
                      PumpWhileWaiting,
                      &stop,
-                     &programServices});
+                     programServices.Shelf()});
     Office& office = process.office();
     OfficeWindowServices services(office);
     Scheduler& scheduler = process.Engine();
